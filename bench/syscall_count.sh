@@ -1,0 +1,29 @@
+# Shared by the benchmark scripts: counts the system calls of a traced run by kind,
+# from the program's own first step (installing its Ctrl-C handler) on, so the
+# dynamic loader's start-up is left out.
+#   count_syscalls TRACE_FILE   prints "name count" lines, sorted by name
+count_syscalls() {
+  awk '/rt_sigaction\(SIGINT/ { go = 1 }
+       go && /^[0-9]+ +[a-z_0-9]+\(/ { sub(/^[0-9]+ +/, ""); sub(/\(.*/, ""); n[$0]++ }
+       END { for (k in n) print k, n[k] }' "$1" | sort
+}
+
+# compare_syscalls TRACE_FILE "name expected" ...  prints the table and returns 1 when a
+# kind exceeds its expected count or is not expected at all.
+compare_syscalls() {
+  local trace=$1
+  shift
+  declare -A expected=()
+  local pair
+  for pair in "$@"; do expected[${pair% *}]=${pair#* }; done
+  declare -A seen=()
+  local name count over=0
+  while read -r name count; do seen[$name]=$count; done < <(count_syscalls "$trace")
+  printf '%-14s %10s %10s\n' "system call" "counted" "needed"
+  for name in $(printf '%s\n' "${!expected[@]}" "${!seen[@]}" | sort -u); do
+    printf '%-14s %10s %10s\n' "$name" "${seen[$name]:-0}" "${expected[$name]:-0}"
+    if (( ${seen[$name]:-0} > ${expected[$name]:-0} )); then over=1; fi
+  done
+  if (( over )); then echo "MORE SYSTEM CALLS THAN THE STEPS NEED"; return 1; fi
+  echo "no system call beyond what the steps need"
+}

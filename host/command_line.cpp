@@ -1,0 +1,37 @@
+#include "host/command_line.h"
+
+namespace host {
+namespace {
+
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string JoinArguments(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(int argc, const char* const* argv)
+    : CommandLine(JoinArguments(argc, argv)) {}
+
+CommandLine::CommandLine(std::string_view tail) {
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && IsSeparator(tail[i])) ++i;
+    size_t start = i;
+    while (i < tail.size() && !IsSeparator(tail[i])) ++i;
+    if (i > start) words_.emplace_back(tail.substr(start, std::min(i - start, kMaxWordLength)));
+  }
+}
+
+std::string CommandLine::Word(int n) const {
+  if (n < 1 || n > Count()) return {};
+  return words_[static_cast<size_t>(n - 1)];
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#pragma once
+// Console output: everything goes to standard output, lines end with CR LF.
+//
+// Each call below is one output statement. On a terminal a statement is written out
+// as soon as it is made, so progress marks appear one by one. Otherwise output is
+// collected and written in pieces of 128 bytes, the rest when the run ends or before
+// a fatal error report. A failed write is a fatal I/O error.
+
+#include <string_view>
+
+namespace host {
+
+void Write(std::string_view text);
+void Write(char c);
+void WriteNumber(long value);
+void WriteLine(std::string_view text = {});
+
+// Ends the run normally: pending output is written, then the process exits.
+[[noreturn]] void ExitProgram(int status);
+
+// Writes pending output and one last line, ignoring failures (used by the fatal report).
+void WriteFinalLine(std::string_view text);
+
+// Drops all console output (for harnesses that run the tools' code in memory).
+void DiscardConsoleOutput(bool discard);
+
+}  // namespace host

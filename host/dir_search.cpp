@@ -1,0 +1,81 @@
+#include "host/dir_search.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <limits>
+#include <sys/stat.h>
+
+#include "host/files.h"
+#include "host/wildcard.h"
+
+namespace host {
+namespace {
+
+bool Admits(uint8_t attributes, std::string_view name, const struct stat& st) {
+  if (attributes == kAnyEntry) return true;
+  return S_ISREG(st.st_mode) && !name.starts_with('.');
+}
+
+uint32_t SaturatedSize(const struct stat& st) {
+  constexpr auto kMax = std::numeric_limits<uint32_t>::max();
+  if (st.st_size < 0) return 0;
+  return static_cast<unsigned long long>(st.st_size) > kMax ? kMax
+                                                             : static_cast<uint32_t>(st.st_size);
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperCaseByte(c);
+  return out;
+}
+
+bool SearchOrder(const FoundFile& a, const FoundFile& b) {
+  std::string ua = UpperCased(a.name);
+  std::string ub = UpperCased(b.name);
+  if (ua != ub) return ua < ub;
+  return a.name < b.name;
+}
+
+}  // namespace
+
+std::string_view DirectoryPart(std::string_view pattern) {
+  size_t slash = pattern.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : pattern.substr(0, slash + 1);
+}
+
+std::string_view NamePart(std::string_view pattern) {
+  return pattern.substr(DirectoryPart(pattern).size());
+}
+
+int DirSearch::FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found) {
+  matches_.clear();
+  next_ = 0;
+  pattern = CutName(pattern);
+  std::string directory(DirectoryPart(pattern));
+  std::string_view name_pattern = NamePart(pattern);
+  if (!name_pattern.empty()) {
+    if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !WildcardMatch(name_pattern, name)) continue;
+        std::string path = directory + std::string(name);
+        struct stat st;
+        bool known = ::stat(path.c_str(), &st) == 0 ||
+                     (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+        if (!known || !Admits(attributes, name, st)) continue;
+        matches_.push_back(FoundFile{std::string(name), SaturatedSize(st), directory});
+      }
+      ::closedir(dir);
+    }
+  }
+  std::sort(matches_.begin(), matches_.end(), SearchOrder);
+  return FindNext(found);
+}
+
+int DirSearch::FindNext(FoundFile& found) {
+  if (next_ >= matches_.size()) return kNoMoreFiles;
+  found = matches_[next_++];
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#pragma once
+// Directory search: the matches of a name or pattern, one after another.
+//
+// The pattern is split at its last '/' into the directory searched (the current one
+// when there is none) and the name part, matched by WildcardMatch. Matches come in
+// ascending byte order of their upper-cased names, ties by the names' own bytes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Attribute sets of a search.
+inline constexpr uint8_t kOrdinaryFiles = 0x20;  // regular files, not hidden; read-only ones too
+inline constexpr uint8_t kAnyEntry = 0x3F;       // every entry, hidden ones and directories too
+
+inline constexpr int kNoMoreFiles = 18;
+
+struct FoundFile {
+  std::string name;       // the entry's own name, without directory part
+  uint32_t size = 0;      // in bytes, saturating at 4294967295
+  std::string directory;  // the directory part of the pattern, '/' included, or empty
+
+  // The path by which the found file is opened: in the directory where it was found.
+  std::string Path() const { return directory + name; }
+};
+
+class DirSearch {
+ public:
+  // 0 and the first match in found, or kNoMoreFiles. A directory that does not exist
+  // or cannot be read gives no match. The pattern is used up to its first 79 bytes.
+  int FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found);
+  // 0 and the next match in found, or kNoMoreFiles.
+  int FindNext(FoundFile& found);
+
+ private:
+  std::vector<FoundFile> matches_;
+  size_t next_ = 0;
+};
+
+// The directory part of a pattern ('/' included) and its name part.
+std::string_view DirectoryPart(std::string_view pattern);
+std::string_view NamePart(std::string_view pattern);
+
+}  // namespace host

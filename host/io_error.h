@@ -1,0 +1,45 @@
+#pragma once
+// Error numbers of a fatal I/O error and the report that ends a run with one.
+
+#include <cstdint>
+
+namespace host {
+
+// The call site that a fatal I/O error names, shown as "SSSS:OOOO". Every site in the
+// program is a named constant, so the text stays the same from build to build.
+struct Site {
+  uint16_t segment;
+  uint16_t offset;
+};
+
+// Error numbers the tools report.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kReadPastEnd = 100;
+inline constexpr int kShortWrite = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kWriteProtected = 150;
+inline constexpr int kDriveNotReady = 152;
+inline constexpr int kSectorNotFound = 158;
+inline constexpr int kDeviceFailure = 162;
+
+// The error number for an operating-system error code (errno). The one table behind it
+// lists every code with a number of its own; any other code gives kOtherFailure.
+inline constexpr int kOtherFailure = 31;
+int ErrorNumberFor(int os_error);
+
+// Ends the run as a fatal I/O error: pending console output is written, then
+// "Runtime error NNN at SSSS:OOOO." and CR LF, and the exit status is NNN.
+[[noreturn]] void FatalIoError(int error_number, Site site);
+
+// Formats the report line without its CR LF (for tests and for FatalIoError).
+void FormatRuntimeError(int error_number, Site site, char (&text)[40]);
+
+// A replacement for the process exit of FatalIoError, for harnesses that run the
+// tools' code in memory. The handler must not return (it may throw).
+using FatalHandler = void (*)(int error_number);
+void SetFatalHandler(FatalHandler handler);
+
+}  // namespace host

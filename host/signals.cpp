@@ -1,0 +1,22 @@
+#include "host/signals.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+void OnInterrupt(int) { _exit(kInterruptedStatus); }
+
+}  // namespace
+
+void InstallSignalHandling() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace host

@@ -1,0 +1,10 @@
+#include "host/command_line.h"
+#include "host/console.h"
+#include "host/signals.h"
+#include "imgput/run.h"
+
+int main(int argc, char** argv) {
+  host::InstallSignalHandling();
+  int status = imgput::Run(host::CommandLine(argc, argv));
+  host::ExitProgram(status);
+}

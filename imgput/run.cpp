@@ -1,0 +1,64 @@
+#include "imgput/run.h"
+
+#include "d64/bam.h"
+#include "d64/geometry.h"
+#include "d64/sector.h"
+#include "host/console.h"
+#include "host/dir_search.h"
+#include "host/wildcard.h"
+
+namespace imgput {
+namespace {
+
+struct RunValues {
+  std::string image_name;      // the first word as typed
+  host::FoundFile image_search;  // the image found; every sector access opens it
+  std::string file_mask;       // the pattern of host files to copy
+};
+
+RunValues g_run;
+
+void ReportImage() {
+  host::WriteLine("Disk Image File: " + g_run.image_search.name);
+  host::Write("     ");
+  uint16_t free_blocks = d64::BlocksFree();
+  host::WriteNumber(free_blocks);
+  host::WriteLine(" blocks free.");
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = host::UpperCaseByte(c);
+  return out;
+}
+
+std::string MaskFromWord(std::string_view word) {
+  return std::string(host::DirectoryPart(word)) + UpperCase(host::NamePart(word));
+}
+
+int Run(const host::CommandLine& command_line) {
+  d64::BuildTables();
+  host::WriteLine();
+  host::WriteLine(kBanner);
+  if (command_line.Count() == 0) {
+    host::WriteLine(kUsage);
+    return 0;
+  }
+
+  g_run.image_name = command_line.Word(1);
+  host::DirSearch image_search;
+  if (image_search.FindFirst(g_run.image_name, host::kAnyEntry, g_run.image_search) != 0) {
+    host::WriteLine(std::string(kNotFound) + g_run.image_name);
+    host::WriteLine();
+    return 0;
+  }
+  d64::SetImageFile(g_run.image_search);
+  g_run.file_mask = MaskFromWord(command_line.Word(2));
+
+  ReportImage();
+  return 0;
+}
+
+}  // namespace imgput

@@ -1,0 +1,25 @@
+#pragma once
+// IMGPUT's run: banner, command line, image search, report, copying.
+
+#include <string>
+#include <string_view>
+
+#include "host/command_line.h"
+
+namespace imgput {
+
+inline constexpr std::string_view kBanner = "ImgPut - Copy files to Retrox .D64 image";
+inline constexpr std::string_view kUsage = "Usage: IMGPUT <.D64 file> <file>";
+inline constexpr std::string_view kNotFound = "ERROR: Unable to find ";
+
+// Upper-cases the letters a to z of a text; every other byte stays.
+std::string UpperCase(std::string_view text);
+
+// The pattern of host files to copy: the second word with its name part upper-cased.
+// A directory part stays as typed, since host directory names are case-sensitive.
+std::string MaskFromWord(std::string_view word);
+
+// The whole run; returns the exit status of a normal end.
+int Run(const host::CommandLine& command_line);
+
+}  // namespace imgput

@@ -1,0 +1,30 @@
+#pragma once
+// D64 images built in code for tests: a blank formatted disk and helpers to look at
+// and change its bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr size_t kImageSize = 174848;
+inline constexpr size_t kBamOffset = 91392;  // track 18 sector 0
+
+// Byte offset of a sector in an image.
+size_t SectorOffset(int track, int sector);
+
+// A freshly formatted disk: BAM with every block outside track 18 free (664), track 18
+// with sectors 0 and 1 in use, and an empty first directory sector 18/1 (link 0, 255).
+Bytes BlankImage(const std::string& disk_name = "BLANK", const std::string& id = "01");
+
+// Marks a block in use in an image's BAM, with its free count.
+void MarkUsed(Bytes& image, int track, int sector);
+
+// Reads and writes whole files.
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace testing_support

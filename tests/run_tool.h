@@ -1,0 +1,45 @@
+#pragma once
+// Runs a real tool binary in a scratch folder and captures what it prints and its
+// exit status, the way a user's script sees them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A temporary folder that is removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct ToolRun {
+  std::string output;  // standard output, byte for byte
+  int status = -1;     // exit status, or -1 when the process was killed by a signal
+  int signal = 0;      // the signal that killed it
+};
+
+struct ToolOptions {
+  std::optional<std::string> stdout_path;        // standard output to this file instead of a pipe
+  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
+  int interrupt_after_ms = -1;                   // send SIGINT after this long
+};
+
+ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
+                const std::string& cwd, const ToolOptions& options = {});
+
+// The binaries under test, from the build.
+std::string ImgputBinary();
+std::string DiskmendBinary();
+
+}  // namespace testing_support
