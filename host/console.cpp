@@ -87,7 +87,7 @@ void WriteLine(std::string_view text) {
   // One statement: the text and its line end leave together on a terminal.
   char line[258];
   if (text.size() + 2 <= sizeof line) {
-    std::memcpy(line, text.data(), text.size());
+    if (!text.empty()) std::memcpy(line, text.data(), text.size());
     line[text.size()] = '\r';
     line[text.size() + 1] = '\n';
     Emit(line, text.size() + 2);
@@ -111,7 +111,7 @@ void WriteFinalLine(std::string_view text) {
   if (count > 0 && WriteAll(g_console.pending, count) != 0) return;
   char line[80];
   size_t size = std::min(text.size(), sizeof line - 2);
-  std::memcpy(line, text.data(), size);
+  if (size > 0) std::memcpy(line, text.data(), size);
   line[size] = '\r';
   line[size + 1] = '\n';
   (void)WriteAll(line, size + 2);

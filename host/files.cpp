@@ -30,7 +30,7 @@ File::~File() {
 
 int TryOpenPath(const std::string& path, File& file) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrorNumberFor(errno);
+  if (fd < 0) return ErrorNumberForPath(errno, path.c_str());
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
@@ -66,7 +66,7 @@ void CreateFile(std::string_view name, File& file, Site site) {
     FatalIoError(kAccessDenied, site);
   }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) FatalIoError(ErrorNumberFor(errno), site);
+  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
   file = File();
   file.fd_ = fd;
 }

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/console.h"
@@ -55,6 +58,18 @@ int ErrorNumberFor(int os_error) {
     if (m.os_error == os_error) return m.error_number;
   }
   return kOtherFailure;
+}
+
+int ErrorNumberForPath(int os_error, const char* path) {
+  if (os_error == ENOENT) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr) {
+      std::string folder(path, static_cast<size_t>(slash - path) + 1);
+      struct stat st;
+      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+    }
+  }
+  return ErrorNumberFor(os_error);
 }
 
 void FormatRuntimeError(int error_number, Site site, char (&text)[40]) {

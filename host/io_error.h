@@ -30,6 +30,10 @@ inline constexpr int kDeviceFailure = 162;
 inline constexpr int kOtherFailure = 31;
 int ErrorNumberFor(int os_error);
 
+// The same for a failed open or create of a path: a missing file is error 2, but a
+// missing folder on the way to it is error 3 (path not found).
+int ErrorNumberForPath(int os_error, const char* path);
+
 // Ends the run as a fatal I/O error: pending console output is written, then
 // "Runtime error NNN at SSSS:OOOO." and CR LF, and the exit status is NNN.
 [[noreturn]] void FatalIoError(int error_number, Site site);

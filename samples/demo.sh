@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Runs both tools on the bundled sample data in a scratch folder, so the samples
-# themselves are never changed. Usage: demo.sh SAMPLES OUTPUT  (IMGPUT and DISKMEND
-# name the binaries).
+# themselves are never changed: diskmend rebuilds the Zipcode disk SAMPLE into
+# sample.D64, and IMGPUT reports on that image.
+# Usage: demo.sh SAMPLES OUTPUT  (the variables IMGPUT and DISKMEND name the binaries)
 set -euo pipefail
 samples=$1
 out=$2
 rm -rf "$out"
 mkdir -p "$out"
-cp "$samples"/blank.d64 "$out"/
+cp "$samples"/[1-4]\!SAMPLE "$out"/
 cd "$out"
-echo "\$ IMGPUT blank.d64"
-"$IMGPUT" blank.d64 | tr -d '\r'
+show() {  # show NAME BINARY ARGS...: the command as a user types it, then its output
+  local name=$1 binary=$2
+  shift 2
+  echo "\$ $name $*"
+  "$binary" "$@" | tr -d '\r'
+}
+show diskmend "$DISKMEND" SAMPLE sample
+show IMGPUT "$IMGPUT" sample.D64

@@ -10,6 +10,7 @@
 
 #include "host/command_line.h"
 #include "host/dir_search.h"
+#include "host/files.h"
 #include "host/io_error.h"
 #include "host/wildcard.h"
 #include "tests/run_tool.h"
@@ -191,6 +192,35 @@ TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
   EXPECT_EQ(found.name, "here.txt");
   EXPECT_EQ(found.Path(), "here.txt");
   EXPECT_EQ(found.size, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenExisting, OutcomesAndErrorNumbers) {
+  ScratchDir dir;
+  std::ofstream(dir / "plain") << "x";
+  std::ofstream(dir / "readonly") << "x";
+  ::chmod((dir / "readonly").c_str(), 0444);
+  std::filesystem::create_directory(dir / "folder");
+  const std::pair<std::string, int> cases[] = {
+      {"plain", 0},
+      {"missing", 2},
+      {"nodir/missing", 3},
+      {"plain/below", 3},           // a path component that is no folder
+      {std::string(300, 'n'), 2},   // cut to 79 bytes first: then simply missing
+      {"readonly", 5},              // also as root
+      {"folder", 5},
+  };
+  std::string old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const auto& [name, error] : cases) {
+    host::File file;
+    EXPECT_EQ(host::TryOpenExisting(name, file), error) << name;
+    EXPECT_EQ(file.IsOpen(), error == 0);
+  }
+  std::filesystem::current_path(old);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
+#include <termios.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,7 +28,14 @@ ScratchDir::~ScratchDir() {
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
                 const std::string& cwd, const ToolOptions& options) {
   int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  if (options.terminal) {
+    // A pty in raw mode, so the bytes arrive as written (no CR added to LF).
+    struct termios raw;
+    ::cfmakeraw(&raw);
+    if (::openpty(&pipe_fds[0], &pipe_fds[1], nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  } else if (::pipe(pipe_fds) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -64,6 +73,7 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   ToolRun run;
   char buffer[4096];
   ssize_t n;
+  // A pty reports EIO once the child has closed its side: that is the end too.
   while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
   ::close(pipe_fds[0]);
   int wstatus = 0;

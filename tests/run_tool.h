@@ -33,6 +33,7 @@ struct ToolOptions {
   std::optional<std::string> stdout_path;        // standard output to this file instead of a pipe
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   int interrupt_after_ms = -1;                   // send SIGINT after this long
+  bool terminal = false;                         // standard output on a terminal (raw pty)
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# diskmend on a full Zipcode disk of raw records (the largest part files there are):
+# median wall time against `cat` of the same four part files into one file, in one
+# run and side by side; then its system calls by kind against the floor: one read
+# per buffer of each part file, 35 image writes, the console writes, and the opens,
+# read-only tests, header positionings and closes of the files.
+# Usage: bench/diskmend_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-31}
+source "$here/syscall_count.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_bench_data" raw-zipcode . RAW
+diskmend=$build/diskmend/diskmend
+
+now() { date +%s%N; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+: >times.tool
+: >times.cat
+for ((i = 0; i < runs; i++)); do
+  t0=$(now); "$diskmend" RAW out >/dev/null; t1=$(now)
+  cat 1\!RAW 2\!RAW 3\!RAW 4\!RAW >cat.out; t2=$(now)
+  echo $(((t1 - t0) / 1000)) >>times.tool
+  echo $(((t2 - t1) / 1000)) >>times.cat
+done
+tool=$(median <times.tool)
+copy=$(median <times.cat)
+printf 'diskmend: median %d us over %d runs\ncat:      median %d us\nratio:    %s\n' \
+  "$tool" "$runs" "$copy" "$(awk -v a="$tool" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')"
+
+strace -f -o trace.txt "$diskmend" RAW out >console.out
+console_writes=$((($(stat -c %s console.out) + 127) / 128))
+echo
+compare_syscalls trace.txt \
+  "rt_sigaction 3" "ioctl 1" "newfstatat 5" "openat 5" "lseek 4" "read 4" \
+  "write $((35 + console_writes))" "close 5" "exit_group 1"

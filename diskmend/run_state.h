@@ -1,0 +1,26 @@
+#pragma once
+// The state of one diskmend run, shared by the track loop and the record decoder.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "d64/geometry.h"
+#include "diskmend/part_input.h"
+
+namespace diskmend {
+
+// Larger than the 21 sectors of the longest track; only the first
+// (MaxSector + 1) * 256 bytes of a track reach the image.
+inline constexpr size_t kTrackBufferSize = 8193;
+
+struct RunState {
+  std::string disk_name;  // the Zipcode disk name, behind the part files' prefix
+  uint8_t track = 0;      // the track being rebuilt
+  uint8_t max_sector = 0;  // MaxSector of the current track
+  PartInput part;          // the part file that holds the current track
+  std::array<uint8_t, kTrackBufferSize> track_buffer{};                 // TrackBuffer
+  std::array<uint8_t, d64::kMaxSectorsPerTrack> sector_seen{};          // SectorSeen
+};
+
+}  // namespace diskmend

@@ -1,0 +1,30 @@
+#pragma once
+// Sector records of a Zipcode part file: a track byte that also carries the method,
+// a sector number, and the sector's contents run-length coded, as one fill byte, or
+// as its 256 bytes unchanged.
+
+#include <cstdint>
+#include <string_view>
+
+#include "diskmend/run_state.h"
+
+namespace diskmend {
+
+// Track byte layout.
+inline constexpr uint8_t kTrackBits = 0x3F;
+inline constexpr uint8_t kRunLengthBit = 0x80;  // wins over the fill bit
+inline constexpr uint8_t kFillBit = 0x40;
+
+// Method digits on the progress line.
+inline constexpr char kRunLengthDigit = '1';
+inline constexpr char kFillDigit = '2';
+inline constexpr char kRawDigit = '3';
+
+inline constexpr std::string_view kFileIsCorrupted = "File is corrupted.";
+
+// Reads one record of the current track from the part file and decodes it into its
+// sector's 256 bytes of TrackBuffer, writing its method digit: 0. A corrupt record:
+// "File is corrupted." and 1. Nothing outside the sector's 256 bytes is written.
+int16_t DecodeSectorRecord(RunState& state);
+
+}  // namespace diskmend
