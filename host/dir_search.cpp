@@ -23,17 +23,16 @@ uint32_t SaturatedSize(const struct stat& st) {
                                                              : static_cast<uint32_t>(st.st_size);
 }
 
-std::string UpperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperCaseByte(c);
-  return out;
-}
-
-bool SearchOrder(const FoundFile& a, const FoundFile& b) {
-  std::string ua = UpperCased(a.name);
-  std::string ub = UpperCased(b.name);
-  if (ua != ub) return ua < ub;
-  return a.name < b.name;
+// Ascending upper-cased names, ties by the names' own bytes.
+bool SearchOrder(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ua = static_cast<unsigned char>(UpperCaseByte(a[i]));
+    auto ub = static_cast<unsigned char>(UpperCaseByte(b[i]));
+    if (ua != ub) return ua < ub;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 }  // namespace
@@ -51,30 +50,36 @@ int DirSearch::FindFirst(std::string_view pattern, uint8_t attributes, FoundFile
   matches_.clear();
   next_ = 0;
   pattern = CutName(pattern);
-  std::string directory(DirectoryPart(pattern));
+  directory_ = DirectoryPart(pattern);
   std::string_view name_pattern = NamePart(pattern);
   if (!name_pattern.empty()) {
-    if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
+    if (DIR* dir = ::opendir(directory_.empty() ? "." : directory_.c_str())) {
+      std::string path = directory_;
       while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !WildcardMatch(name_pattern, name)) continue;
-        std::string path = directory + std::string(name);
+        path.resize(directory_.size());
+        path += name;
         struct stat st;
         bool known = ::stat(path.c_str(), &st) == 0 ||
                      (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
         if (!known || !Admits(attributes, name, st)) continue;
-        matches_.push_back(FoundFile{std::string(name), SaturatedSize(st), directory});
+        matches_.push_back(Match{std::string(name), SaturatedSize(st)});
       }
       ::closedir(dir);
     }
   }
-  std::sort(matches_.begin(), matches_.end(), SearchOrder);
+  std::sort(matches_.begin(), matches_.end(),
+            [](const Match& a, const Match& b) { return SearchOrder(a.name, b.name); });
   return FindNext(found);
 }
 
 int DirSearch::FindNext(FoundFile& found) {
   if (next_ >= matches_.size()) return kNoMoreFiles;
-  found = matches_[next_++];
+  const Match& match = matches_[next_++];
+  found.name = match.name;
+  found.size = match.size;
+  found.directory = directory_;
   return 0;
 }
 

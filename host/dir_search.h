@@ -36,7 +36,12 @@ class DirSearch {
   int FindNext(FoundFile& found);
 
  private:
-  std::vector<FoundFile> matches_;
+  struct Match {
+    std::string name;
+    uint32_t size;
+  };
+  std::string directory_;
+  std::vector<Match> matches_;
   size_t next_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/wildcard.h"
+#include "imgput/copy.h"
 
 namespace imgput {
 namespace {
@@ -58,6 +59,7 @@ int Run(const host::CommandLine& command_line) {
   g_run.file_mask = MaskFromWord(command_line.Word(2));
 
   ReportImage();
+  CopyMatchingFiles(g_run.file_mask);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "d64/bam.h"
+#include "d64/directory.h"
 #include "d64/geometry.h"
 #include "d64/sector.h"
 #include "tests/image_fixture.h"
@@ -182,6 +183,55 @@ TEST_F(ImageFileTest, FindFreeBlockFollowsTheMapsAlone) {
   EXPECT_EQ(d64::FindFreeBlock(t, s), -1);
   EXPECT_EQ(t, 0);
   EXPECT_EQ(s, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirEntryLayout, NameSizeAndPadding) {
+  d64::DirEntry entry = d64::BuildDirEntry(35, 16, "ab.c5", 300);
+  const uint8_t expected[32] = {0, 0, 0x82, 35, 16, 'A', 'B', '.', 'C', '5', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0,
+                                0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01};
+  EXPECT_TRUE(std::equal(entry.begin(), entry.end(), expected));
+  // Bytes above $7F stay as they are; a name longer than the field is cut.
+  entry = d64::BuildDirEntry(0, 0, "\xe9xyzxyzxyzxyzxyzxyz", 0);
+  EXPECT_EQ(entry[5], 0xE9);
+  EXPECT_EQ(entry[20], 'Z');
+  EXPECT_EQ(entry[21], 0);
+}
+
+TEST_F(ImageFileTest, FullDirectoryReportsItsLastSlot) {
+  Bytes image = BlankImage();
+  for (int s = 1; s <= 18; ++s) {
+    for (int slot = 0; slot < 8; ++slot) image[SectorOffset(18, s) + 32 * slot + 2] = 0x82;
+  }
+  Use(image);
+  uint8_t t = 0, s = 0, slot = 0;
+  EXPECT_EQ(d64::FindFreeDirSlot(t, s, slot), -1);
+  EXPECT_EQ(t, 18);
+  EXPECT_EQ(s, 18);
+  EXPECT_EQ(slot, 7);
+  image[SectorOffset(18, 18) + 32 * 7 + 2] = 0;  // the very last slot in the order
+  Use(image);
+  EXPECT_EQ(d64::FindFreeDirSlot(t, s, slot), 0);
+  EXPECT_EQ(s, 18);
+  EXPECT_EQ(slot, 7);
+}
+
+TEST_F(ImageFileTest, StoringInSectorOneLinksItFromTheBamAndKeepsTheRest) {
+  Bytes image = BlankImage();
+  for (int i = 144; i < 256; ++i) image[kBamOffset + i] = static_cast<uint8_t>(i);
+  image[kBamOffset] = 0;
+  image[kBamOffset + 1] = 0;
+  Use(image);
+  d64::StoreDirEntry(1, 0, d64::BuildDirEntry(35, 16, "X", 1));
+  Bytes after = Image();
+  image[kBamOffset] = 18;
+  image[kBamOffset + 1] = 1;
+  std::copy_n(after.begin() + SectorOffset(18, 1) + 2, 30, image.begin() + SectorOffset(18, 1) + 2);
+  EXPECT_EQ(after, image);
+  EXPECT_EQ(after[SectorOffset(18, 1) + 1], 0xFF);  // the sector's own link stays
 }
 
 }  // namespace

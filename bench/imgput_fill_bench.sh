@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# IMGPUT filling a blank image with 130 host files of 1,000 bytes (4 blocks each, 3 of
+# them full): median wall time, and the system calls by kind against the number the
+# copy steps need. No part of the image is kept in memory, so every sector transfer
+# opens the image, positions, moves 256 bytes and closes it (with a read-only test,
+# newfstatat, after each open).
+#   per file: BlocksFree, FindFreeBlock and the two reads of StoreDirEntry (4 read
+#     transfers), the two writes of StoreDirEntry, FindFreeDirSlot (one open for the
+#     search, one lseek and read per directory sector examined), the host file (open,
+#     newfstatat, close, and a newfstatat when the search found it)
+#   per block: one read of the host file; FindFreeBlock, AllocateBlock (a read, then a
+#     write transfer inside it) and, for a full block, FindFreeBlock for the link;
+#     WriteSector of the block
+# Usage: bench/imgput_fill_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-11}
+source "$here/syscall_count.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+imgput=$build/imgput/IMGPUT
+"$build/bench/make_bench_data" blank . BLANK.D64
+"$build/bench/make_bench_data" host-files . 130 1000
+
+now() { date +%s%N; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+: >times
+for ((i = 0; i < runs; i++)); do
+  cp BLANK.D64 DISK.D64
+  t0=$(now); "$imgput" DISK.D64 '*.PRG' >/dev/null; t1=$(now)
+  echo $(((t1 - t0) / 1000)) >>times
+done
+printf 'IMGPUT, 130 files of 1,000 bytes into a blank image: median %d us over %d runs\n\n' "$(median <times)" "$runs"
+
+cp BLANK.D64 DISK.D64
+strace -f -o trace.txt "$imgput" DISK.D64 '*.PRG' >console.out
+files=130
+full=3
+last=1
+dir_reads=0
+for ((k = 0; k < files; k++)); do dir_reads=$((dir_reads + k / 8 + 1)); done
+reads=$((1 + files * (4 + full * 3 + last * 2)))   # read transfers, the report's BlocksFree included
+writes=$((files * (2 + (full + last) * 2)))         # write transfers
+transfers=$((reads + writes))
+console=$((($(stat -c %s console.out) + 127) / 128))
+compare_syscalls trace.txt \
+  "rt_sigaction 3" "ioctl 1" "exit_group 1" "getdents64 4" \
+  "openat $((transfers + 2 * files + 2))" \
+  "newfstatat $((transfers + 3 * files + 3))" \
+  "lseek $((transfers + dir_reads))" \
+  "read $((reads + dir_reads + files * (full + last)))" \
+  "write $((writes + console))" \
+  "close $((transfers + 2 * files + 2))"
+echo "(per file: $(((transfers) / files)) sector transfers; $transfers in all for $((files * (full + last))) blocks)"

@@ -1,0 +1,20 @@
+#pragma once
+// Copying the host files that match the mask into the image, one program file each.
+
+#include <cstdint>
+#include <string_view>
+
+namespace imgput {
+
+// The size in blocks shown on a file's line and stored in its entry: the size divided
+// by 254, rounded to the nearest whole number, halves going up.
+uint32_t ShownBlocks(uint32_t size);
+// The blocks the copy writes: one more than the whole 254-byte pieces, so a size that
+// is a multiple of 254 (an empty file too) ends with a block that holds no data.
+uint32_t OccupiedBlocks(uint32_t size);
+
+// Searches the mask among ordinary host files and handles every match in search order:
+// refused for lack of space or directory slots, or copied block by block.
+void CopyMatchingFiles(std::string_view file_mask);
+
+}  // namespace imgput

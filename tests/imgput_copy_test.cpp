@@ -1,0 +1,345 @@
+// IMGPUT copying host files into images, run as the real binary and read back with
+// the independent reader.
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/d64_reader.h"
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+#include "tests/zipcode_encoder.h"
+
+namespace {
+
+using namespace testing_support;
+
+Bytes Pattern(size_t size, uint8_t seed = 1) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 31 + i * 7 + i / 254);
+  return b;
+}
+
+std::string Report(int free_blocks, const std::string& image = "DISK.D64") {
+  return "\r\nImgPut - Copy files to Retrox .D64 image\r\nDisk Image File: " + image + "\r\n     " +
+         std::to_string(free_blocks) + " blocks free.\r\n";
+}
+
+std::string Copied(const std::string& name, int shown, int marks) {
+  return "   " + name + " - " + std::to_string(shown) + " blocks... " + std::string(static_cast<size_t>(marks), 'o') +
+         "  Copied\r\n";
+}
+
+std::string Refused(const std::string& name, uint32_t shown) {
+  return "   " + name + " - " + std::to_string(shown) + " blocks...  Not enough disk space\r\n";
+}
+
+const uint8_t* At(const Bytes& image, int track, int sector) { return image.data() + SectorOffset(track, sector); }
+
+// An image whose directory slots are in use, sector by sector (byte 2 of each slot).
+void FillDirSectors(Bytes& image, std::initializer_list<int> sectors) {
+  for (int s : sectors) {
+    for (int slot = 0; slot < 8; ++slot) image[SectorOffset(18, s) + 32 * slot + 2] = 0x81;
+  }
+}
+
+// A BAM with only the given number of blocks free, the last ones of the disk order.
+Bytes ImageWithFree(int free_blocks) {
+  Bytes image = BlankImage();
+  int keep = free_blocks;
+  for (int t = 35; t >= 1; --t) {
+    if (t == 18) continue;
+    for (int s = MaxSectorOf(t); s >= 0; --s) {
+      if (keep > 0) {
+        --keep;
+      } else {
+        MarkUsed(image, t, s);
+      }
+    }
+  }
+  return image;
+}
+
+class ImgputCopy : public ::testing::Test {
+ protected:
+  void Put(const std::string& name, const Bytes& bytes) { WriteFile(dir / name, bytes); }
+  ToolRun Run(const std::string& mask, const std::string& image = "DISK.D64") {
+    return RunTool(ImgputBinary(), {image, mask}, dir.path());
+  }
+  Bytes Image() { return ReadFile(dir / "DISK.D64"); }
+  ImageContents Contents() {
+    ImageContents c = ReadImage(Image());
+    for (const std::string& p : c.problems) ADD_FAILURE() << p;
+    return c;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(ImgputCopy, WorkedExampleByteForByte) {
+  Put("DISK.D64", BlankImage());
+  Bytes game = Pattern(600);
+  Put("GAME.PRG", game);
+  ToolRun run = Run("*.prg");
+  EXPECT_EQ(run.output, Report(664) + "   GAME.PRG - 2 blocks... ooo  Copied\r\n");
+  EXPECT_EQ(run.status, 0);
+
+  Bytes image = Image();
+  const uint8_t* entry = At(image, 18, 1);
+  EXPECT_EQ(entry[0], 0);     // the sector's own link stays
+  EXPECT_EQ(entry[1], 0xFF);
+  const uint8_t expected_entry[30] = {0x82, 35, 16, 'G', 'A', 'M', 'E', '.', 'P', 'R', 'G', 0xA0, 0xA0, 0xA0, 0xA0,
+                                      0xA0, 0xA0, 0xA0, 0xA0, 0,    0,  0,  0,   0,   0,   0,   0,   0,   2,   0};
+  EXPECT_TRUE(std::equal(expected_entry, expected_entry + 30, entry + 2));
+  const uint8_t* bam = At(image, 18, 0);
+  EXPECT_EQ(bam[0], 18);
+  EXPECT_EQ(bam[1], 1);
+  EXPECT_EQ(bam[140], 14);                    // track 35: three fewer free
+  EXPECT_EQ(bam[143], 0x01 & ~0x01);          // sector 16 in use
+  EXPECT_EQ(bam[142], 0xFF & ~(0x80 | 0x40));  // sectors 15 and 14 in use
+  EXPECT_EQ(At(image, 35, 16)[0], 35);
+  EXPECT_EQ(At(image, 35, 16)[1], 15);
+  EXPECT_EQ(At(image, 35, 15)[0], 35);
+  EXPECT_EQ(At(image, 35, 15)[1], 14);
+  EXPECT_EQ(At(image, 35, 14)[0], 0);
+  EXPECT_EQ(At(image, 35, 14)[1], 93);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].data, game);
+  // Only the entry, the BAM and the three blocks changed.
+  Bytes expected = BlankImage();
+  for (auto [t, s] : {std::pair{18, 0}, {18, 1}, {35, 16}, {35, 15}, {35, 14}}) {
+    std::copy_n(At(image, t, s), 256, expected.begin() + SectorOffset(t, s));
+  }
+  EXPECT_EQ(image, expected);
+}
+
+TEST_F(ImgputCopy, WorkedSizes) {
+  struct Case {
+    uint32_t size;
+    int shown, occupied, last_data, last_byte1;
+  } cases[] = {{0, 0, 1, 0, 1},       {126, 0, 1, 126, 127}, {127, 1, 1, 127, 128}, {253, 1, 1, 253, 254},
+               {254, 1, 2, 0, 1},     {381, 2, 2, 127, 128}, {600, 2, 3, 92, 93}};
+  for (const Case& c : cases) {
+    Put("DISK.D64", BlankImage());
+    Bytes bytes = Pattern(c.size, static_cast<uint8_t>(c.size));
+    Put("F.PRG", bytes);
+    ToolRun run = Run("F.PRG");
+    EXPECT_EQ(run.output, Report(664) + Copied("F.PRG", c.shown, c.occupied)) << c.size;
+    ImageContents contents = Contents();
+    ASSERT_EQ(contents.files.size(), 1u);
+    const ImageFile& f = contents.files[0];
+    EXPECT_EQ(f.blocks, c.shown) << c.size;
+    ASSERT_EQ(f.chain.size(), static_cast<size_t>(c.occupied)) << c.size;
+    Bytes image = Image();
+    const uint8_t* last = At(image, f.chain.back().first, f.chain.back().second);
+    EXPECT_EQ(last[1], c.last_byte1) << c.size;
+    EXPECT_EQ(f.data, bytes) << c.size;
+    EXPECT_EQ(static_cast<int>(f.data.size() - 254 * (f.chain.size() - 1)), c.last_data);
+    std::filesystem::remove(dir / "F.PRG");
+  }
+}
+
+TEST_F(ImgputCopy, DirectoryFillsSectorsInTheirOrderAndLinksThem) {
+  Put("DISK.D64", BlankImage());
+  for (int i = 1; i <= 9; ++i) Put("F" + std::to_string(i) + ".PRG", Pattern(10, static_cast<uint8_t>(i)));
+  ToolRun run = Run("F?.PRG");
+  ASSERT_EQ(run.status, 0);
+  Bytes image = Image();
+  EXPECT_EQ(At(image, 18, 1)[0], 18);
+  EXPECT_EQ(At(image, 18, 1)[1], 4);  // sector 1 now links to 18/4
+  EXPECT_EQ(At(image, 18, 4)[0], 0);  // 18/4 keeps the link bytes it had
+  EXPECT_EQ(At(image, 18, 4)[1], 0);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 9u);
+  EXPECT_EQ(contents.files[8].name, "F9.PRG");
+  EXPECT_EQ(contents.files[8].dir_sector, 4);
+  EXPECT_EQ(contents.files[8].dir_slot, 0);
+}
+
+TEST_F(ImgputCopy, SectorFiveComesAfterOneFourSevenTenThirteenSixteenAndTwo) {
+  Bytes image = BlankImage();
+  FillDirSectors(image, {1, 4, 7, 10, 13, 16, 2});
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(10));
+  ASSERT_EQ(Run("A.PRG").status, 0);
+  Bytes after = Image();
+  EXPECT_EQ(At(after, 18, 5)[2], 0x82);
+  EXPECT_EQ(At(after, 18, 2)[0], 18);
+  EXPECT_EQ(At(after, 18, 2)[1], 5);
+}
+
+TEST_F(ImgputCopy, DeletedSlotIsReused) {
+  Bytes image = BlankImage();
+  for (int slot = 0; slot < 4; ++slot) {
+    for (int i = 0; i < 32; ++i) image[SectorOffset(18, 1) + 32 * slot + i] = 0x33;
+  }
+  image[SectorOffset(18, 1)] = 0;
+  image[SectorOffset(18, 1) + 1] = 0xFF;
+  image[SectorOffset(18, 1) + 32 * 3 + 2] = 0;  // slot 3: a deleted file
+  image[kBamOffset + 0] = 0x44;                 // the BAM's link, rewritten on every store
+  image[kBamOffset + 1] = 0x55;
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(10));
+  ASSERT_EQ(Run("A.PRG").status, 0);
+  Bytes after = Image();
+  const uint8_t* slot3 = At(after, 18, 1) + 96;
+  EXPECT_EQ(slot3[0], 0x33);  // bytes 96 and 97 are not part of the entry
+  EXPECT_EQ(slot3[1], 0x33);
+  EXPECT_EQ(slot3[2], 0x82);
+  EXPECT_EQ(slot3[21], 0);
+  EXPECT_EQ(At(after, 18, 0)[0], 18);
+  EXPECT_EQ(At(after, 18, 0)[1], 1);
+  EXPECT_EQ(At(after, 18, 1)[32 * 4 + 2], 0);  // slot 4 still free
+}
+
+TEST_F(ImgputCopy, FullDirectoryEndsTheLineAfterTheSize) {
+  Bytes image = BlankImage();
+  FillDirSectors(image, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(300));
+  Put("B.PRG", Pattern(10));
+  ToolRun run = Run("*.PRG");
+  EXPECT_EQ(run.output, Report(664) + "   A.PRG - 1 blocks... \r\n   B.PRG - 0 blocks... \r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Image(), image);
+}
+
+TEST_F(ImgputCopy, FreeSpaceTest) {
+  struct Case {
+    int free_blocks;
+    uint32_t size;
+    std::string line;
+    int free_after;
+  } cases[] = {
+      {5, 4 * 254 + 10, Copied("F.PRG", 4, 5), 0},   // N equal to the free count: copied
+      {4, 4 * 254 + 10, Refused("F.PRG", 4), 4},     // one fewer: refused
+      {10, 2540, Refused("F.PRG", 10), 10},          // B = 10, N = 11
+  };
+  for (const Case& c : cases) {
+    Bytes image = ImageWithFree(c.free_blocks);
+    Put("DISK.D64", image);
+    Put("F.PRG", Pattern(c.size));
+    ToolRun run = Run("F.PRG");
+    EXPECT_EQ(run.output, Report(c.free_blocks) + c.line);
+    if (c.free_after == c.free_blocks) {
+      EXPECT_EQ(Image(), image);
+    }
+    EXPECT_EQ(RunTool(ImgputBinary(), {"DISK.D64"}, dir.path()).output, Report(c.free_after));
+  }
+}
+
+TEST_F(ImgputCopy, TwoFilesInOneRunSeeEachOthersBlocks) {
+  Put("DISK.D64", ImageWithFree(6));
+  Put("A.PRG", Pattern(3 * 254));  // four blocks
+  Put("B.PRG", Pattern(3 * 254));
+  ToolRun run = Run("*.PRG");
+  EXPECT_EQ(run.output, Report(6) + Copied("A.PRG", 3, 4) + Refused("B.PRG", 3));
+}
+
+TEST_F(ImgputCopy, MaskMatchingTheImageItselfIsRefused) {
+  Put("DISK.D64", BlankImage());
+  ToolRun run = Run("*.D64");
+  EXPECT_EQ(run.output, Report(664) + Refused("DISK.D64", 688));
+  EXPECT_EQ(Image(), BlankImage());
+}
+
+TEST_F(ImgputCopy, HugeFileIsRefusedWithItsWholeSize) {
+  Put("DISK.D64", BlankImage());
+  Put("HUGE.PRG", {});
+  std::filesystem::resize_file(dir / "HUGE.PRG", 5ull << 30);  // sparse; counts as 4294967295
+  ToolRun run = Run("*.PRG");
+  EXPECT_EQ(run.output, Report(664) + Refused("HUGE.PRG", 16909320));
+}
+
+TEST_F(ImgputCopy, NamesAreStoredInCapitalsAndCutTo16Bytes) {
+  Put("DISK.D64", BlankImage());
+  Put("game.prg", Pattern(5));
+  Put("a-very-long-name-of-a-file.prg", Pattern(5));
+  Put(".hidden.prg", Pattern(5));  // hidden files are not ordinary files
+  ToolRun run = Run("*.prg");
+  EXPECT_EQ(run.output, Report(664) + Copied("a-very-long-name-of-a-file.prg", 0, 1) + Copied("game.prg", 0, 1));
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 2u);
+  EXPECT_EQ(contents.files[0].name, "A-VERY-LONG-NAME");
+  EXPECT_EQ(contents.files[1].name, "GAME.PRG");
+}
+
+TEST_F(ImgputCopy, FilesAreTakenFromTheMasksFolder) {
+  std::filesystem::create_directory(dir / "Sub");
+  WriteFile(dir / "Sub/DISK.D64", BlankImage());
+  WriteFile(dir / "Sub/one.prg", Pattern(300));
+  Put("one.prg", Pattern(10));  // a file of the same name here is not the one found
+  ToolRun run = RunTool(ImgputBinary(), {"Sub/disk.d64", "Sub/*.prg"}, dir.path());
+  EXPECT_EQ(run.output, Report(664) + Copied("one.prg", 1, 2));
+  ImageContents contents = ReadImage(ReadFile(dir / "Sub/DISK.D64"));
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].data, Pattern(300));
+}
+
+TEST_F(ImgputCopy, ReadOnlyHostFileEndsTheRunWithError5) {
+  Put("DISK.D64", BlankImage());
+  Put("A.PRG", Pattern(400));
+  Put("B.PRG", Pattern(400));
+  Put("C.PRG", Pattern(400));
+  ::chmod((dir / "B.PRG").c_str(), 0444);
+  ToolRun run = Run("*.PRG");
+  EXPECT_EQ(run.output, Report(664) + Copied("A.PRG", 2, 2) + "   B.PRG - 2 blocks... Runtime error 005 at 0020:0011.\r\n");
+  EXPECT_EQ(run.status, 5);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].name, "A.PRG");
+}
+
+TEST_F(ImgputCopy, MapPromisingMoreThanItHolds) {
+  // Counts say 664 free, but the maps hold no free block: the first block is missing.
+  Bytes image = BlankImage();
+  for (int t = 1; t <= 35; ++t) {
+    if (t != 18) image[kBamOffset + 4 * t + 1] = image[kBamOffset + 4 * t + 2] = image[kBamOffset + 4 * t + 3] = 0;
+  }
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(600));
+  ToolRun run = Run("A.PRG");
+  EXPECT_EQ(run.output, Report(664) + Refused("A.PRG", 2));
+  EXPECT_EQ(Image(), image);
+
+  // One free block in the maps: the file's first block ends its chain.
+  image[kBamOffset + 4 * 35 + 3] = 0x01;  // 35/16
+  Put("DISK.D64", image);
+  Put("B.PRG", Pattern(10));
+  run = Run("*.PRG");
+  EXPECT_EQ(run.output, Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Refused("B.PRG", 0));
+  EXPECT_EQ(run.status, 0);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].chain, (std::vector<std::pair<int, int>>{{35, 16}}));
+  Bytes first_block = Pattern(600);
+  first_block.resize(254);
+  EXPECT_EQ(contents.files[0].data, first_block);
+  EXPECT_EQ(At(Image(), 35, 16)[1], 255);
+}
+
+TEST_F(ImgputCopy, FillsABlankImageToItsLastBlockAndLastSlot) {
+  Put("DISK.D64", BlankImage());
+  std::vector<Bytes> files;
+  std::string expected = Report(664);
+  for (int i = 0; i < 144; ++i) {
+    // 143 files of one block, and one that takes the 521 blocks left.
+    Bytes bytes = Pattern(i == 143 ? 520 * 254 + 200 : static_cast<size_t>(i), static_cast<uint8_t>(i));
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.PRG", i);
+    Put(name, bytes);
+    files.push_back(bytes);
+    expected += i == 143 ? Copied(name, 521, 521) : Copied(name, i >= 127 ? 1 : 0, 1);
+  }
+  ToolRun run = Run("F*.PRG");
+  ASSERT_EQ(run.output, expected);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 144u);
+  for (int i = 0; i < 144; ++i) EXPECT_EQ(contents.files[static_cast<size_t>(i)].data, files[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(RunTool(ImgputBinary(), {"DISK.D64"}, dir.path()).output, Report(0));
+  // The directory is full now, and so is the disk.
+  Put("G.PRG", Pattern(1));
+  EXPECT_EQ(Run("G.PRG").output, Report(0) + Refused("G.PRG", 0));
+}
+
+}  // namespace
