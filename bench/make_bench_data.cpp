@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: make_bench_data raw-zipcode FOLDER NAME | blank FOLDER FILE | host-files FOLDER COUNT SIZE\n");
+  std::fprintf(
+      stderr,
+      "usage: make_bench_data raw-zipcode FOLDER NAME | blank FOLDER FILE | host-files FOLDER COUNT SIZE\n");
   return 1;
 }

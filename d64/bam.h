@@ -10,9 +10,15 @@ namespace d64 {
 // BAM sector layout.
 inline constexpr unsigned kBamFirstDirTrack = 0;   // track of the first directory sector
 inline constexpr unsigned kBamFirstDirSector = 1;  // sector of the first directory sector
-constexpr unsigned BamFreeCount(uint8_t track) { return 4u * track; }
-constexpr unsigned BamFreeMap(uint8_t track, uint8_t sector) { return 4u * track + 1 + sector / 8u; }
-constexpr uint8_t BamBit(uint8_t sector) { return static_cast<uint8_t>(1u << (sector % 8u)); }
+constexpr unsigned BamFreeCount(uint8_t track) {
+  return 4u * track;
+}
+constexpr unsigned BamFreeMap(uint8_t track, uint8_t sector) {
+  return 4u * track + 1 + sector / 8u;
+}
+constexpr uint8_t BamBit(uint8_t sector) {
+  return static_cast<uint8_t>(1u << (sector % 8u));
+}
 
 // Sum of the free counts of every track but 18.
 uint16_t BlocksFree();

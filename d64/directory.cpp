@@ -55,7 +55,8 @@ int16_t FindFreeDirSlot(uint8_t& track, uint8_t& sector, uint8_t& slot) {
 void StoreDirEntry(uint8_t sector, uint8_t slot, const DirEntry& entry) {
   SectorBuffer buffer;
   ReadSector(kDirectoryTrack, sector, buffer);
-  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + slot * kSlotSize + kEntryType);
+  std::copy(entry.begin() + kEntryType, entry.end(),
+            buffer.begin() + static_cast<size_t>(slot) * kSlotSize + kEntryType);
   WriteSector(kDirectoryTrack, sector, buffer);
 
   unsigned p = 1;

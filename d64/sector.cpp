@@ -19,16 +19,17 @@ std::string g_image_path;
 // The byte offset of a sector. A sector that does not exist never reaches the image:
 // it ends the run as "sector not found".
 uint32_t SectorOffset(uint8_t track, uint8_t sector, host::Site site) {
-  uint16_t block = (track >= 1 && track <= kTracks && sector < kMaxSectorsPerTrack)
-                       ? BlockIndex[track][sector]
-                       : kNoBlock;
+  uint16_t block =
+      (track >= 1 && track <= kTracks && sector < kMaxSectorsPerTrack) ? BlockIndex[track][sector] : kNoBlock;
   if (block == kNoBlock) host::FatalIoError(host::kSectorNotFound, site);
   return static_cast<uint32_t>(block) * kSectorSize;
 }
 
 }  // namespace
 
-void SetImageFile(const host::FoundFile& image) { g_image_path = image.Path(); }
+void SetImageFile(const host::FoundFile& image) {
+  g_image_path = image.Path();
+}
 
 void SeekSector(host::File& image, uint8_t track, uint8_t sector, host::Site seek_site) {
   host::Seek(image, SectorOffset(track, sector, seek_site), seek_site);

@@ -11,13 +11,17 @@ constexpr host::Site kSiteClosePart{0x0030, 0x0022};
 
 }  // namespace
 
-void HostDiskIo::CreateImage(std::string_view name) { host::CreateFile(name, image_, kSiteCreateImage); }
+void HostDiskIo::CreateImage(std::string_view name) {
+  host::CreateFile(name, image_, kSiteCreateImage);
+}
 
 void HostDiskIo::AppendTrack(const uint8_t* data, size_t size) {
   host::WriteExact(image_, data, size, kSiteWriteTrack);
 }
 
-void HostDiskIo::CloseImage() { host::Close(image_, kSiteCloseImage); }
+void HostDiskIo::CloseImage() {
+  host::Close(image_, kSiteCloseImage);
+}
 
 bool HostDiskIo::OpenPart(std::string_view name, uint32_t header_length, PartInput& part) {
   host::File file;

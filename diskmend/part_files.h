@@ -18,8 +18,7 @@ struct PartTableEntry {
 };
 
 // Indexed by part number 1 to 4 (entry 0 is unused).
-inline constexpr PartTableEntry kPartTable[5] = {
-    {0, 0, 0}, {1, 8, 4}, {9, 16, 2}, {17, 25, 2}, {26, 35, 2}};
+inline constexpr PartTableEntry kPartTable[5] = {{0, 0, 0}, {1, 8, 4}, {9, 16, 2}, {17, 25, 2}, {26, 35, 2}};
 
 inline constexpr std::string_view kErrorOpeningFile = "Error opening file";
 

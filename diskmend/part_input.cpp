@@ -47,7 +47,9 @@ bool PartInput::Refill(host::Site site) {
   return got > 0;
 }
 
-bool PartInput::AtEnd(host::Site site) { return next_ == end_ && !Refill(site); }
+bool PartInput::AtEnd(host::Site site) {
+  return next_ == end_ && !Refill(site);
+}
 
 uint8_t PartInput::ReadByte(host::Site site) {
   if (AtEnd(site)) host::FatalIoError(host::kReadPastEnd, site);

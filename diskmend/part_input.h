@@ -3,9 +3,9 @@
 // are read a byte or two at a time, and one system call per byte would be wasteful.
 // The same reader also serves part files held in memory.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <span>
 
 #include "host/files.h"
@@ -14,7 +14,7 @@ namespace diskmend {
 
 class PartInput {
  public:
-  static constexpr size_t kBufferSize = 64 * 1024;  // more than the longest part file
+  static constexpr size_t kBufferSize = size_t{64} * 1024;  // more than the longest part file
 
   PartInput() = default;
   PartInput(const PartInput&) = delete;  // the read pointers point into this object

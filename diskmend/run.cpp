@@ -28,7 +28,7 @@ int RebuildTracks(RunState& state, DiskIo& io) {
         return kFailureStatus;
       }
     }
-    io.AppendTrack(state.track_buffer.data(), (state.max_sector + 1u) * d64::kSectorSize);
+    io.AppendTrack(state.track_buffer.data(), static_cast<size_t>(state.max_sector + 1u) * d64::kSectorSize);
     host::WriteLine();
   }
   io.ClosePart(state.part);

@@ -24,7 +24,9 @@ struct FatalStop {
   int error_number;
 };
 
-void ThrowFatal(int error_number) { throw FatalStop{error_number}; }
+void ThrowFatal(int error_number) {
+  throw FatalStop{error_number};
+}
 
 // Every record of one track, checking after each that no byte outside the slots of
 // the sectors accepted so far has changed.

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const SampleImage& image : SampleImages()) {
     for (RecordOrder order : {RecordOrder::kReal, RecordOrder::kAscending, RecordOrder::kShuffled}) {
-      ZipcodeDisk disk = EncodeZipcode(image.bytes, order, 3,
-                                       image.block_escapes ? EscapeChoice::kBlockNumber : EscapeChoice::kRarest);
+      ZipcodeDisk disk = EncodeZipcode(
+          image.bytes, order, 3, image.block_escapes ? EscapeChoice::kBlockNumber : EscapeChoice::kRarest);
       std::array<std::vector<uint8_t>, 4> parts;
       for (int p = 0; p < 4; ++p) parts[p] = disk.parts[p];
       Save(folder + "/disk-" + std::to_string(n++), fuzzing::JoinParts(parts));

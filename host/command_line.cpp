@@ -3,7 +3,9 @@
 namespace host {
 namespace {
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsSeparator(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
 std::string JoinArguments(int argc, const char* const* argv) {
   std::string tail;
@@ -16,8 +18,7 @@ std::string JoinArguments(int argc, const char* const* argv) {
 
 }  // namespace
 
-CommandLine::CommandLine(int argc, const char* const* argv)
-    : CommandLine(JoinArguments(argc, argv)) {}
+CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(JoinArguments(argc, argv)) {}
 
 CommandLine::CommandLine(std::string_view tail) {
   size_t i = 0;

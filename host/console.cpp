@@ -1,9 +1,9 @@
 #include "host/console.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <unistd.h>
 
 #include "host/io_error.h"
 
@@ -73,9 +73,13 @@ void Emit(const char* data, size_t size) {
 
 }  // namespace
 
-void Write(std::string_view text) { Emit(text.data(), text.size()); }
+void Write(std::string_view text) {
+  Emit(text.data(), text.size());
+}
 
-void Write(char c) { Emit(&c, 1); }
+void Write(char c) {
+  Emit(&c, 1);
+}
 
 void WriteNumber(long value) {
   char digits[24];
@@ -117,6 +121,8 @@ void WriteFinalLine(std::string_view text) {
   (void)WriteAll(line, size + 2);
 }
 
-void DiscardConsoleOutput(bool discard) { g_console.discard = discard; }
+void DiscardConsoleOutput(bool discard) {
+  g_console.discard = discard;
+}
 
 }  // namespace host

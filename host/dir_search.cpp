@@ -1,9 +1,9 @@
 #include "host/dir_search.h"
 
-#include <algorithm>
 #include <dirent.h>
-#include <limits>
 #include <sys/stat.h>
+#include <algorithm>
+#include <limits>
 
 #include "host/files.h"
 #include "host/wildcard.h"
@@ -19,8 +19,7 @@ bool Admits(uint8_t attributes, std::string_view name, const struct stat& st) {
 uint32_t SaturatedSize(const struct stat& st) {
   constexpr auto kMax = std::numeric_limits<uint32_t>::max();
   if (st.st_size < 0) return 0;
-  return static_cast<unsigned long long>(st.st_size) > kMax ? kMax
-                                                             : static_cast<uint32_t>(st.st_size);
+  return static_cast<unsigned long long>(st.st_size) > kMax ? kMax : static_cast<uint32_t>(st.st_size);
 }
 
 // Ascending upper-cased names, ties by the names' own bytes.
@@ -61,8 +60,8 @@ int DirSearch::FindFirst(std::string_view pattern, uint8_t attributes, FoundFile
         path.resize(directory_.size());
         path += name;
         struct stat st;
-        bool known = ::stat(path.c_str(), &st) == 0 ||
-                     (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+        bool known =
+            ::stat(path.c_str(), &st) == 0 || (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
         if (!known || !Admits(attributes, name, st)) continue;
         matches_.push_back(Match{std::string(name), SaturatedSize(st)});
       }

@@ -1,18 +1,22 @@
 #include "host/files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace host {
 namespace {
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
 
 }  // namespace
 
-std::string_view CutName(std::string_view name) { return name.substr(0, kMaxNameLength); }
+std::string_view CutName(std::string_view name) {
+  return name.substr(0, kMaxNameLength);
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {

@@ -1,11 +1,11 @@
 #include "host/io_error.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/console.h"
 
@@ -92,6 +92,8 @@ void FatalIoError(int error_number, Site site) {
   _exit(error_number);
 }
 
-void SetFatalHandler(FatalHandler handler) { g_fatal_handler = handler; }
+void SetFatalHandler(FatalHandler handler) {
+  g_fatal_handler = handler;
+}
 
 }  // namespace host

@@ -1,12 +1,14 @@
 #include "host/signals.h"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 namespace host {
 namespace {
 
-void OnInterrupt(int) { _exit(kInterruptedStatus); }
+void OnInterrupt(int /*signal*/) {
+  _exit(kInterruptedStatus);
+}
 
 }  // namespace
 

@@ -91,7 +91,9 @@ uint32_t ShownBlocks(uint32_t size) {
   return size / kDataPerBlock + (size % kDataPerBlock >= kDataPerBlock / 2 ? 1 : 0);
 }
 
-uint32_t OccupiedBlocks(uint32_t size) { return size / kDataPerBlock + 1; }
+uint32_t OccupiedBlocks(uint32_t size) {
+  return size / kDataPerBlock + 1;
+}
 
 void CopyMatchingFiles(std::string_view file_mask) {
   host::DirSearch search;

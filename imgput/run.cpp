@@ -12,9 +12,9 @@ namespace imgput {
 namespace {
 
 struct RunValues {
-  std::string image_name;      // the first word as typed
+  std::string image_name;        // the first word as typed
   host::FoundFile image_search;  // the image found; every sector access opens it
-  std::string file_mask;       // the pattern of host files to copy
+  std::string file_mask;         // the pattern of host files to copy
 };
 
 RunValues g_run;

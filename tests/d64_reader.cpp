@@ -67,8 +67,8 @@ ImageContents ReadImage(const Bytes& image) {
   int sector = 1;
   while (track != 0) {
     if (track != 18 || sector < 1 || sector > 18 || !seen_dir.insert(sector).second) {
-      contents.problems.push_back("directory chain leaves track 18 or loops at " + std::to_string(track) + "/" +
-                                  std::to_string(sector));
+      contents.problems.push_back("directory chain leaves track 18 or loops at " + std::to_string(track) +
+                                  "/" + std::to_string(sector));
       break;
     }
     const uint8_t* dir = Sector(image, track, sector);

@@ -19,7 +19,7 @@ struct ImageFile {
   int dir_slot = 0;
   int first_track = 0;
   int first_sector = 0;
-  int blocks = 0;  // the entry's block count
+  int blocks = 0;                          // the entry's block count
   std::vector<std::pair<int, int>> chain;  // the blocks in link order
   Bytes data;
 };

@@ -27,13 +27,15 @@ TEST(Geometry, BlockIndexAtEveryZoneBorder) {
     uint16_t block;
   };
   const Case cases[] = {
-      {1, 0, 0},     {1, 20, 20},   {2, 0, 21},     {17, 20, 356},  {18, 0, 357},
-      {18, 18, 375}, {19, 0, 376},  {24, 18, 489},  {25, 0, 490},   {30, 17, 597},
-      {31, 0, 598},  {35, 16, 682}, {18, 19, 0xFFFF}, {18, 20, 0xFFFF}, {25, 18, 0xFFFF},
+      {1, 0, 0},        {1, 20, 20},      {2, 0, 21},       {17, 20, 356},    {18, 0, 357},
+      {18, 18, 375},    {19, 0, 376},     {24, 18, 489},    {25, 0, 490},     {30, 17, 597},
+      {31, 0, 598},     {35, 16, 682},    {18, 19, 0xFFFF}, {18, 20, 0xFFFF}, {25, 18, 0xFFFF},
       {30, 20, 0xFFFF}, {35, 17, 0xFFFF}, {35, 20, 0xFFFF},
   };
-  for (const Case& c : cases) EXPECT_EQ(d64::BlockIndex[c.track][c.sector], c.block) << c.track << "/" << c.sector;
-  const std::pair<int, int> max_sectors[] = {{1, 20}, {17, 20}, {18, 18}, {24, 18}, {25, 17}, {30, 17}, {31, 16}, {35, 16}};
+  for (const Case& c : cases)
+    EXPECT_EQ(d64::BlockIndex[c.track][c.sector], c.block) << c.track << "/" << c.sector;
+  const std::pair<int, int> max_sectors[] = {{1, 20},  {17, 20}, {18, 18}, {24, 18},
+                                             {25, 17}, {30, 17}, {31, 16}, {35, 16}};
   for (auto [track, max] : max_sectors) {
     EXPECT_EQ(d64::MaxSector[track], max);
     EXPECT_EQ(d64::ZoneMaxSector(static_cast<uint8_t>(track)), max);
@@ -191,8 +193,9 @@ namespace {
 
 TEST(DirEntryLayout, NameSizeAndPadding) {
   d64::DirEntry entry = d64::BuildDirEntry(35, 16, "ab.c5", 300);
-  const uint8_t expected[32] = {0, 0, 0x82, 35, 16, 'A', 'B', '.', 'C', '5', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0,
-                                0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01};
+  const uint8_t expected[32] = {0,    0,    0x82, 35,   16,   'A',  'B',  '.',  'C',  '5',  0xA0,
+                                0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0,
+                                0,    0,    0,    0,    0,    0,    0,    0,    0x2C, 0x01};
   EXPECT_TRUE(std::equal(entry.begin(), entry.end(), expected));
   // Bytes above $7F stay as they are; a name longer than the field is cut.
   entry = d64::BuildDirEntry(0, 0, "\xe9xyzxyzxyzxyzxyzxyz", 0);

@@ -1,9 +1,9 @@
 // diskmend run as the real binary: round trips, every way a run ends, and what the
 // image holds then.
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -33,7 +33,8 @@ class Diskmend : public ::testing::Test {
 };
 
 TEST_F(Diskmend, WrongNumberOfArgumentsPrintsUsageAndCreatesNothing) {
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"GAME"}, {"GAME", "out", "x"}, {"GAME", "", ""}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"GAME"}, {"GAME", "out", "x"}, {"GAME", "", ""}}) {
     ToolRun run = Run(args);
     EXPECT_EQ(run.output, kHead + kUsage);
     EXPECT_EQ(run.status, 0);
@@ -49,8 +50,8 @@ TEST_F(Diskmend, WrongNumberOfArgumentsPrintsUsageAndCreatesNothing) {
 TEST_F(Diskmend, RoundTripsEveryKindOfImageInEveryRecordOrder) {
   for (const SampleImage& image : SampleImages()) {
     for (RecordOrder order : {RecordOrder::kReal, RecordOrder::kAscending, RecordOrder::kShuffled}) {
-      ZipcodeDisk disk = EncodeZipcode(image.bytes, order, 7,
-                                       image.block_escapes ? EscapeChoice::kBlockNumber : EscapeChoice::kRarest);
+      ZipcodeDisk disk = EncodeZipcode(
+          image.bytes, order, 7, image.block_escapes ? EscapeChoice::kBlockNumber : EscapeChoice::kRarest);
       WriteZipcode(dir.path(), "GAME", disk);
       ToolRun run = Run({"GAME", "out"});
       ASSERT_EQ(run.status, 0) << image.name;
@@ -76,8 +77,9 @@ TEST_F(Diskmend, CompleteRunOutputByteForByte) {
   // Zero image, real order: fill records only.
   WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
   ToolRun run = Run({"GAME", "game"});
-  std::string expected = "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n"
-                         "Track 1 222222222222222222222\r\n";
+  std::string expected =
+      "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n"
+      "Track 1 222222222222222222222\r\n";
   EXPECT_EQ(run.output.substr(0, expected.size()), expected);
   EXPECT_TRUE(run.output.ends_with("\r\nTrack 35 22222222222222222\r\n"));
   EXPECT_EQ(run.output.size(), kHead.size() + 35 * 10 + 26 + 683);
@@ -96,8 +98,10 @@ TEST_F(Diskmend, TerminalGetsTheSameBytes) {
 
 TEST_F(Diskmend, ImageNameGetsD64UnlessItHoldsLowerCaseD64) {
   WriteZipcode(dir.path(), "G", EncodeZipcode(Bytes(kImageSize, 0)));
-  const std::pair<std::string, std::string> cases[] = {
-      {"game", "game.D64"}, {"game.d64", "game.d64"}, {"GAME.D64", "GAME.D64.D64"}, {"old.d64.bak", "old.d64.bak"}};
+  const std::pair<std::string, std::string> cases[] = {{"game", "game.D64"},
+                                                       {"game.d64", "game.d64"},
+                                                       {"GAME.D64", "GAME.D64.D64"},
+                                                       {"old.d64.bak", "old.d64.bak"}};
   for (const auto& [argument, file] : cases) {
     ASSERT_EQ(Run({"G", argument}).status, 0);
     EXPECT_EQ(ImageLength(file), kImageSize) << argument;
@@ -152,7 +156,11 @@ TEST_F(Diskmend, PartFilesTakeOnlyTheirOwnTracks) {
   for (int part = 0; part < 4; ++part) {
     std::fill_n(disk.parts[part].begin(), part == 0 ? 4 : 2, 0xC5);
     std::string digits;
-    Bytes next_track = EncodeTrack(Bytes(kImageSize, 0x11), part == 0 ? 9 : part == 1 ? 17 : part == 2 ? 26 : 35,
+    Bytes next_track = EncodeTrack(Bytes(kImageSize, 0x11),
+                                   part == 0   ? 9
+                                   : part == 1 ? 17
+                                   : part == 2 ? 26
+                                               : 35,
                                    RecordOrder::kAscending, 1, digits);
     disk.parts[part].insert(disk.parts[part].end(), next_track.begin(), next_track.end());
   }
@@ -225,16 +233,21 @@ TEST_F(BadRecord, EachEndsTheRunInItsTrack) {
       {"end at the fill value", {0x45, 3}, "2File is corrupted.\r\n", 2},
       {"raw sector with 100 bytes left", RawRecord(0x05, 3, sector100), "3File is corrupted.\r\n", 2},
       {"raw sector with 255 bytes left", RawRecord(0x05, 3, Bytes(255, 1)), "3File is corrupted.\r\n", 2},
-      {"escape as the last of L bytes", with_after({0x85, 3, 2, 0xEE, 'a', 0xEE}), "1File is corrupted.\r\n", 2},
-      {"escape as the next-to-last of L bytes", with_after({0x85, 3, 2, 0xEE, 0xEE, 5}), "1File is corrupted.\r\n", 2},
+      {"escape as the last of L bytes", with_after({0x85, 3, 2, 0xEE, 'a', 0xEE}), "1File is corrupted.\r\n",
+       2},
+      {"escape as the next-to-last of L bytes", with_after({0x85, 3, 2, 0xEE, 0xEE, 5}),
+       "1File is corrupted.\r\n", 2},
       {"escape at the end of L and of the file", {0x85, 3, 1, 0xEE, 0xEE}, "1File is corrupted.\r\n", 2},
       {"expansion one byte past the sector", with_after({0x85, 3, 6, 0xEE, 0xEE, 255, 1, 0xEE, 2, 1}),
        "1File is corrupted.\r\n", 2},
       // Good records, after which the file ends where the next track byte is due.
       {"an empty triple", {0x85, 3, 4, 0xEE, 0xEE, 0, 1, 9}, "1Runtime error 100 at 0031:0011.\r\n", 100},
-      {"exactly 256 bytes, then an empty triple", {0x85, 3, 7, 0xEE, 0xEE, 255, 1, 9, 0xEE, 0, 0},
-       "1Runtime error 100 at 0031:0011.\r\n", 100},
-      {"literal as byte 257", with_after({0x85, 3, 5, 0xEE, 0xEE, 255, 1, 9, 9}), "1File is corrupted.\r\n", 2},
+      {"exactly 256 bytes, then an empty triple",
+       {0x85, 3, 7, 0xEE, 0xEE, 255, 1, 9, 0xEE, 0, 0},
+       "1Runtime error 100 at 0031:0011.\r\n",
+       100},
+      {"literal as byte 257", with_after({0x85, 3, 5, 0xEE, 0xEE, 255, 1, 9, 9}), "1File is corrupted.\r\n",
+       2},
   };
   for (const Case& c : cases) {
     ToolRun run = RunWithTail(c.tail);

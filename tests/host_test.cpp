@@ -1,12 +1,12 @@
 // The host layer: word splitting, wildcard matching, the error table, the directory
 // search and the console's runtime error report.
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include "host/command_line.h"
 #include "host/dir_search.h"
@@ -27,12 +27,12 @@ TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
   const Case cases[] = {
       {{"prog"}, {}},
       {{"prog", "a", "b"}, {"a", "b"}},
-      {{"prog", "a b", "c"}, {"a", "b", "c"}},        // a blank inside an argument splits it
-      {{"prog", "", "x"}, {"x"}},                     // an empty argument disappears
-      {{"prog", "\"a b\""}, {"\"a", "b\""}},          // quotes mean nothing
-      {{"prog", "a\tb\x01" "c"}, {"a", "b", "c"}},    // control bytes separate too
+      {{"prog", "a b", "c"}, {"a", "b", "c"}},   // a blank inside an argument splits it
+      {{"prog", "", "x"}, {"x"}},                // an empty argument disappears
+      {{"prog", "\"a b\""}, {"\"a", "b\""}},     // quotes mean nothing
+      {{"prog", "a\tb\001c"}, {"a", "b", "c"}},  // control bytes separate too
       {{"prog", "  lead", "trail  "}, {"lead", "trail"}},
-      {{"prog", "\xe9t\xe9"}, {"\xe9t\xe9"}},         // bytes above $7F belong to words
+      {{"prog", "\xe9t\xe9"}, {"\xe9t\xe9"}},  // bytes above $7F belong to words
   };
   for (const Case& c : cases) {
     host::CommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
@@ -56,18 +56,29 @@ TEST(Wildcard, MatchesByTheHostRules) {
     bool match;
   };
   const Case cases[] = {
-      {"*.PRG", "game.prg", true},      {"*.PRG", "game.prg.bak", false},
-      {"*.prg", "GAME.PRG", true},      {"*", ".hidden", true},
-      {"*.*", "README", true},          {"*.*", "a.b", true},
-      {"*.", "README", false},          {"a*.*", "abc", false},
-      {"?", "a", true},                 {"?", "", false},
-      {"?", "ab", false},               {"g?me.prg", "GAME.PRG", true},
-      {"*a*b*c", "xxaxxbxxc", true},    {"*a*b*c", "xxaxxbxx", false},
-      {"*x", "xxxx", true},             {"a*", "a", true},
-      {"", "", true},                   {"", "a", false},
-      {"\xe9", "\xc9", false},          // only ASCII letters fold
-      {"GAME", "game", true},           {"G*E", "GAME.PRG", false},
-      {"**", "anything", true},         {"*.d64", "disk.D64", true},
+      {"*.PRG", "game.prg", true},
+      {"*.PRG", "game.prg.bak", false},
+      {"*.prg", "GAME.PRG", true},
+      {"*", ".hidden", true},
+      {"*.*", "README", true},
+      {"*.*", "a.b", true},
+      {"*.", "README", false},
+      {"a*.*", "abc", false},
+      {"?", "a", true},
+      {"?", "", false},
+      {"?", "ab", false},
+      {"g?me.prg", "GAME.PRG", true},
+      {"*a*b*c", "xxaxxbxxc", true},
+      {"*a*b*c", "xxaxxbxx", false},
+      {"*x", "xxxx", true},
+      {"a*", "a", true},
+      {"", "", true},
+      {"", "a", false},
+      {"\xe9", "\xc9", false},  // only ASCII letters fold
+      {"GAME", "game", true},
+      {"G*E", "GAME.PRG", false},
+      {"**", "anything", true},
+      {"*.d64", "disk.D64", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -82,10 +93,10 @@ TEST(Wildcard, LongPatternsStayFast) {
 
 TEST(ErrorTable, MapsOperatingSystemErrorsToTheToolsNumbers) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},    {ENFILE, 4},
-      {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},       {ENOSPC, 101},  {EFBIG, 101},
-      {EDQUOT, 101}, {EPIPE, 101},  {EBADF, 103},      {EROFS, 150},   {ENXIO, 152},
-      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},     {EINVAL, 87},   {ENOTSUP, 31},
+      {ENOENT, 2},   {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},       {EISDIR, 5},       {ENOSPC, 101}, {EFBIG, 101},
+      {EDQUOT, 101}, {EPIPE, 101},     {EBADF, 103},      {EROFS, 150},  {ENXIO, 152},
+      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},        {EINVAL, 87},  {ENOTSUP, 31},
   };
   for (auto [os_error, number] : cases) EXPECT_EQ(host::ErrorNumberFor(os_error), number) << os_error;
   // Every other code gets a fixed number below 100; 100 and up are kept for the
@@ -111,7 +122,8 @@ class DirSearchTest : public ::testing::Test {
   void Touch(const std::string& name, size_t size = 0) {
     std::ofstream(dir / name) << std::string(size, 'x');
   }
-  std::vector<std::string> Names(const std::string& pattern, uint8_t attributes, std::vector<uint32_t>* sizes = nullptr) {
+  std::vector<std::string> Names(const std::string& pattern, uint8_t attributes,
+                                 std::vector<uint32_t>* sizes = nullptr) {
     host::DirSearch search;
     host::FoundFile found;
     std::vector<std::string> names;
@@ -208,9 +220,9 @@ TEST(OpenExisting, OutcomesAndErrorNumbers) {
       {"plain", 0},
       {"missing", 2},
       {"nodir/missing", 3},
-      {"plain/below", 3},           // a path component that is no folder
-      {std::string(300, 'n'), 2},   // cut to 79 bytes first: then simply missing
-      {"readonly", 5},              // also as root
+      {"plain/below", 3},          // a path component that is no folder
+      {std::string(300, 'n'), 2},  // cut to 79 bytes first: then simply missing
+      {"readonly", 5},             // also as root
       {"folder", 5},
   };
   std::string old = std::filesystem::current_path();

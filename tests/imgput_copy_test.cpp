@@ -1,9 +1,9 @@
 // IMGPUT copying host files into images, run as the real binary and read back with
 // the independent reader.
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
@@ -26,15 +26,17 @@ std::string Report(int free_blocks, const std::string& image = "DISK.D64") {
 }
 
 std::string Copied(const std::string& name, int shown, int marks) {
-  return "   " + name + " - " + std::to_string(shown) + " blocks... " + std::string(static_cast<size_t>(marks), 'o') +
-         "  Copied\r\n";
+  return "   " + name + " - " + std::to_string(shown) + " blocks... " +
+         std::string(static_cast<size_t>(marks), 'o') + "  Copied\r\n";
 }
 
 std::string Refused(const std::string& name, uint32_t shown) {
   return "   " + name + " - " + std::to_string(shown) + " blocks...  Not enough disk space\r\n";
 }
 
-const uint8_t* At(const Bytes& image, int track, int sector) { return image.data() + SectorOffset(track, sector); }
+const uint8_t* At(const Bytes& image, int track, int sector) {
+  return image.data() + SectorOffset(track, sector);
+}
 
 // An image whose directory slots are in use, sector by sector (byte 2 of each slot).
 void FillDirSectors(Bytes& image, std::initializer_list<int> sectors) {
@@ -85,16 +87,17 @@ TEST_F(ImgputCopy, WorkedExampleByteForByte) {
 
   Bytes image = Image();
   const uint8_t* entry = At(image, 18, 1);
-  EXPECT_EQ(entry[0], 0);     // the sector's own link stays
+  EXPECT_EQ(entry[0], 0);  // the sector's own link stays
   EXPECT_EQ(entry[1], 0xFF);
-  const uint8_t expected_entry[30] = {0x82, 35, 16, 'G', 'A', 'M', 'E', '.', 'P', 'R', 'G', 0xA0, 0xA0, 0xA0, 0xA0,
-                                      0xA0, 0xA0, 0xA0, 0xA0, 0,    0,  0,  0,   0,   0,   0,   0,   0,   2,   0};
+  const uint8_t expected_entry[30] = {0x82, 35,   16,   'G',  'A',  'M',  'E',  '.',  'P',  'R',
+                                      'G',  0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0,
+                                      0,    0,    0,    0,    0,    0,    0,    0,    2,    0};
   EXPECT_TRUE(std::equal(expected_entry, expected_entry + 30, entry + 2));
   const uint8_t* bam = At(image, 18, 0);
   EXPECT_EQ(bam[0], 18);
   EXPECT_EQ(bam[1], 1);
-  EXPECT_EQ(bam[140], 14);                    // track 35: three fewer free
-  EXPECT_EQ(bam[143], 0x01 & ~0x01);          // sector 16 in use
+  EXPECT_EQ(bam[140], 14);                     // track 35: three fewer free
+  EXPECT_EQ(bam[143], 0x01 & ~0x01);           // sector 16 in use
   EXPECT_EQ(bam[142], 0xFF & ~(0x80 | 0x40));  // sectors 15 and 14 in use
   EXPECT_EQ(At(image, 35, 16)[0], 35);
   EXPECT_EQ(At(image, 35, 16)[1], 15);
@@ -117,8 +120,8 @@ TEST_F(ImgputCopy, WorkedSizes) {
   struct Case {
     uint32_t size;
     int shown, occupied, last_data, last_byte1;
-  } cases[] = {{0, 0, 1, 0, 1},       {126, 0, 1, 126, 127}, {127, 1, 1, 127, 128}, {253, 1, 1, 253, 254},
-               {254, 1, 2, 0, 1},     {381, 2, 2, 127, 128}, {600, 2, 3, 92, 93}};
+  } cases[] = {{0, 0, 1, 0, 1},   {126, 0, 1, 126, 127}, {127, 1, 1, 127, 128}, {253, 1, 1, 253, 254},
+               {254, 1, 2, 0, 1}, {381, 2, 2, 127, 128}, {600, 2, 3, 92, 93}};
   for (const Case& c : cases) {
     Put("DISK.D64", BlankImage());
     Bytes bytes = Pattern(c.size, static_cast<uint8_t>(c.size));
@@ -211,9 +214,9 @@ TEST_F(ImgputCopy, FreeSpaceTest) {
     std::string line;
     int free_after;
   } cases[] = {
-      {5, 4 * 254 + 10, Copied("F.PRG", 4, 5), 0},   // N equal to the free count: copied
-      {4, 4 * 254 + 10, Refused("F.PRG", 4), 4},     // one fewer: refused
-      {10, 2540, Refused("F.PRG", 10), 10},          // B = 10, N = 11
+      {5, 4 * 254 + 10, Copied("F.PRG", 4, 5), 0},  // N equal to the free count: copied
+      {4, 4 * 254 + 10, Refused("F.PRG", 4), 4},    // one fewer: refused
+      {10, 2540, Refused("F.PRG", 10), 10},         // B = 10, N = 11
   };
   for (const Case& c : cases) {
     Bytes image = ImageWithFree(c.free_blocks);
@@ -257,7 +260,8 @@ TEST_F(ImgputCopy, NamesAreStoredInCapitalsAndCutTo16Bytes) {
   Put("a-very-long-name-of-a-file.prg", Pattern(5));
   Put(".hidden.prg", Pattern(5));  // hidden files are not ordinary files
   ToolRun run = Run("*.prg");
-  EXPECT_EQ(run.output, Report(664) + Copied("a-very-long-name-of-a-file.prg", 0, 1) + Copied("game.prg", 0, 1));
+  EXPECT_EQ(run.output,
+            Report(664) + Copied("a-very-long-name-of-a-file.prg", 0, 1) + Copied("game.prg", 0, 1));
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 2u);
   EXPECT_EQ(contents.files[0].name, "A-VERY-LONG-NAME");
@@ -283,7 +287,8 @@ TEST_F(ImgputCopy, ReadOnlyHostFileEndsTheRunWithError5) {
   Put("C.PRG", Pattern(400));
   ::chmod((dir / "B.PRG").c_str(), 0444);
   ToolRun run = Run("*.PRG");
-  EXPECT_EQ(run.output, Report(664) + Copied("A.PRG", 2, 2) + "   B.PRG - 2 blocks... Runtime error 005 at 0020:0011.\r\n");
+  EXPECT_EQ(run.output, Report(664) + Copied("A.PRG", 2, 2) +
+                            "   B.PRG - 2 blocks... Runtime error 005 at 0020:0011.\r\n");
   EXPECT_EQ(run.status, 5);
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 1u);
@@ -294,7 +299,8 @@ TEST_F(ImgputCopy, MapPromisingMoreThanItHolds) {
   // Counts say 664 free, but the maps hold no free block: the first block is missing.
   Bytes image = BlankImage();
   for (int t = 1; t <= 35; ++t) {
-    if (t != 18) image[kBamOffset + 4 * t + 1] = image[kBamOffset + 4 * t + 2] = image[kBamOffset + 4 * t + 3] = 0;
+    if (t != 18)
+      image[kBamOffset + 4 * t + 1] = image[kBamOffset + 4 * t + 2] = image[kBamOffset + 4 * t + 3] = 0;
   }
   Put("DISK.D64", image);
   Put("A.PRG", Pattern(600));
@@ -307,7 +313,8 @@ TEST_F(ImgputCopy, MapPromisingMoreThanItHolds) {
   Put("DISK.D64", image);
   Put("B.PRG", Pattern(10));
   run = Run("*.PRG");
-  EXPECT_EQ(run.output, Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Refused("B.PRG", 0));
+  EXPECT_EQ(run.output,
+            Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Refused("B.PRG", 0));
   EXPECT_EQ(run.status, 0);
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 1u);
@@ -335,7 +342,8 @@ TEST_F(ImgputCopy, FillsABlankImageToItsLastBlockAndLastSlot) {
   ASSERT_EQ(run.output, expected);
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 144u);
-  for (int i = 0; i < 144; ++i) EXPECT_EQ(contents.files[static_cast<size_t>(i)].data, files[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < 144; ++i)
+    EXPECT_EQ(contents.files[static_cast<size_t>(i)].data, files[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(RunTool(ImgputBinary(), {"DISK.D64"}, dir.path()).output, Report(0));
   // The directory is full now, and so is the disk.
   Put("G.PRG", Pattern(1));

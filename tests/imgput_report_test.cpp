@@ -1,8 +1,8 @@
 // IMGPUT from its command line to its report, run as the real binary.
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -44,10 +44,10 @@ TEST_F(ImgputReport, BlankImageReports664AndStaysUnchanged) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {{"DISK.D64"}},                      // one argument: the mask is empty
-      {{"disk.d64", "*.prg"}},             // found without regard to case
+      {{"DISK.D64"}},                         // one argument: the mask is empty
+      {{"disk.d64", "*.prg"}},                // found without regard to case
       {{"*.D64", "*.prg", "extra", "more"}},  // a pattern; later words change nothing
-      {{dir / "DISK.D64", "nothing"}},     // a directory part: the name shown is bare
+      {{dir / "DISK.D64", "nothing"}},        // a directory part: the name shown is bare
   };
   for (const Case& c : cases) {
     ToolRun run = Run(c.args);
@@ -76,7 +76,8 @@ TEST_F(ImgputReport, ImageThatCannotBeOpenedStopsAfterTheFiveBlanks) {
   std::filesystem::create_directory(dir / "folder.d64");
   for (std::string name : {"ro.d64", "folder.d64"}) {
     ToolRun run = Run({name, "*.prg"});
-    EXPECT_EQ(run.output, kHead + "Disk Image File: " + name + "\r\n     Runtime error 005 at 0010:0011.\r\n");
+    EXPECT_EQ(run.output,
+              kHead + "Disk Image File: " + name + "\r\n     Runtime error 005 at 0010:0011.\r\n");
     EXPECT_EQ(run.status, 5);
   }
   EXPECT_EQ(ReadFile(dir / "ro.d64"), BlankImage());
@@ -105,7 +106,8 @@ TEST_F(ImgputReport, RedirectedOutputMatchesThePipedBytes) {
   options.stdout_path = dir / "out.txt";
   ASSERT_EQ(Run({"DISK.D64"}, options).status, 0);
   Bytes out = ReadFile(dir / "out.txt");
-  EXPECT_EQ(std::string(out.begin(), out.end()), kHead + "Disk Image File: DISK.D64\r\n     664 blocks free.\r\n");
+  EXPECT_EQ(std::string(out.begin(), out.end()),
+            kHead + "Disk Image File: DISK.D64\r\n     664 blocks free.\r\n");
 }
 
 }  // namespace

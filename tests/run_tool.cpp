@@ -1,16 +1,16 @@
 #include "tests/run_tool.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <pty.h>
-#include <termios.h>
-#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
+#include <termios.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -25,16 +25,19 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
-                const std::string& cwd, const ToolOptions& options) {
+ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                const ToolOptions& options) {
   int pipe_fds[2];
   if (options.terminal) {
     // A pty in raw mode, so the bytes arrive as written (no CR added to LF).
     struct termios raw;
     ::cfmakeraw(&raw);
-    if (::openpty(&pipe_fds[0], &pipe_fds[1], nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+    if (::openpty(&pipe_fds[0], &pipe_fds[1], nullptr, &raw, nullptr) != 0)
+      throw std::runtime_error("openpty failed");
   } else if (::pipe(pipe_fds) != 0) {
     throw std::runtime_error("pipe failed");
+  } else if (options.stall_output) {
+    ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);  // the tool blocks once 4 KiB are unread
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
@@ -64,7 +67,10 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   }
   ::close(pipe_fds[1]);
   std::thread interrupter;
-  if (options.interrupt_after_ms >= 0) {
+  if (options.stall_output && options.interrupt_after_ms >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.interrupt_after_ms));
+    ::kill(pid, SIGINT);
+  } else if (options.interrupt_after_ms >= 0) {
     interrupter = std::thread([pid, ms = options.interrupt_after_ms] {
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       ::kill(pid, SIGINT);
@@ -74,7 +80,8 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   char buffer[4096];
   ssize_t n;
   // A pty reports EIO once the child has closed its side: that is the end too.
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    run.output.append(buffer, static_cast<size_t>(n));
   ::close(pipe_fds[0]);
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
@@ -87,7 +94,11 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   return run;
 }
 
-std::string ImgputBinary() { return IMGPUT_BINARY; }
-std::string DiskmendBinary() { return DISKMEND_BINARY; }
+std::string ImgputBinary() {
+  return IMGPUT_BINARY;
+}
+std::string DiskmendBinary() {
+  return DISKMEND_BINARY;
+}
 
 }  // namespace testing_support

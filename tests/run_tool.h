@@ -34,10 +34,11 @@ struct ToolOptions {
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   int interrupt_after_ms = -1;                   // send SIGINT after this long
   bool terminal = false;                         // standard output on a terminal (raw pty)
+  bool stall_output = false;  // read nothing until the SIGINT was sent, on a pipe of one page
 };
 
-ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
-                const std::string& cwd, const ToolOptions& options = {});
+ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                const ToolOptions& options = {});
 
 // The binaries under test, from the build.
 std::string ImgputBinary();

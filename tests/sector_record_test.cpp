@@ -57,13 +57,25 @@ TEST_F(SectorRecord, RunLengthExpansion) {
   } cases[] = {
       {"L = 0 leaves the sector at 0", RunLengthRecord(0x85, 4, 0, E, {}), Bytes(256, 0)},
       {"a triple with N = 0 stores nothing", RunLengthRecord(0x85, 4, 4, E, {E, 0, 7, 'a'}),
-       [] { Bytes b(256, 0); b[0] = 'a'; return b; }()},
+       [] {
+         Bytes b(256, 0);
+         b[0] = 'a';
+         return b;
+       }()},
       {"E, E, E stores E copies of E", RunLengthRecord(0x85, 4, 3, E, {E, E, E}), ees},
       {"200 literals leave 200 to 255 at 0", RunLengthRecord(0x85, 4, 200, E, two_hundred), expected_200},
       {"exactly 256 bytes", RunLengthRecord(0x85, 4, 6, E, {E, 255, 3, E, 1, 9}),
-       [] { Bytes b(256, 3); b[255] = 9; return b; }()},
+       [] {
+         Bytes b(256, 3);
+         b[255] = 9;
+         return b;
+       }()},
       {"$C5: both method bits set is run-length", RunLengthRecord(0xC5, 4, 1, E, {'z'}),
-       [] { Bytes b(256, 0); b[0] = 'z'; return b; }()},
+       [] {
+         Bytes b(256, 0);
+         b[0] = 'z';
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     Reset();

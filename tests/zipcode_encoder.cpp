@@ -70,7 +70,9 @@ std::vector<int> SectorOrder(int track, RecordOrder order, uint32_t seed) {
   return sectors;
 }
 
-Bytes FillRecord(uint8_t track_byte, uint8_t sector, uint8_t value) { return {track_byte, sector, value}; }
+Bytes FillRecord(uint8_t track_byte, uint8_t sector, uint8_t value) {
+  return {track_byte, sector, value};
+}
 
 Bytes RawRecord(uint8_t track_byte, uint8_t sector, const Bytes& data) {
   Bytes record = {track_byte, sector};
@@ -84,7 +86,9 @@ Bytes RunLengthRecord(uint8_t track_byte, uint8_t sector, uint8_t length, uint8_
   return record;
 }
 
-size_t BlockNumber(int track, int sector) { return TrackOffset(track) / 256 + static_cast<size_t>(sector); }
+size_t BlockNumber(int track, int sector) {
+  return TrackOffset(track) / 256 + static_cast<size_t>(sector);
+}
 
 Bytes EncodeSector(int track, int sector, const uint8_t* data, char* digit, EscapeChoice choice) {
   auto t = static_cast<uint8_t>(track);
@@ -131,7 +135,8 @@ Bytes EncodeTrack(const Bytes& image, int track, RecordOrder order, uint32_t see
   digits.clear();
   for (int sector : SectorOrder(track, order, seed)) {
     char digit = 0;
-    Bytes record = EncodeSector(track, sector, image.data() + TrackOffset(track) + sector * 256, &digit, escape);
+    Bytes record =
+        EncodeSector(track, sector, image.data() + TrackOffset(track) + sector * 256, &digit, escape);
     records.insert(records.end(), record.begin(), record.end());
     digits += digit;
   }

@@ -26,8 +26,8 @@ enum class EscapeChoice {
 };
 
 struct ZipcodeDisk {
-  Bytes parts[4];            // the part files 1 to 4, headers included
-  std::string digits[36];    // the method digits of each track (1 to 35), in record order
+  Bytes parts[4];          // the part files 1 to 4, headers included
+  std::string digits[36];  // the method digits of each track (1 to 35), in record order
 };
 
 int MaxSectorOf(int track);

@@ -1,0 +1,229 @@
+// The README and the manual pages against the tools: every message and exit status
+// listed in docs/messages.tsv is produced by its scenario and given by the documents,
+// and the documents' error tables agree with the host layer's error table.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "host/io_error.h"
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+#include "tests/zipcode_encoder.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string Source(const std::string& relative) {
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/" + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Manual page source with the escapes used there turned back into plain text.
+std::string ManText(std::string text) {
+  const std::pair<std::string, std::string> escapes[] = {{"\\-", "-"}, {"\\(dq", "\""}, {"\\(aq", "'"},
+                                                         {"\\&", ""},  {"\\(bu", "*"}};
+  for (const auto& [from, to] : escapes) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
+}
+
+struct Fact {
+  std::string tool;
+  int status;
+  std::string scenario;
+  std::string text;
+};
+
+std::vector<Fact> Facts() {
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/docs/messages.tsv");
+  std::vector<Fact> facts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    Fact fact;
+    std::string status;
+    std::getline(fields, fact.tool, '\t');
+    std::getline(fields, status, '\t');
+    std::getline(fields, fact.scenario, '\t');
+    std::getline(fields, fact.text);
+    fact.status = std::stoi(status);
+    facts.push_back(fact);
+  }
+  return facts;
+}
+
+// Runs a scenario in a fresh folder.
+ToolRun RunScenario(const Fact& fact) {
+  ScratchDir dir;
+  bool imgput = fact.tool == "IMGPUT";
+  std::string binary = imgput ? ImgputBinary() : DiskmendBinary();
+  std::vector<std::string> args;
+  ToolOptions options;
+  const std::string& s = fact.scenario;
+  if (imgput) {
+    if (s != "usage" && s != "not-found" && s != "full-output") WriteFile(dir / "DISK.D64", BlankImage());
+    args = {"DISK.D64"};
+    if (s == "usage" || s == "full-output") args = {};
+    if (s == "full-output") options.stdout_path = "/dev/full";
+    if (s == "copied") {
+      WriteFile(dir / "A.PRG", Bytes(10, 1));
+      args = {"DISK.D64", "*.PRG"};
+    }
+    if (s == "refused") args = {"DISK.D64", "*.D64"};  // the image itself never fits
+    if (s == "read-only-image") ::chmod((dir / "DISK.D64").c_str(), 0444);
+    if (s == "short-image") WriteFile(dir / "DISK.D64", Bytes(1000, 0));
+    if (s == "interrupt") {
+      // A full directory and many matches: more lines than the stalled pipe takes.
+      Bytes image = BlankImage();
+      for (int sector = 1; sector <= 18; ++sector) {
+        for (int slot = 0; slot < 8; ++slot) image[SectorOffset(18, sector) + 32 * slot + 2] = 0x82;
+      }
+      WriteFile(dir / "DISK.D64", image);
+      for (int i = 0; i < 300; ++i) WriteFile(dir / ("F" + std::to_string(i) + ".PRG"), {});
+      args = {"DISK.D64", "*.PRG"};
+      options.stall_output = true;
+      options.interrupt_after_ms = 300;
+    }
+  } else {
+    args = {"GAME", "out"};
+    if (s == "usage") args = {};
+    if (s == "complete" || s == "size-limit") WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
+    if (s == "size-limit") options.file_size_limit = 1000;
+    if (s == "corrupt") WriteFile(dir / "1!GAME", {0, 0, 0, 0, 0x06, 0, 0});
+    if (s == "short-part") WriteFile(dir / "1!GAME", {0, 0, 0, 0});
+    if (s == "read-only-image") {
+      WriteFile(dir / "out.D64", {});
+      ::chmod((dir / "out.D64").c_str(), 0444);
+    }
+    if (s == "interrupt") {
+      ::mkfifo((dir / "out.D64").c_str(), 0644);
+      options.interrupt_after_ms = 200;
+    }
+  }
+  return RunTool(binary, args, dir.path(), options);
+}
+
+// True when a manual page lists the number as a .TP item of the section.
+bool ManListsNumber(const std::string& man, int number) {
+  return man.find(".TP\n.B " + std::to_string(number) + "\n") != std::string::npos;
+}
+
+bool ReadmeListsNumber(const std::string& readme, int number) {
+  return readme.find("\n| " + std::to_string(number) + " |") != std::string::npos;
+}
+
+TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
+  const std::string readme = Source("README.md");
+  const std::map<std::string, std::string> man = {{"IMGPUT", ManText(Source("man/IMGPUT.1"))},
+                                                  {"diskmend", ManText(Source("man/diskmend.1"))}};
+  std::vector<Fact> facts = Facts();
+  ASSERT_GE(facts.size(), 17u);
+  for (const Fact& fact : facts) {
+    SCOPED_TRACE(fact.tool + " " + fact.scenario);
+    ToolRun run = RunScenario(fact);
+    EXPECT_EQ(run.status, fact.status);
+    EXPECT_NE(run.output.find(fact.text), std::string::npos) << run.output;
+    const std::string& page = man.at(fact.tool);
+    if (fact.text.starts_with("Runtime error ")) {
+      EXPECT_NE(readme.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);
+      EXPECT_NE(page.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);
+    } else if (!fact.text.empty()) {
+      EXPECT_NE(readme.find(fact.text), std::string::npos);
+      EXPECT_NE(page.find(fact.text), std::string::npos);
+    }
+    EXPECT_TRUE(ReadmeListsNumber(readme, fact.status));
+    EXPECT_TRUE(ManListsNumber(page, fact.status));
+  }
+}
+
+// The error numbers a document gives, each with the Linux error names in its text.
+using ErrorRows = std::map<int, std::set<std::string>>;
+
+std::set<std::string> ErrorNames(const std::string& text) {
+  std::set<std::string> names;
+  static const std::regex name(R"(\bE[A-Z]{2,}\b)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
+    if (it->str() != "ERROR") names.insert(it->str());
+  }
+  return names;
+}
+
+ErrorRows ReadmeErrorRows(const std::string& readme) {
+  ErrorRows rows;
+  size_t from = readme.find("## Runtime errors");
+  size_t to = readme.find("\n## ", from + 1);
+  std::stringstream section(readme.substr(from, to - from));
+  static const std::regex row(R"(^\| (\d+) \| (.*)\|$)");
+  std::string line;
+  std::smatch m;
+  while (std::getline(section, line)) {
+    if (std::regex_match(line, m, row)) rows[std::stoi(m[1])] = ErrorNames(m[2]);
+  }
+  return rows;
+}
+
+ErrorRows ManErrorRows(const std::string& man) {
+  ErrorRows rows;
+  size_t from = man.find(".SH RUNTIME ERRORS");
+  size_t to = man.find("\n.SH ", from + 1);
+  std::string section = man.substr(from, to - from);
+  static const std::regex item(R"(\.TP\n\.B (\d+)\n([^]*?)(?=\n\.TP|$))");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), item); it != std::sregex_iterator(); ++it) {
+    rows[std::stoi((*it)[1])] = ErrorNames((*it)[2]);
+  }
+  return rows;
+}
+
+TEST(Docs, ErrorTablesMatchTheHostTable) {
+  std::map<std::string, int> errno_of;
+  for (int e = 1; e < 200; ++e) {
+    if (const char* name = strerrorname_np(e)) errno_of[name] = e;
+  }
+  const std::string readme = Source("README.md");
+  const std::map<std::string, ErrorRows> documents = {
+      {"README.md", ReadmeErrorRows(readme)},
+      {"IMGPUT.1", ManErrorRows(Source("man/IMGPUT.1"))},
+      {"diskmend.1", ManErrorRows(Source("man/diskmend.1"))},
+  };
+  for (const auto& [document, rows] : documents) {
+    SCOPED_TRACE(document);
+    ASSERT_GE(rows.size(), 15u);
+    // Every name given maps to its row's number...
+    for (const auto& [number, names] : rows) {
+      for (const std::string& name : names) {
+        ASSERT_TRUE(errno_of.count(name)) << name;
+        EXPECT_EQ(host::ErrorNumberFor(errno_of[name]), number) << name;
+      }
+    }
+    // ...and every error with a number of its own is given in that number's row.
+    for (const auto& [name, e] : errno_of) {
+      int number = host::ErrorNumberFor(e);
+      if (number == host::kOtherFailure) continue;
+      ASSERT_TRUE(rows.count(number)) << number;
+      EXPECT_TRUE(rows.at(number).count(name)) << name << " missing in the row of " << number;
+    }
+    for (int number : {host::kOtherFailure, host::kReadPastEnd, host::kShortWrite, host::kFileNotOpen}) {
+      EXPECT_TRUE(rows.count(number)) << number;
+    }
+  }
+  // diskmend never reads sectors by number, so only IMGPUT documents 158.
+  EXPECT_TRUE(documents.at("IMGPUT.1").count(host::kSectorNotFound));
+  EXPECT_TRUE(documents.at("README.md").count(host::kSectorNotFound));
+}
+
+}  // namespace
