@@ -74,16 +74,17 @@ TEST_F(Diskmend, ProgressLinesCarryOneDigitPerRecordOfTheZone) {
 }
 
 TEST_F(Diskmend, CompleteRunOutputByteForByte) {
-  // Zero image, real order: fill records only.
+  // A zero image in real order is fill records only: a "2" for every sector.
   WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
   ToolRun run = Run({"GAME", "game"});
-  std::string expected =
-      "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n"
-      "Track 1 222222222222222222222\r\n";
-  EXPECT_EQ(run.output.substr(0, expected.size()), expected);
-  EXPECT_TRUE(run.output.ends_with("\r\nTrack 35 22222222222222222\r\n"));
-  EXPECT_EQ(run.output.size(), kHead.size() + 35 * 10 + 26 + 683);
-  EXPECT_EQ(ImageLength("game.D64"), kImageSize);
+  std::string expected = "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n";
+  for (int track = 1; track <= 35; ++track) {
+    size_t records = track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
+    expected += "Track " + std::to_string(track) + " " + std::string(records, '2') + "\r\n";
+  }
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "game.D64"), Bytes(kImageSize, 0));
 }
 
 TEST_F(Diskmend, TerminalGetsTheSameBytes) {

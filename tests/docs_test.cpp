@@ -31,8 +31,8 @@ std::string Source(const std::string& relative) {
 
 // Manual page source with the escapes used there turned back into plain text.
 std::string ManText(std::string text) {
-  const std::pair<std::string, std::string> escapes[] = {{"\\-", "-"}, {"\\(dq", "\""}, {"\\(aq", "'"},
-                                                         {"\\&", ""},  {"\\(bu", "*"}};
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\-", "-"}, {"\\(dq", "\""}, {"\\(aq", "'"}, {"\\&", ""}, {"\\(bu", "*"}};
   for (const auto& [from, to] : escapes) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
       text.replace(at, from.size(), to);
@@ -102,7 +102,8 @@ ToolRun RunScenario(const Fact& fact) {
   } else {
     args = {"GAME", "out"};
     if (s == "usage") args = {};
-    if (s == "complete" || s == "size-limit") WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
+    if (s == "complete" || s == "size-limit")
+      WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
     if (s == "size-limit") options.file_size_limit = 1000;
     if (s == "corrupt") WriteFile(dir / "1!GAME", {0, 0, 0, 0, 0x06, 0, 0});
     if (s == "short-part") WriteFile(dir / "1!GAME", {0, 0, 0, 0});
@@ -183,7 +184,8 @@ ErrorRows ManErrorRows(const std::string& man) {
   size_t to = man.find("\n.SH ", from + 1);
   std::string section = man.substr(from, to - from);
   static const std::regex item(R"(\.TP\n\.B (\d+)\n([^]*?)(?=\n\.TP|$))");
-  for (auto it = std::sregex_iterator(section.begin(), section.end(), item); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), item); it != std::sregex_iterator();
+       ++it) {
     rows[std::stoi((*it)[1])] = ErrorNames((*it)[2]);
   }
   return rows;
