@@ -9,15 +9,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-31}
-source "$here/syscall_count.sh"
+source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bench/make_bench_data" raw-zipcode . RAW
 diskmend=$build/diskmend/diskmend
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 : >times.tool
 : >times.cat
 for ((i = 0; i < runs; i++)); do

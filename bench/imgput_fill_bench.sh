@@ -16,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-11}
-source "$here/syscall_count.sh"
+source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -24,8 +24,6 @@ imgput=$build/imgput/IMGPUT
 "$build/bench/make_bench_data" blank . BLANK.D64
 "$build/bench/make_bench_data" host-files . 130 1000
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 : >times
 for ((i = 0; i < runs; i++)); do
   cp BLANK.D64 DISK.D64

@@ -26,9 +26,9 @@ void HostDiskIo::CloseImage() {
 bool HostDiskIo::OpenPart(std::string_view name, uint32_t header_length, PartInput& part) {
   host::File file;
   if (host::TryOpenExisting(name, file) != 0) return false;
-  // The header is skipped by position alone: it is never read.
-  host::Seek(file, header_length, kSiteSeekPart);
   part.AttachFile(std::move(file));
+  // The header is skipped by position alone: it is never read.
+  part.SeekTo(header_length, kSiteSeekPart);
   return true;
 }
 

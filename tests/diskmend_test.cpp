@@ -286,6 +286,9 @@ TEST_F(Diskmend, FullStandardOutputEndsWith101) {
   options.stdout_path = "/dev/full";
   EXPECT_EQ(Run({"GAME", "out"}, options).status, 101);
   EXPECT_EQ(Run({}, options).status, 101);
+  ToolOptions closed;
+  closed.closed_pipe = true;
+  EXPECT_EQ(Run({"GAME", "out"}, closed).status, 101);
 }
 
 TEST_F(Diskmend, InterruptWhileBlockedEndsWith255AndNoMessage) {

@@ -98,6 +98,11 @@ TEST_F(ImgputReport, FullStandardOutputEndsWith101) {
   EXPECT_EQ(Run({}, options).status, 101);
   WriteFile(dir / "DISK.D64", BlankImage());
   EXPECT_EQ(Run({"DISK.D64"}, options).status, 101);
+  ToolOptions closed;
+  closed.closed_pipe = true;  // SIGPIPE does not kill the tool: the write fails instead
+  ToolRun run = Run({"DISK.D64"}, closed);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 101);
 }
 
 TEST_F(ImgputReport, RedirectedOutputMatchesThePipedBytes) {

@@ -66,6 +66,10 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(pipe_fds[1]);
+  if (options.closed_pipe) {
+    ::close(pipe_fds[0]);  // nobody reads: every write gets EPIPE
+    pipe_fds[0] = -1;
+  }
   std::thread interrupter;
   if (options.stall_output && options.interrupt_after_ms >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.interrupt_after_ms));

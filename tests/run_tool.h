@@ -35,6 +35,7 @@ struct ToolOptions {
   int interrupt_after_ms = -1;                   // send SIGINT after this long
   bool terminal = false;                         // standard output on a terminal (raw pty)
   bool stall_output = false;  // read nothing until the SIGINT was sent, on a pipe of one page
+  bool closed_pipe = false;   // standard output is a pipe whose reading end is closed
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,

@@ -1,6 +1,11 @@
-# Shared by the benchmark scripts: counts the system calls of a traced run by kind,
-# from the program's own first step (installing its Ctrl-C handler) on, so the
-# dynamic loader's start-up is left out.
+# Shared by the benchmark scripts.
+
+# now: the wall clock in nanoseconds. median: the median of numbers, one a line.
+now() { date +%s%N; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Counts the system calls of a traced run by kind, from the program's own first step
+# (installing its Ctrl-C handler) on, so the dynamic loader's start-up is left out.
 #   count_syscalls TRACE_FILE   prints "name count" lines, sorted by name
 count_syscalls() {
   awk '/rt_sigaction\(SIGINT/ { go = 1 }
