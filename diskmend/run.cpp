@@ -13,22 +13,22 @@ namespace {
 int RebuildTracks(RunState& state, DiskIo& io) {
   for (uint8_t track = 1; track <= d64::kTracks; ++track) {
     state.track = track;
-    state.track_buffer.fill(0);
-    state.max_sector = d64::ZoneMaxSector(track);
+    state.TrackBuffer.fill(0);
+    state.MaxSector = d64::ZoneMaxSector(track);
     if (uint8_t part = PartStartingAt(track); part != 0 && OpenPartFile(state, io, part) != 0) {
       io.CloseImage();
       return kFailureStatus;
     }
-    state.sector_seen.fill(0);
+    state.SectorSeen.fill(0);
     host::Write("Track " + std::to_string(track) + " ");
-    for (unsigned record = 0; record <= state.max_sector; ++record) {
+    for (unsigned record = 0; record <= state.MaxSector; ++record) {
       if (DecodeSectorRecord(state) != 0) {
         io.ClosePart(state.part);
         io.CloseImage();
         return kFailureStatus;
       }
     }
-    io.AppendTrack(state.track_buffer.data(), static_cast<size_t>(state.max_sector + 1u) * d64::kSectorSize);
+    io.AppendTrack(state.TrackBuffer.data(), static_cast<size_t>(state.MaxSector + 1u) * d64::kSectorSize);
     host::WriteLine();
   }
   io.ClosePart(state.part);

@@ -15,12 +15,12 @@ namespace diskmend {
 inline constexpr size_t kTrackBufferSize = 8193;
 
 struct RunState {
-  std::string disk_name;   // the Zipcode disk name, behind the part files' prefix
-  uint8_t track = 0;       // the track being rebuilt
-  uint8_t max_sector = 0;  // MaxSector of the current track
-  PartInput part;          // the part file that holds the current track
-  std::array<uint8_t, kTrackBufferSize> track_buffer{};         // TrackBuffer
-  std::array<uint8_t, d64::kMaxSectorsPerTrack> sector_seen{};  // SectorSeen
+  std::string disk_name;  // the Zipcode disk name, behind the part files' prefix
+  uint8_t track = 0;      // the track being rebuilt
+  uint8_t MaxSector = 0;  // the highest sector number of the current track
+  PartInput part;         // the part file that holds the current track
+  std::array<uint8_t, kTrackBufferSize> TrackBuffer{};         // sector s at s * 256
+  std::array<uint8_t, d64::kMaxSectorsPerTrack> SectorSeen{};  // 1: its record was accepted
 };
 
 }  // namespace diskmend

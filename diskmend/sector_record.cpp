@@ -58,12 +58,11 @@ int16_t DecodeSectorRecord(RunState& state) {
   PartInput& part = state.part;
   uint8_t track_byte = part.ReadByte(kSiteTrackByte);
   uint8_t sector = part.ReadByte(kSiteSectorByte);
-  if ((track_byte & kTrackBits) != state.track || sector > state.max_sector ||
-      state.sector_seen[sector] != 0) {
+  if ((track_byte & kTrackBits) != state.track || sector > state.MaxSector || state.SectorSeen[sector] != 0) {
     return Corrupt();
   }
-  state.sector_seen[sector] = 1;
-  uint8_t* slot = state.track_buffer.data() + sector * kSector;
+  state.SectorSeen[sector] = 1;
+  uint8_t* slot = state.TrackBuffer.data() + sector * kSector;
 
   if ((track_byte & kRunLengthBit) != 0) {
     host::Write(kRunLengthDigit);

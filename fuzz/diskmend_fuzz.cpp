@@ -33,12 +33,12 @@ void ThrowFatal(int error_number) {
 void DecodeOneTrack(const uint8_t* data, size_t size) {
   diskmend::RunState state;
   state.track = static_cast<uint8_t>(data[1] % 35 + 1);
-  state.max_sector = d64::ZoneMaxSector(state.track);
+  state.MaxSector = d64::ZoneMaxSector(state.track);
   state.part.AttachMemory({data + 2, size - 2});
   constexpr uint8_t kGuard = 0xA5;
-  const size_t track_bytes = (state.max_sector + 1u) * d64::kSectorSize;
-  std::memset(state.track_buffer.data() + track_bytes, kGuard, state.track_buffer.size() - track_bytes);
-  for (unsigned record = 0; record <= state.max_sector; ++record) {
+  const size_t track_bytes = (state.MaxSector + 1u) * d64::kSectorSize;
+  std::memset(state.TrackBuffer.data() + track_bytes, kGuard, state.TrackBuffer.size() - track_bytes);
+  for (unsigned record = 0; record <= state.MaxSector; ++record) {
     int16_t result = 0;
     try {
       result = diskmend::DecodeSectorRecord(state);
@@ -46,13 +46,13 @@ void DecodeOneTrack(const uint8_t* data, size_t size) {
       if (stop.error_number != host::kReadPastEnd) __builtin_trap();
       return;
     }
-    for (size_t i = track_bytes; i < state.track_buffer.size(); ++i) {
-      if (state.track_buffer[i] != kGuard) __builtin_trap();
+    for (size_t i = track_bytes; i < state.TrackBuffer.size(); ++i) {
+      if (state.TrackBuffer[i] != kGuard) __builtin_trap();
     }
-    for (unsigned s = 0; s <= state.max_sector; ++s) {
-      if (state.sector_seen[s] != 0) continue;
+    for (unsigned s = 0; s <= state.MaxSector; ++s) {
+      if (state.SectorSeen[s] != 0) continue;
       for (size_t i = 0; i < d64::kSectorSize; ++i) {
-        if (state.track_buffer[s * d64::kSectorSize + i] != 0) __builtin_trap();
+        if (state.TrackBuffer[s * d64::kSectorSize + i] != 0) __builtin_trap();
       }
     }
     if (result != 0) return;

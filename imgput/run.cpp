@@ -12,15 +12,15 @@ namespace imgput {
 namespace {
 
 struct RunValues {
-  std::string image_name;        // the first word as typed
-  host::FoundFile image_search;  // the image found; every sector access opens it
-  std::string file_mask;         // the pattern of host files to copy
+  std::string ImageName;        // the first word as typed
+  host::FoundFile ImageSearch;  // the image found; every sector access opens it
+  std::string FileMask;         // the pattern of host files to copy
 };
 
 RunValues g_run;
 
 void ReportImage() {
-  host::WriteLine("Disk Image File: " + g_run.image_search.name);
+  host::WriteLine("Disk Image File: " + g_run.ImageSearch.name);
   host::Write("     ");
   uint16_t free_blocks = d64::BlocksFree();
   host::WriteNumber(free_blocks);
@@ -48,18 +48,18 @@ int Run(const host::CommandLine& command_line) {
     return 0;
   }
 
-  g_run.image_name = command_line.Word(1);
-  host::DirSearch image_search;
-  if (image_search.FindFirst(g_run.image_name, host::kAnyEntry, g_run.image_search) != 0) {
-    host::WriteLine(std::string(kNotFound) + g_run.image_name);
+  g_run.ImageName = command_line.Word(1);
+  host::DirSearch search;
+  if (search.FindFirst(g_run.ImageName, host::kAnyEntry, g_run.ImageSearch) != 0) {
+    host::WriteLine(std::string(kNotFound) + g_run.ImageName);
     host::WriteLine();
     return 0;
   }
-  d64::SetImageFile(g_run.image_search);
-  g_run.file_mask = MaskFromWord(command_line.Word(2));
+  d64::SetImageFile(g_run.ImageSearch);
+  g_run.FileMask = MaskFromWord(command_line.Word(2));
 
   ReportImage();
-  CopyMatchingFiles(g_run.file_mask);
+  CopyMatchingFiles(g_run.FileMask);
   return 0;
 }
 

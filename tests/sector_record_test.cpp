@@ -32,11 +32,11 @@ class SectorRecord : public ::testing::Test {
   Decoded Decode(uint8_t track, const Bytes& records, int slot) {
     diskmend::RunState& state = *run;
     state.track = track;
-    state.max_sector = d64::ZoneMaxSector(track);
+    state.MaxSector = d64::ZoneMaxSector(track);
     state.part.AttachMemory(records);
     int16_t result = 0;
     while (result == 0 && !state.part.AtEnd(host::Site{0, 0})) result = diskmend::DecodeSectorRecord(state);
-    auto begin = state.track_buffer.begin() + slot * 256;
+    auto begin = state.TrackBuffer.begin() + slot * 256;
     return {result, Bytes(begin, begin + 256)};
   }
   std::unique_ptr<diskmend::RunState> run = std::make_unique<diskmend::RunState>();
@@ -126,12 +126,12 @@ TEST_F(SectorRecord, OverlongRunLengthNeverWritesOutsideItsSector) {
   };
   for (const Bytes& record : overlong) {
     Reset();
-    run->track_buffer.fill(0xA5);
-    std::fill_n(run->track_buffer.begin() + 4 * 256, 256, 0);
+    run->TrackBuffer.fill(0xA5);
+    std::fill_n(run->TrackBuffer.begin() + 4 * 256, 256, 0);
     Decode(5, record, 4);
-    for (size_t i = 0; i < run->track_buffer.size(); ++i) {
+    for (size_t i = 0; i < run->TrackBuffer.size(); ++i) {
       if (i >= 4 * 256 && i < 5 * 256) continue;
-      ASSERT_EQ(run->track_buffer[i], 0xA5) << "byte " << i;
+      ASSERT_EQ(run->TrackBuffer[i], 0xA5) << "byte " << i;
     }
   }
 }
