@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -24,6 +25,33 @@ ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+namespace {
+
+// Waits (up to 10 s) until the process has installed its SIGINT handler, so that an
+// interrupt tests the tool's own handling even on a slow or loaded machine.
+void WaitForInterruptHandler(pid_t pid) {
+  std::string status_path = "/proc/" + std::to_string(pid) + "/status";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream status(status_path);
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        if (caught & (1ull << (SIGINT - 1))) return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void Interrupt(pid_t pid, int after_ms) {
+  WaitForInterruptHandler(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+  ::kill(pid, SIGINT);
+}
+
+}  // namespace
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& options) {
@@ -72,13 +100,9 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   }
   std::thread interrupter;
   if (options.stall_output && options.interrupt_after_ms >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.interrupt_after_ms));
-    ::kill(pid, SIGINT);
+    Interrupt(pid, options.interrupt_after_ms);
   } else if (options.interrupt_after_ms >= 0) {
-    interrupter = std::thread([pid, ms = options.interrupt_after_ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      ::kill(pid, SIGINT);
-    });
+    interrupter = std::thread([pid, ms = options.interrupt_after_ms] { Interrupt(pid, ms); });
   }
   ToolRun run;
   char buffer[4096];
