@@ -24,7 +24,6 @@ class PartInput {
   void AttachFile(host::File file);
   // Reads bytes held in memory, from the first on; they must outlive the reading.
   void AttachMemory(std::span<const uint8_t> bytes);
-  bool IsOpen() const { return file_.IsOpen() || in_memory_; }
   // Gives back the host file, for closing it.
   host::File DetachFile();
   void DetachMemory();

@@ -17,10 +17,9 @@ using namespace testing_support;
 const std::string kHead = "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n";
 const std::string kUsage = "Usage: diskmend <zipcode file> <d64 image>\r\n";
 
+// The image length of tracks 1 to the given one: where the next track would begin.
 size_t TracksLength(int tracks) {
-  size_t total = 0;
-  for (int t = 1; t <= tracks; ++t) total += static_cast<size_t>(MaxSectorOf(t) + 1) * 256;
-  return total;
+  return SectorOffset(tracks + 1, 0);
 }
 
 class Diskmend : public ::testing::Test {

@@ -5,16 +5,12 @@
 #include <stdexcept>
 
 namespace testing_support {
-namespace {
-
 int MaxSectorOf(int track) {
   if (track <= 17) return 20;
   if (track <= 24) return 18;
   if (track <= 30) return 17;
   return 16;
 }
-
-}  // namespace
 
 size_t SectorOffset(int track, int sector) {
   size_t block = 0;

@@ -13,7 +13,10 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr size_t kImageSize = 174848;
 inline constexpr size_t kBamOffset = 91392;  // track 18 sector 0
 
-// Byte offset of a sector in an image.
+// The highest sector number of a track (1 to 35) by its zone.
+int MaxSectorOf(int track);
+
+// Byte offset of a sector in an image; SectorOffset(t, 0) is where track t begins.
 size_t SectorOffset(int track, int sector);
 
 // A freshly formatted disk: BAM with every block outside track 18 free (664), track 18

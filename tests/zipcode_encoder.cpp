@@ -1,5 +1,7 @@
 #include "tests/zipcode_encoder.h"
 
+#include "tests/image_fixture.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -8,12 +10,6 @@
 
 namespace testing_support {
 namespace {
-
-size_t TrackOffset(int track) {
-  size_t offset = 0;
-  for (int t = 1; t < track; ++t) offset += static_cast<size_t>(MaxSectorOf(t) + 1) * 256;
-  return offset;
-}
 
 // Run-length data for a sector with the escape byte that occurs least: runs of four or
 // more, and every byte equal to the escape, become triples. Trailing zeros are left
@@ -36,13 +32,6 @@ Bytes RunLengthData(const uint8_t* data, uint8_t escape) {
 }
 
 }  // namespace
-
-int MaxSectorOf(int track) {
-  if (track <= 17) return 20;
-  if (track <= 24) return 18;
-  if (track <= 30) return 17;
-  return 16;
-}
 
 int PartOfTrack(int track) {
   if (track <= 8) return 1;
@@ -87,7 +76,7 @@ Bytes RunLengthRecord(uint8_t track_byte, uint8_t sector, uint8_t length, uint8_
 }
 
 size_t BlockNumber(int track, int sector) {
-  return TrackOffset(track) / 256 + static_cast<size_t>(sector);
+  return SectorOffset(track, sector) / 256;
 }
 
 Bytes EncodeSector(int track, int sector, const uint8_t* data, char* digit, EscapeChoice choice) {
@@ -135,8 +124,7 @@ Bytes EncodeTrack(const Bytes& image, int track, RecordOrder order, uint32_t see
   digits.clear();
   for (int sector : SectorOrder(track, order, seed)) {
     char digit = 0;
-    Bytes record =
-        EncodeSector(track, sector, image.data() + TrackOffset(track) + sector * 256, &digit, escape);
+    Bytes record = EncodeSector(track, sector, image.data() + SectorOffset(track, sector), &digit, escape);
     records.insert(records.end(), record.begin(), record.end());
     digits += digit;
   }

@@ -30,7 +30,6 @@ struct ZipcodeDisk {
   std::string digits[36];  // the method digits of each track (1 to 35), in record order
 };
 
-int MaxSectorOf(int track);
 int PartOfTrack(int track);  // 1 to 4
 
 // The sector order of a track in its part file.
