@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # diskmend on a full Zipcode disk of raw records (the largest part files there are):
-# median wall time against `cat` of the same four part files into one file, in one
-# run and side by side; then its system calls by kind against the floor: one read
-# per buffer of each part file, 35 image writes, the console writes, and the opens,
-# read-only tests, header positionings and closes of the files.
+# wall time against `cat` of the same four part files into one file, run in pairs
+# side by side, as the median of the pairs' ratios; then its system calls by kind
+# against the floor: the test of the standard streams, one read per buffer of each
+# part file, 35 image writes, the console writes, and the opens, read-only tests,
+# header positionings and closes of the files, and the stat of the existing image
+# and of the four part files that makes sure the image is none of them.
 # Usage: bench/diskmend_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,20 +20,20 @@ diskmend=$build/diskmend/diskmend
 
 : >times.tool
 : >times.cat
+: >ratios
 for ((i = 0; i < runs; i++)); do
   t0=$(now); "$diskmend" RAW out >/dev/null; t1=$(now)
   cat 1\!RAW 2\!RAW 3\!RAW 4\!RAW >cat.out; t2=$(now)
   echo $(((t1 - t0) / 1000)) >>times.tool
   echo $(((t2 - t1) / 1000)) >>times.cat
+  awk -v a=$((t1 - t0)) -v b=$((t2 - t1)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios
 done
-tool=$(median <times.tool)
-copy=$(median <times.cat)
-printf 'diskmend: median %d us over %d runs\ncat:      median %d us\nratio:    %s\n' \
-  "$tool" "$runs" "$copy" "$(awk -v a="$tool" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')"
+printf 'diskmend: median %d us over %d runs\ncat:      median %d us\nratio:    %s (median of the pairs)\n' \
+  "$(median <times.tool)" "$runs" "$(median <times.cat)" "$(median <ratios)"
 
 strace -f -o trace.txt "$diskmend" RAW out >console.out
 console_writes=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "rt_sigaction 3" "ioctl 1" "newfstatat 5" "openat 5" "lseek 4" "read 4" \
+  "fcntl 3" "rt_sigaction 3" "ioctl 1" "newfstatat 10" "openat 5" "lseek 4" "read 4" \
   "write $((35 + console_writes))" "close 5" "exit_group 1"

@@ -2,12 +2,14 @@
 # IMGPUT filling a blank image with 130 host files of 1,000 bytes (4 blocks each, 3 of
 # them full): median wall time, and the system calls by kind against the number the
 # copy steps need. No part of the image is kept in memory, so every sector transfer
-# opens the image, positions, moves 256 bytes and closes it (with a read-only test,
-# newfstatat, after each open).
+# opens the image, moves 256 bytes at the sector's offset (pread64, pwrite64) and
+# closes it (with a read-only test, newfstatat, after each open).
 #   per file: BlocksFree, FindFreeBlock and the two reads of StoreDirEntry (4 read
 #     transfers), the two writes of StoreDirEntry, FindFreeDirSlot (one open for the
-#     search, one lseek and read per directory sector examined), the host file (open,
+#     search, one pread64 per directory sector examined), the host file (open,
 #     newfstatat, close, and a newfstatat when the search found it)
+#   per directory sector that comes into use after the first (an entry in its slot
+#     0): one read and one write transfer of the BAM, which marks it in use
 #   per block: one read of the host file; FindFreeBlock, AllocateBlock (a read, then a
 #     write transfer inside it) and, for a full block, FindFreeBlock for the link;
 #     WriteSector of the block
@@ -39,16 +41,21 @@ full=3
 last=1
 dir_reads=0
 for ((k = 0; k < files; k++)); do dir_reads=$((dir_reads + k / 8 + 1)); done
-reads=$((1 + files * (4 + full * 3 + last * 2)))   # read transfers, the report's BlocksFree included
-writes=$((files * (2 + (full + last) * 2)))         # write transfers
+new_dir_sectors=$(((files - 1) / 8))               # sectors 4, 7, ... that come into use
+reads=$((1 + files * (4 + full * 3 + last * 2) + new_dir_sectors))  # the report's BlocksFree included
+writes=$((files * (2 + (full + last) * 2) + new_dir_sectors))
 transfers=$((reads + writes))
 console=$((($(stat -c %s console.out) + 127) / 128))
 compare_syscalls trace.txt \
-  "rt_sigaction 3" "ioctl 1" "exit_group 1" "getdents64 4" \
+  "fcntl 3" "rt_sigaction 3" "ioctl 1" "exit_group 1" "getdents64 4" \
   "openat $((transfers + 2 * files + 2))" \
   "newfstatat $((transfers + 3 * files + 3))" \
-  "lseek $((transfers + dir_reads))" \
-  "read $((reads + dir_reads + files * (full + last)))" \
-  "write $((writes + console))" \
+  "pread64 $((reads + dir_reads))" \
+  "pwrite64 $writes" \
+  "read $((files * (full + last)))" \
+  "write $console" \
   "close $((transfers + 2 * files + 2))"
-echo "(per file: $(((transfers) / files)) sector transfers; $transfers in all for $((files * (full + last))) blocks)"
+blocks=$((files * (full + last)))
+all=$(grep -c -E '^[0-9]+ +[a-z_0-9]+\(' trace.txt)
+echo "(per file: $((transfers / files)) sector transfers; $transfers in all for $blocks blocks)"
+echo "system calls of the whole run, start-up included: $all, $(awk -v a="$all" -v b="$blocks" 'BEGIN { printf "%.1f", a / b }') per block written"

@@ -7,11 +7,21 @@ namespace d64 {
 namespace {
 
 constexpr host::Site kSiteAllocateOpen{0x0011, 0x0011};
-constexpr host::Site kSiteAllocateSeek{0x0011, 0x0012};
 constexpr host::Site kSiteAllocateRead{0x0011, 0x0013};
 constexpr host::Site kSiteAllocateClose{0x0011, 0x0014};
 
 }  // namespace
+
+bool MarkInUse(SectorBuffer& bam, uint8_t track, uint8_t sector) {
+  uint8_t& map = bam[BamFreeMap(track, sector)];
+  if ((map & BamBit(sector)) == 0) return false;
+  map = static_cast<uint8_t>(map & ~BamBit(sector));
+  // A count already at 0 disagrees with its map; it stays 0 rather than wrapping to
+  // 255, which would promise space the track does not have.
+  uint8_t& count = bam[BamFreeCount(track)];
+  if (count > 0) --count;
+  return true;
+}
 
 uint16_t BlocksFree() {
   SectorBuffer bam;
@@ -50,17 +60,11 @@ int16_t AllocateBlock(uint8_t track, uint8_t sector) {
     return -1;
   }
   host::File image;
-  OpenImageAt(kDirectoryTrack, kBamSector, image, kSiteAllocateOpen, kSiteAllocateSeek);
+  OpenImage(image, kSiteAllocateOpen);
   SectorBuffer bam;
-  host::ReadExact(image, bam.data(), bam.size(), kSiteAllocateRead);
+  ReadSectorOf(image, kDirectoryTrack, kBamSector, bam, kSiteAllocateRead);
   int16_t result = -1;
-  uint8_t& map = bam[BamFreeMap(track, sector)];
-  if ((map & BamBit(sector)) != 0) {
-    map = static_cast<uint8_t>(map & ~BamBit(sector));
-    // A count already at 0 disagrees with its map; it stays 0 rather than wrapping to
-    // 255, which would promise space the track does not have.
-    uint8_t& count = bam[BamFreeCount(track)];
-    if (count > 0) --count;
+  if (MarkInUse(bam, track, sector)) {
     WriteSector(kDirectoryTrack, kBamSector, bam);
     result = 0;
   }

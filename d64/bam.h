@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "d64/geometry.h"
+
 namespace d64 {
 
 // BAM sector layout.
@@ -19,6 +21,10 @@ constexpr unsigned BamFreeMap(uint8_t track, uint8_t sector) {
 constexpr uint8_t BamBit(uint8_t sector) {
   return static_cast<uint8_t>(1u << (sector % 8u));
 }
+
+// Clears a block's bit in a BAM held in memory and lowers its track's free count
+// (a count already at 0 stays 0): true. False when the block was already in use.
+bool MarkInUse(SectorBuffer& bam, uint8_t track, uint8_t sector);
 
 // Sum of the free counts of every track but 18.
 uint16_t BlocksFree();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "d64/bam.h"
 #include "d64/geometry.h"
 #include "d64/sector.h"
 #include "host/wildcard.h"
@@ -10,7 +11,6 @@ namespace d64 {
 namespace {
 
 constexpr host::Site kSiteSlotOpen{0x0012, 0x0011};
-constexpr host::Site kSiteSlotSeek{0x0012, 0x0012};
 constexpr host::Site kSiteSlotRead{0x0012, 0x0013};
 constexpr host::Site kSiteSlotClose{0x0012, 0x0014};
 
@@ -32,13 +32,12 @@ DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_vi
 
 int16_t FindFreeDirSlot(uint8_t& track, uint8_t& sector, uint8_t& slot) {
   host::File image;
-  OpenImageAt(kDirectoryTrack, DirSectorOrder[1], image, kSiteSlotOpen, kSiteSlotSeek);
+  OpenImage(image, kSiteSlotOpen);
   int16_t result = -1;
   SectorBuffer buffer;
   for (unsigned i = 1; i <= kDirectorySectors && result != 0; ++i) {
     sector = DirSectorOrder[i];
-    if (i > 1) SeekSector(image, kDirectoryTrack, sector, kSiteSlotSeek);
-    host::ReadExact(image, buffer.data(), buffer.size(), kSiteSlotRead);
+    ReadSectorOf(image, kDirectoryTrack, sector, buffer, kSiteSlotRead);
     for (slot = 0; slot < kSlotsPerSector; ++slot) {
       if (buffer[slot * kSlotSize + kEntryType] == 0) {
         result = 0;
@@ -62,7 +61,16 @@ void StoreDirEntry(uint8_t sector, uint8_t slot, const DirEntry& entry) {
   unsigned p = 1;
   while (p < kDirectorySectors && DirSectorOrder[p] != sector) ++p;
   uint8_t predecessor = DirSectorOrder[p - 1];
+  // An entry in slot 0 brings the sector into the directory: it is marked in use
+  // before the link makes it reachable, so no other program hands it out for data.
+  // When the predecessor is the BAM itself, both changes go in its one write.
+  bool mark = slot == 0;
+  if (mark && predecessor != kBamSector) {
+    ReadSector(kDirectoryTrack, kBamSector, buffer);
+    if (MarkInUse(buffer, kDirectoryTrack, sector)) WriteSector(kDirectoryTrack, kBamSector, buffer);
+  }
   ReadSector(kDirectoryTrack, predecessor, buffer);
+  if (mark && predecessor == kBamSector) MarkInUse(buffer, kDirectoryTrack, sector);
   buffer[kLinkTrack] = kDirectoryTrack;
   buffer[kLinkSector] = sector;
   WriteSector(kDirectoryTrack, predecessor, buffer);

@@ -38,7 +38,9 @@ DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_vi
 int16_t FindFreeDirSlot(uint8_t& track, uint8_t& sector, uint8_t& slot);
 
 // Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in DirSectorOrder (the BAM for sector 1) to 18 and this sector.
+// before it in DirSectorOrder (the BAM for sector 1) to 18 and this sector. An entry
+// in slot 0 also marks its sector in use in track 18's free map (and lowers track
+// 18's free count) when the map still calls it free.
 void StoreDirEntry(uint8_t sector, uint8_t slot, const DirEntry& entry);
 
 }  // namespace d64

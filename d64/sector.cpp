@@ -6,11 +6,9 @@ namespace d64 {
 namespace {
 
 constexpr host::Site kSiteReadOpen{0x0010, 0x0011};
-constexpr host::Site kSiteReadSeek{0x0010, 0x0012};
 constexpr host::Site kSiteReadData{0x0010, 0x0013};
 constexpr host::Site kSiteReadClose{0x0010, 0x0014};
 constexpr host::Site kSiteWriteOpen{0x0010, 0x0021};
-constexpr host::Site kSiteWriteSeek{0x0010, 0x0022};
 constexpr host::Site kSiteWriteData{0x0010, 0x0023};
 constexpr host::Site kSiteWriteClose{0x0010, 0x0024};
 
@@ -27,32 +25,31 @@ uint32_t SectorOffset(uint8_t track, uint8_t sector, host::Site site) {
 
 }  // namespace
 
-void SetImageFile(const host::FoundFile& image) {
-  g_image_path = image.Path();
+void SetImageFile(std::string_view path) {
+  g_image_path = path;
 }
 
-void SeekSector(host::File& image, uint8_t track, uint8_t sector, host::Site seek_site) {
-  host::Seek(image, SectorOffset(track, sector, seek_site), seek_site);
+void OpenImage(host::File& image, host::Site open_site) {
+  host::OpenExisting(g_image_path, image, open_site);
 }
 
-void OpenImageAt(uint8_t track, uint8_t sector, host::File& image, host::Site open_site,
-                 host::Site seek_site) {
-  uint32_t offset = SectorOffset(track, sector, seek_site);
-  host::OpenPath(g_image_path, image, open_site);
-  host::Seek(image, offset, seek_site);
+void ReadSectorOf(host::File& image, uint8_t track, uint8_t sector, SectorBuffer& buffer, host::Site site) {
+  host::ReadExactAt(image, SectorOffset(track, sector, site), buffer.data(), buffer.size(), site);
 }
 
 void ReadSector(uint8_t track, uint8_t sector, SectorBuffer& buffer) {
+  uint32_t offset = SectorOffset(track, sector, kSiteReadData);
   host::File image;
-  OpenImageAt(track, sector, image, kSiteReadOpen, kSiteReadSeek);
-  host::ReadExact(image, buffer.data(), buffer.size(), kSiteReadData);
+  OpenImage(image, kSiteReadOpen);
+  host::ReadExactAt(image, offset, buffer.data(), buffer.size(), kSiteReadData);
   host::Close(image, kSiteReadClose);
 }
 
 void WriteSector(uint8_t track, uint8_t sector, const SectorBuffer& buffer) {
+  uint32_t offset = SectorOffset(track, sector, kSiteWriteData);
   host::File image;
-  OpenImageAt(track, sector, image, kSiteWriteOpen, kSiteWriteSeek);
-  host::WriteExact(image, buffer.data(), buffer.size(), kSiteWriteData);
+  OpenImage(image, kSiteWriteOpen);
+  host::WriteExactAt(image, offset, buffer.data(), buffer.size(), kSiteWriteData);
   host::Close(image, kSiteWriteClose);
 }
 

@@ -37,4 +37,8 @@ void HostDiskIo::ClosePart(PartInput& part) {
   host::Close(file, kSiteClosePart);
 }
 
+bool HostDiskIo::IsOneOf(std::string_view name, std::span<const std::string> others) {
+  return host::SameFileAsAny(name, others);
+}
+
 }  // namespace diskmend

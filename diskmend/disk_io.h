@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "diskmend/part_input.h"
@@ -22,6 +24,8 @@ class DiskIo {
   // false when it cannot be opened.
   virtual bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) = 0;
   virtual void ClosePart(PartInput& part) = 0;
+  // True when name is an existing file that is the same file as one of the others.
+  virtual bool IsOneOf(std::string_view name, std::span<const std::string> others) = 0;
 };
 
 // The host's files.
@@ -32,6 +36,7 @@ class HostDiskIo : public DiskIo {
   void CloseImage() override;
   bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) override;
   void ClosePart(PartInput& part) override;
+  bool IsOneOf(std::string_view name, std::span<const std::string> others) override;
 
  private:
   host::File image_;

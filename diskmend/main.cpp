@@ -2,10 +2,10 @@
 #include "diskmend/run.h"
 #include "host/command_line.h"
 #include "host/console.h"
-#include "host/signals.h"
+#include "host/startup.h"
 
 int main(int argc, char** argv) {
-  host::InstallSignalHandling();
+  host::StartUp();
   diskmend::HostDiskIo io;
   int status = diskmend::Run(host::CommandLine(argc, argv), io);
   host::ExitProgram(status);

@@ -1,6 +1,7 @@
 #include "diskmend/part_files.h"
 
 #include "host/console.h"
+#include "host/dir_search.h"
 
 namespace diskmend {
 
@@ -12,10 +13,19 @@ uint8_t PartStartingAt(uint8_t track) {
 }
 
 std::string PartFileName(uint8_t part, std::string_view disk_name) {
-  std::string name(1, static_cast<char>('0' + part));
+  // The prefix goes before the name part, so the part files lie in the disk name's
+  // folder: "../zips/GAME" gives "../zips/1!GAME".
+  std::string name(host::DirectoryPart(disk_name));
+  name += static_cast<char>('0' + part);
   name += '!';
-  name += disk_name;
+  name += host::NamePart(disk_name);
   return name;
+}
+
+bool ImageIsAPartFile(std::string_view image_name, std::string_view disk_name, DiskIo& io) {
+  std::string parts[4];
+  for (uint8_t part = 1; part <= 4; ++part) parts[part - 1] = PartFileName(part, disk_name);
+  return io.IsOneOf(image_name, parts);
 }
 
 int16_t OpenPartFile(RunState& state, DiskIo& io, uint8_t part) {

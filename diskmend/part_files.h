@@ -25,8 +25,12 @@ inline constexpr std::string_view kErrorOpeningFile = "Error opening file";
 // The part that begins at a track, or 0 when none does.
 uint8_t PartStartingAt(uint8_t track);
 
-// "n!" followed by the disk name, unchanged.
+// "n!" in front of the disk name's name part, in the disk name's folder.
 std::string PartFileName(uint8_t part, std::string_view disk_name);
+
+// True when the image name names an existing file that is one of the four part files
+// (the same file, also through a link): creating the image would destroy the input.
+bool ImageIsAPartFile(std::string_view image_name, std::string_view disk_name, DiskIo& io);
 
 // Closes the previous part file (for part 2 on) and opens part n at its first record:
 // 0. When it cannot be opened: "Error opening file" and 1.

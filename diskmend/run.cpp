@@ -52,7 +52,12 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
   }
   RunState state;
   state.disk_name = command_line.Word(1);
-  io.CreateImage(ImageFileName(command_line.Word(2)));
+  std::string image_name = ImageFileName(command_line.Word(2));
+  if (ImageIsAPartFile(image_name, state.disk_name, io)) {
+    host::WriteLine(kErrorOpeningFile);
+    return kFailureStatus;
+  }
+  io.CreateImage(image_name);
   return RebuildTracks(state, io);
 }
 

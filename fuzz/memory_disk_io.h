@@ -27,6 +27,7 @@ class MemoryDiskIo : public diskmend::DiskIo {
   void CloseImage() override { image_open = false; }
   bool OpenPart(std::string_view name, uint32_t header_length, diskmend::PartInput& part) override;
   void ClosePart(diskmend::PartInput& part) override { part.DetachMemory(); }
+  bool IsOneOf(std::string_view, std::span<const std::string>) override { return false; }
 };
 
 // Splits fuzz input into the four part files: byte 0 says which parts are missing

@@ -26,7 +26,7 @@ CommandLine::CommandLine(std::string_view tail) {
     while (i < tail.size() && IsSeparator(tail[i])) ++i;
     size_t start = i;
     while (i < tail.size() && !IsSeparator(tail[i])) ++i;
-    if (i > start) words_.emplace_back(tail.substr(start, std::min(i - start, kMaxWordLength)));
+    if (i > start) words_.emplace_back(tail.substr(start, i - start));
   }
 }
 

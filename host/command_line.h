@@ -3,7 +3,7 @@
 //
 // The program's arguments are joined with one blank and split again at every byte up
 // to $20, so quotes mean nothing, an argument holding a blank gives two words and an
-// empty argument gives none. A word is at most 255 bytes long.
+// empty argument gives none. A word is kept whole, however long.
 
 #include <string>
 #include <string_view>
@@ -23,7 +23,5 @@ class CommandLine {
  private:
   std::vector<std::string> words_;
 };
-
-inline constexpr size_t kMaxWordLength = 255;
 
 }  // namespace host

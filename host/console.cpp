@@ -1,5 +1,6 @@
 #include "host/console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,7 @@ constexpr int kStdout = 1;
 constexpr size_t kPieceSize = 128;
 
 struct ConsoleState {
+  bool closed = false;  // standard output was closed when the program started
   bool checked = false;
   bool terminal = false;
   bool discard = false;
@@ -35,6 +37,7 @@ bool IsTerminal() {
 
 // Writes all of data to standard output; on failure returns the errno.
 int WriteAll(const char* data, size_t size) {
+  if (g_console.closed) return EBADF;  // only /dev/null stands in for it
   while (size > 0) {
     ssize_t n = ::write(kStdout, data, size);
     if (n < 0) {
@@ -72,6 +75,16 @@ void Emit(const char* data, size_t size) {
 }
 
 }  // namespace
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below it are open.
+    int null_fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null_fd != fd) _exit(kFileNotOpen);
+    if (fd == kStdout) g_console.closed = true;
+  }
+}
 
 void Write(std::string_view text) {
   Emit(text.data(), text.size());

@@ -10,6 +10,12 @@
 
 namespace host {
 
+// Called first of all: each of standard input, output and error that the program was
+// started without is opened on /dev/null, so that no file the tool opens can get its
+// number and receive console text. A closed standard output still fails: the first
+// write that reaches it is error 103.
+void GuardStandardStreams();
+
 void Write(std::string_view text);
 void Write(char c);
 void WriteNumber(long value);

@@ -48,7 +48,6 @@ std::string_view NamePart(std::string_view pattern) {
 int DirSearch::FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found) {
   matches_.clear();
   next_ = 0;
-  pattern = CutName(pattern);
   directory_ = DirectoryPart(pattern);
   std::string_view name_pattern = NamePart(pattern);
   if (!name_pattern.empty()) {

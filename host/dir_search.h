@@ -30,7 +30,7 @@ struct FoundFile {
 class DirSearch {
  public:
   // 0 and the first match in found, or kNoMoreFiles. A directory that does not exist
-  // or cannot be read gives no match. The pattern is used up to its first 79 bytes.
+  // or cannot be read gives no match. The pattern is used whole.
   int FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found);
   // 0 and the next match in found, or kNoMoreFiles.
   int FindNext(FoundFile& found);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 namespace host {
@@ -12,28 +13,26 @@ bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
 }
 
-}  // namespace
-
-std::string_view CutName(std::string_view name) {
-  return name.substr(0, kMaxNameLength);
+int Fd(const File& file) {
+  return static_cast<int>(file.handle_);
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    regular_ = other.regular_;
-    other.fd_ = -1;
-  }
-  return *this;
+void Adopt(File& file, int fd, bool regular, off_t size = 0) {
+  file = File();
+  file.handle_ = fd;
+  file.regular_ = regular;
+  file.size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
+void RequireOpen(const File& file, Site site) {
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
 }
 
-int TryOpenPath(const std::string& path, File& file) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+// Opens name with flags and learns what it is; 0 or the error number. A directory is
+// refused; so is a read-only file when writing was asked for.
+int OpenChecked(std::string_view name, int flags, File& file) {
+  std::string path(name);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ErrorNumberForPath(errno, path.c_str());
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -41,61 +40,82 @@ int TryOpenPath(const std::string& path, File& file) {
     ::close(fd);
     return ErrorNumberFor(err);
   }
-  if (IsReadOnly(st)) {
+  if (S_ISDIR(st.st_mode) || ((flags & O_ACCMODE) == O_RDWR && IsReadOnly(st))) {
     ::close(fd);
     return kAccessDenied;
   }
-  file = File();
-  file.fd_ = fd;
-  file.regular_ = S_ISREG(st.st_mode);
+  Adopt(file, fd, S_ISREG(st.st_mode), st.st_size);
   return 0;
 }
 
-void OpenPath(const std::string& path, File& file, Site site) {
-  if (int error = TryOpenPath(path, file); error != 0) FatalIoError(error, site);
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::close(Fd(*this));
+    handle_ = other.handle_;
+    regular_ = other.regular_;
+    size_ = other.size_;
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (IsOpen()) ::close(Fd(*this));
 }
 
 int TryOpenExisting(std::string_view name, File& file) {
-  return TryOpenPath(std::string(CutName(name)), file);
+  return OpenChecked(name, O_RDWR, file);
 }
 
 void OpenExisting(std::string_view name, File& file, Site site) {
-  OpenPath(std::string(CutName(name)), file, site);
+  if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site);
+}
+
+void OpenForReading(std::string_view name, File& file, Site site) {
+  if (int error = OpenChecked(name, O_RDONLY, file); error != 0) FatalIoError(error, site);
 }
 
 void CreateFile(std::string_view name, File& file, Site site) {
-  std::string path(CutName(name));
+  std::string path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
     FatalIoError(kAccessDenied, site);
   }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
-  file = File();
-  file.fd_ = fd;
+  Adopt(file, fd, true);
+}
+
+int TryCreateNew(std::string_view name, File& file) {
+  std::string path(name);
+  // O_EXCL also refuses a symbolic link, dangling or not, without following it.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return errno == EEXIST ? kFileExists : ErrorNumberForPath(errno, path.c_str());
+  Adopt(file, fd, true);
+  return 0;
 }
 
 void Close(File& file, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
-  int fd = file.fd_;
-  file.fd_ = -1;
+  RequireOpen(file, site);
+  int fd = Fd(file);
+  file.handle_ = File::kNone;
   // The descriptor is gone after close() whatever it returns, so EINTR is no failure.
   if (::close(fd) != 0 && errno != EINTR) FatalIoError(ErrorNumberFor(errno), site);
 }
 
 void Seek(File& file, uint32_t offset, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
-  if (::lseek(file.fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    FatalIoError(ErrorNumberFor(errno), site);
-  }
+  RequireOpen(file, site);
+  if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0) FatalIoError(ErrorNumberFor(errno), site);
 }
 
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  RequireOpen(file, site);
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::read(file.fd_, out + done, size - done);
+    ssize_t n = ::read(Fd(file), out + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       FatalIoError(ErrorNumberFor(errno), site);
@@ -112,10 +132,10 @@ void ReadExact(File& file, void* buffer, size_t size, Site site) {
 }
 
 void WriteExact(File& file, const void* data, size_t size, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  RequireOpen(file, site);
   const auto* in = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(file.fd_, in, size);
+    ssize_t n = ::write(Fd(file), in, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       FatalIoError(ErrorNumberFor(errno), site);
@@ -124,6 +144,61 @@ void WriteExact(File& file, const void* data, size_t size, Site site) {
     in += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
+  RequireOpen(file, site);
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(Fd(file), out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FatalIoError(ErrorNumberFor(errno), site);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (file.regular_) break;
+  }
+  if (done != size) FatalIoError(kReadPastEnd, site);
+}
+
+void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
+  RequireOpen(file, site);
+  const auto* in = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(Fd(file), in + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FatalIoError(ErrorNumberFor(errno), site);
+    }
+    if (n == 0) FatalIoError(kShortWrite, site);
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
+  RequireOpen(file, site);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size_, limit)));
+  if (bytes.empty()) return bytes;
+  bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));
+  return bytes;
+}
+
+bool Exists(std::string_view name) {
+  struct stat st;
+  return ::lstat(std::string(name).c_str(), &st) == 0;
+}
+
+bool SameFileAsAny(std::string_view name, std::span<const std::string> others) {
+  struct stat st;
+  if (::stat(std::string(name).c_str(), &st) != 0) return false;
+  for (const std::string& other : others) {
+    struct stat so;
+    if (::stat(other.c_str(), &so) == 0 && so.st_dev == st.st_dev && so.st_ino == st.st_ino) return true;
+  }
+  return false;
 }
 
 }  // namespace host

@@ -3,56 +3,57 @@
 // write. Every operation that takes a Site ends the run as a fatal I/O error when it
 // fails; the Try forms report the error number instead.
 //
-// Opening an existing file always asks for reading and writing, and fails with error 5
-// for a read-only file (owner-write bit clear, also when running as root) or a
-// directory. A name typed by the user is used up to its first 79 bytes.
+// Opening an existing file for the tools' own work asks for reading and writing, and
+// fails with error 5 for a read-only file (owner-write bit clear, also when running as
+// root) or a directory. Tools that only read a file open it for reading only. Names
+// are used whole; a name the host refuses as too long is error 3.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/io_error.h"
 
 namespace host {
-
-inline constexpr size_t kMaxNameLength = 79;
-
-// The part of a typed file name or pattern that the tools use.
-std::string_view CutName(std::string_view name);
 
 class File {
  public:
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept : fd_(other.fd_), regular_(other.regular_) { other.fd_ = -1; }
+  File(File&& other) noexcept : handle_(other.handle_), regular_(other.regular_), size_(other.size_) {
+    other.handle_ = kNone;
+  }
   File& operator=(File&& other) noexcept;
   ~File();  // closes a file left open by an early end, without a check
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNone; }
 
- private:
-  friend int TryOpenPath(const std::string& path, File& file);
-  friend void CreateFile(std::string_view name, File& file, Site site);
-  friend void Close(File& file, Site site);
-  friend void Seek(File& file, uint32_t offset, Site site);
-  friend size_t ReadUpTo(File& file, void* buffer, size_t size, Site site);
-  friend void WriteExact(File& file, const void* data, size_t size, Site site);
-  int fd_ = -1;
+  // The operating system's handle and what the open learnt about the file; for the
+  // host layer's own use.
+  static constexpr intptr_t kNone = -1;
+  intptr_t handle_ = kNone;
   bool regular_ = false;  // a read that comes back short has met the end of the file
+  uint64_t size_ = 0;     // the length the open found
 };
 
 // Opens an existing file for reading and writing; 0 or the error number.
 int TryOpenExisting(std::string_view name, File& file);
 void OpenExisting(std::string_view name, File& file, Site site);
-// The same for a path that a directory search produced: it is not cut.
-int TryOpenPath(const std::string& path, File& file);
-void OpenPath(const std::string& path, File& file, Site site);
+// Opens an existing file for reading only: a read-only file or medium is fine, a
+// directory is error 5.
+void OpenForReading(std::string_view name, File& file, Site site);
 
 // Creates the file or empties an existing one, for writing. A read-only file or a
 // directory of that name gives error 5 and is left as it is.
 void CreateFile(std::string_view name, File& file, Site site);
+// Creates a new file for writing; 0, or the error number when anything stands under
+// that name already (80, also for a symbolic link, which is never followed).
+inline constexpr int kFileExists = 80;
+int TryCreateNew(std::string_view name, File& file);
 
 void Close(File& file, Site site);
 // Sets the position to a byte offset from the start; a position past the end is allowed.
@@ -63,5 +64,19 @@ size_t ReadUpTo(File& file, void* buffer, size_t size, Site site);
 void ReadExact(File& file, void* buffer, size_t size, Site site);
 // Writes exactly size bytes; a write cut short (full disk, size limit) is error 101.
 void WriteExact(File& file, const void* data, size_t size, Site site);
+// The same at a byte offset, moving and transferring in one step; the file's own
+// position is not used. A position past the end is allowed: a write there extends the
+// file, a read there is error 100.
+void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site);
+void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site);
+// Reads a file just opened from its start in one read: its length as the open found
+// it, at most limit bytes (fewer when it has shrunk since).
+std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site);
+
+// True when something (any kind of entry, a dangling link too) stands under the name.
+bool Exists(std::string_view name);
+// True when name exists and is the same file as one of the others (also through
+// links); name is looked up once, the others until one matches.
+bool SameFileAsAny(std::string_view name, std::span<const std::string> others);
 
 }  // namespace host

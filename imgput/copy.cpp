@@ -1,5 +1,6 @@
 #include "imgput/copy.h"
 
+#include <algorithm>
 #include <string>
 
 #include "d64/bam.h"
@@ -21,16 +22,20 @@ constexpr uint32_t kDataPerBlock = d64::kSectorSize - 2;  // bytes 0 and 1 are t
 constexpr std::string_view kNotEnoughSpace = " Not enough disk space";
 constexpr std::string_view kCopied = "  Copied";
 
-// Writes the file's chain of data blocks, from the block already named in its entry.
-// Each pass shows a mark, reads up to 254 bytes, takes the block and links it to the
-// next free one while the data goes on. False when the disk ran out of free blocks
-// (a map that promised more than it holds): the last written block then ends the
-// chain.
-bool WriteDataBlocks(host::File& host_file) {
+// Writes the file's chain of data blocks, from the block already chosen for its
+// entry, reading no more than the size that was counted for it (less when the file
+// has shrunk: its end ends the chain). Each pass shows a mark, reads up to 254 bytes,
+// takes the block and links it to the next free one while the data goes on. False
+// when the disk ran out of free blocks (a map that promised more than it holds): the
+// last written block then ends the chain.
+bool WriteDataBlocks(host::File& host_file, uint32_t size) {
   d64::SectorBuffer block;
+  uint32_t left = size;
   for (;;) {
     host::Write('o');
-    size_t n = host::ReadUpTo(host_file, block.data() + 2, kDataPerBlock, kSiteReadHostFile);
+    size_t want = std::min(left, kDataPerBlock);
+    size_t n = want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + 2, want, kSiteReadHostFile);
+    left -= static_cast<uint32_t>(n);
     uint8_t track = 0;
     uint8_t sector = 0;
     if (d64::FindFreeBlock(track, sector) != 0) return false;
@@ -78,9 +83,12 @@ void CopyFile(const host::FoundFile& file) {
   d64::DirEntry entry =
       d64::BuildDirEntry(first_track, first_sector, file.name, static_cast<uint16_t>(shown));
   host::File host_file;
-  host::OpenPath(file.Path(), host_file, kSiteOpenHostFile);
+  host::OpenExisting(file.Path(), host_file, kSiteOpenHostFile);
+  // The entry goes in only once its whole chain is written: a run that ends during
+  // the data leaves blocks in use that no entry names, never an entry whose chain
+  // runs into blocks that were not written.
+  bool complete = WriteDataBlocks(host_file, file.size);
   d64::StoreDirEntry(dir_sector, dir_slot, entry);
-  bool complete = WriteDataBlocks(host_file);
   host::Close(host_file, kSiteCloseHostFile);
   host::WriteLine(complete ? kCopied : kNotEnoughSpace);
 }

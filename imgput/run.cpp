@@ -14,7 +14,7 @@ namespace {
 struct RunValues {
   std::string ImageName;        // the first word as typed
   host::FoundFile ImageSearch;  // the image found; every sector access opens it
-  std::string FileMask;         // the pattern of host files to copy
+  std::string FileMask;         // the pattern of host files being copied
 };
 
 RunValues g_run;
@@ -55,11 +55,15 @@ int Run(const host::CommandLine& command_line) {
     host::WriteLine();
     return 0;
   }
-  d64::SetImageFile(g_run.ImageSearch);
-  g_run.FileMask = MaskFromWord(command_line.Word(2));
+  d64::SetImageFile(g_run.ImageSearch.Path());
 
   ReportImage();
-  CopyMatchingFiles(g_run.FileMask);
+  // Every word from the second on is a pattern, as a shell passes the names it
+  // expanded: each is copied in turn, its matches in name order.
+  for (int word = 2; word <= command_line.Count(); ++word) {
+    g_run.FileMask = MaskFromWord(command_line.Word(word));
+    CopyMatchingFiles(g_run.FileMask);
+  }
   return 0;
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::string_view kNotFound = "ERROR: Unable to find ";
 // Upper-cases the letters a to z of a text; every other byte stays.
 std::string UpperCase(std::string_view text);
 
-// The pattern of host files to copy: the second word with its name part upper-cased.
+// The pattern of host files to copy: a word with its name part upper-cased.
 // A directory part stays as typed, since host directory names are case-sensitive.
 std::string MaskFromWord(std::string_view word);
 

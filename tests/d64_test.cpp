@@ -52,7 +52,7 @@ class ImageFileTest : public ::testing::Test {
   }
   void Use(const Bytes& bytes) {
     WriteFile(path(), bytes);
-    d64::SetImageFile(host::FoundFile{"image.d64", 0, dir.path() + "/"});
+    d64::SetImageFile(path());
   }
   std::string path() const { return dir / "image.d64"; }
   Bytes Image() const { return ReadFile(path()); }

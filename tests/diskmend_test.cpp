@@ -170,12 +170,63 @@ TEST_F(Diskmend, PartFilesTakeOnlyTheirOwnTracks) {
   EXPECT_EQ(ReadFile(dir / "out.D64"), image);
 }
 
-TEST_F(Diskmend, PartNameIsPutInFrontOfTheWholeArgument) {
+TEST_F(Diskmend, PartFilesLieInTheDiskNamesFolder) {
+  std::filesystem::create_directories(dir / "zips");
+  std::filesystem::create_directories(dir / "work");
+  ZipcodeDisk disk = EncodeZipcode(BlankImage());
+  WriteZipcode(dir / "zips", "GAME", disk);
+  ToolRun run = RunTool(DiskmendBinary(), {"../zips/GAME", "out"}, dir / "work");
+  EXPECT_EQ(run.output, kHead + ProgressLines(disk));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "work/out.D64"), BlankImage());
+  // The prefix never goes in front of the folder.
   std::filesystem::create_directory(dir / "1!sub");
-  ZipcodeDisk disk = EncodeZipcode(Bytes(kImageSize, 0));
   WriteFile(dir / "1!sub/GAME", disk.parts[0]);
-  ToolRun run = Run({"sub/GAME", "out"});
-  EXPECT_EQ(run.output, kHead + ProgressLines(disk, 1, 8) + "Error opening file\r\n");
+  run = Run({"sub/GAME", "out"});
+  EXPECT_EQ(run.output, kHead + "Error opening file\r\n");
+}
+
+TEST_F(Diskmend, NeverCreatesItsImageOverOneOfItsPartFiles) {
+  ZipcodeDisk disk = EncodeZipcode(BlankImage());
+  WriteZipcode(dir.path(), "GAME.d64", disk);
+  std::filesystem::create_symlink("3!GAME.d64", dir / "link.d64");
+  for (std::string image : {"2!GAME.d64", "link.d64", "./4!GAME.d64"}) {
+    SCOPED_TRACE(image);
+    ToolRun run = Run({"GAME.d64", image});
+    EXPECT_EQ(run.output, kHead + "Error opening file\r\n");
+    EXPECT_EQ(run.status, 2);
+    for (int part = 1; part <= 4; ++part) {
+      EXPECT_EQ(ReadFile(dir / (std::to_string(part) + "!GAME.d64")), disk.parts[part - 1]);
+    }
+  }
+  // Another name next to them is fine.
+  EXPECT_EQ(Run({"GAME.d64", "copy.d64"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "copy.d64"), BlankImage());
+}
+
+TEST_F(Diskmend, LongNamesAreUsedWhole) {
+  // Paths over 79 and over 255 bytes, through nested folders; a file named by the
+  // first 79 bytes of the image path is never touched.
+  std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') + "/" +
+                     std::string(60, 'g');
+  std::filesystem::create_directories(dir / deep);
+  ZipcodeDisk disk = EncodeZipcode(BlankImage());
+  WriteZipcode(dir / deep, "GAME", disk);
+  for (std::string image : {std::string(100, 'i') + ".d64", deep + "/" + std::string(100, 'i') + ".d64"}) {
+    SCOPED_TRACE(image.size());
+    std::string first79 = image.substr(0, 79);
+    if (first79.find('/') == std::string::npos) WriteFile(dir / first79, {1, 2, 3});
+    ToolRun run = Run({deep + "/GAME", image});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(dir / image), BlankImage());
+    if (first79.find('/') == std::string::npos) {
+      EXPECT_EQ(ReadFile(dir / first79), (Bytes{1, 2, 3}));
+    }
+  }
+  // A name part the host refuses as too long is path not found.
+  ToolRun run = Run({"GAME", std::string(300, 'n')});
+  EXPECT_EQ(run.output, kHead + "Runtime error 003 at 0030:0011.\r\n");
+  EXPECT_EQ(run.status, 3);
 }
 
 // A part 1 of four good tracks, three good records of track 5 (sectors 0 to 2, fill

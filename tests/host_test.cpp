@@ -43,10 +43,11 @@ TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
   }
 }
 
-TEST(CommandLine, KeepsAtMost255BytesOfAWord) {
+TEST(CommandLine, KeepsAWordWhole) {
   std::string long_word(300, 'x');
-  host::CommandLine line(long_word);
-  EXPECT_EQ(line.Word(1), std::string(255, 'x'));
+  host::CommandLine line(long_word + " y");
+  EXPECT_EQ(line.Word(1), long_word);
+  EXPECT_EQ(line.Word(2), "y");
 }
 
 TEST(Wildcard, MatchesByTheHostRules) {
@@ -180,16 +181,19 @@ TEST_F(DirSearchTest, SizeSaturatesAt32Bits) {
   EXPECT_EQ(sizes, (std::vector<uint32_t>{4294967295u}));
 }
 
-TEST_F(DirSearchTest, PatternIsCutTo79Bytes) {
-  // The search sees only the first 79 bytes of what was typed.
+TEST_F(DirSearchTest, UsesTheWholePattern) {
+  // A file named like the first 79 bytes of the pattern is not what it names.
   std::string prefix = dir.path() + "/";
   ASSERT_LT(prefix.size(), 70u);
   std::string name(79 - prefix.size(), 'n');
   Touch(name);
+  Touch(name + "tail");
   host::DirSearch search;
   host::FoundFile found;
-  EXPECT_EQ(search.FindFirst(prefix + name + "tail-beyond-the-cut", host::kAnyEntry, found), 0);
-  EXPECT_EQ(found.name, name);
+  EXPECT_EQ(search.FindFirst(prefix + name + "tail", host::kAnyEntry, found), 0);
+  EXPECT_EQ(found.name, name + "tail");
+  EXPECT_NE(search.FindNext(found), 0);
+  EXPECT_NE(search.FindFirst(prefix + name + "tail-beyond", host::kAnyEntry, found), 0);
 }
 
 TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
@@ -221,7 +225,7 @@ TEST(OpenExisting, OutcomesAndErrorNumbers) {
       {"missing", 2},
       {"nodir/missing", 3},
       {"plain/below", 3},          // a path component that is no folder
-      {std::string(300, 'n'), 2},  // cut to 79 bytes first: then simply missing
+      {std::string(300, 'n'), 3},  // a name the host refuses as too long
       {"readonly", 5},             // also as root
       {"folder", 5},
   };

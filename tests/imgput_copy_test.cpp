@@ -159,6 +159,89 @@ TEST_F(ImgputCopy, DirectoryFillsSectorsInTheirOrderAndLinksThem) {
   EXPECT_EQ(contents.files[8].dir_slot, 0);
 }
 
+TEST_F(ImgputCopy, ASectorThatComesIntoTheDirectoryIsMarkedInUse) {
+  Bytes image = BlankImage();
+  FillDirSectors(image, {1});
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(10));
+  Put("B.PRG", Pattern(20));
+  ASSERT_EQ(Run("A.PRG").status, 0);  // slot 0 of sector 4
+  Bytes after = Image();
+  const uint8_t* bam = At(after, 18, 0);
+  EXPECT_EQ(bam[72], 16);            // track 18: 17 free before
+  EXPECT_EQ(bam[73], 0xFF & ~0x13);  // sectors 0, 1 and now 4 in use
+  EXPECT_EQ(bam[74], 0xFF);
+  EXPECT_EQ(bam[75], 0x07);
+  ASSERT_EQ(Run("B.PRG").status, 0);  // slot 1 of sector 4: the map stays
+  EXPECT_TRUE(std::equal(bam + 72, bam + 76, At(Image(), 18, 0) + 72));
+  // The free space reported never counts track 18.
+  EXPECT_EQ(RunTool(ImgputBinary(), {"DISK.D64"}, dir.path()).output, Report(662));
+}
+
+TEST_F(ImgputCopy, EveryWordFromTheSecondOnIsAPattern) {
+  // As a shell passes `*.prg` expanded: each word in turn, its matches in name order;
+  // a word that finds nothing adds no line, a file named twice is copied twice.
+  Put("DISK.D64", BlankImage());
+  Put("B.PRG", Pattern(300, 2));
+  Put("A.PRG", Pattern(10, 1));
+  Put("C.SEQ", Pattern(600, 3));
+  ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "b.prg", "NOTHING*", "*.seq", "?.PRG"}, dir.path());
+  EXPECT_EQ(run.output, Report(664) + Copied("B.PRG", 1, 2) + Copied("C.SEQ", 2, 3) + Copied("A.PRG", 0, 1) +
+                            Copied("B.PRG", 1, 2));
+  EXPECT_EQ(run.status, 0);
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 4u);
+  EXPECT_EQ(contents.files[0].data, Pattern(300, 2));
+  EXPECT_EQ(contents.files[1].data, Pattern(600, 3));
+  EXPECT_EQ(contents.files[2].data, Pattern(10, 1));
+  EXPECT_EQ(contents.files[3].data, Pattern(300, 2));
+  EXPECT_NE(contents.files[0].chain, contents.files[3].chain);
+}
+
+TEST_F(ImgputCopy, LongNamesAreUsedWhole) {
+  // An image path over 255 bytes and a pattern over 79; files named by their first
+  // 79 bytes are never touched.
+  std::string deep = std::string(70, 'd') + "/" + std::string(70, 'e') + "/" + std::string(70, 'f') + "/";
+  std::string other = std::string(70, 'x') + "/" + std::string(70, 'y') + "/";
+  std::filesystem::create_directories(dir / deep);
+  std::filesystem::create_directories(dir / other);
+  std::string image = deep + std::string(100, 'i') + ".d64";
+  std::string host = other + std::string(90, 'h') + ".prg";
+  Put(image, BlankImage());
+  Put(host, Pattern(400));
+  Put(image.substr(0, 79), {7});  // these names lie in the first folder
+  Put(host.substr(0, 79), {8});
+  ToolRun run = RunTool(ImgputBinary(), {image, host}, dir.path());
+  EXPECT_EQ(run.output,
+            Report(664, std::string(100, 'i') + ".d64") + Copied(std::string(90, 'h') + ".prg", 2, 2));
+  EXPECT_EQ(run.status, 0);
+  ImageContents contents = ReadImage(ReadFile(dir / image));
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].data, Pattern(400));
+  EXPECT_EQ(contents.files[0].name, std::string(16, 'H'));
+  EXPECT_EQ(ReadFile(dir / image.substr(0, 79)), Bytes{7});
+  EXPECT_EQ(ReadFile(dir / host.substr(0, 79)), Bytes{8});
+  // A word that finds nothing is repeated whole.
+  std::string missing = deep + std::string(200, 'm');
+  EXPECT_EQ(RunTool(ImgputBinary(), {missing}, dir.path()).output,
+            "\r\nImgPut - Copy files to Retrox .D64 image\r\nERROR: Unable to find " + missing + "\r\n\r\n");
+}
+
+TEST_F(ImgputCopy, CopiesNoMoreThanTheSizeItCounted) {
+  // An image that ends after the directory's first sector matches its own mask, and
+  // grows to full length while it is copied: the copy takes the 362 blocks it
+  // counted for the 91,904 bytes the search saw.
+  Bytes image = BlankImage();
+  image.resize(SectorOffset(18, 2));
+  Put("DISK.D64", image);
+  ToolRun run = Run("DISK.D64");
+  EXPECT_EQ(run.output, Report(664) + Copied("DISK.D64", 362, 362));
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].chain.size(), 362u);
+  EXPECT_EQ(contents.files[0].data.size(), image.size());
+}
+
 TEST_F(ImgputCopy, SectorFiveComesAfterOneFourSevenTenThirteenSixteenAndTwo) {
   Bytes image = BlankImage();
   FillDirSectors(image, {1, 4, 7, 10, 13, 16, 2});

@@ -68,6 +68,7 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);  // the tool blocks once 4 KiB are unread
   }
   std::vector<char*> argv;
+  for (const std::string& w : options.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -84,13 +85,17 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     ::dup2(out, 1);
     int null_fd = ::open("/dev/null", O_RDWR);
     ::dup2(null_fd, 0);
-    ::close(pipe_fds[0]);
+    // Nothing but 0, 1 and 2 stays open in the tool, as when a shell starts it.
+    for (int fd : {pipe_fds[0], null_fd, pipe_fds[1], out}) {
+      if (fd > 2) ::close(fd);
+    }
+    if (options.closed_stdout) ::close(1);
     if (options.file_size_limit) {
       struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGINT, SIG_DFL);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     _exit(127);
   }
   ::close(pipe_fds[1]);

@@ -34,8 +34,10 @@ struct ToolOptions {
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   int interrupt_after_ms = -1;                   // send SIGINT after this long
   bool terminal = false;                         // standard output on a terminal (raw pty)
-  bool stall_output = false;  // read nothing until the SIGINT was sent, on a pipe of one page
-  bool closed_pipe = false;   // standard output is a pipe whose reading end is closed
+  bool stall_output = false;         // read nothing until the SIGINT was sent, on a pipe of one page
+  bool closed_pipe = false;          // standard output is a pipe whose reading end is closed
+  bool closed_stdout = false;        // the tool starts with descriptor 1 closed
+  std::vector<std::string> wrapper;  // a command that runs the tool (strace ...)
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,

@@ -1,0 +1,122 @@
+// Runs that end early, seen from the files they leave: a tool started with standard
+// output closed, and IMGPUT killed before each of its file opens in turn or stopped by
+// a failing standard output. Whatever the moment, the image holds only whole files.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/d64_reader.h"
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+#include "tests/zipcode_encoder.h"
+
+namespace {
+
+using namespace testing_support;
+
+bool Holds(const Bytes& bytes, const std::string& text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed + i * 13 + i / 97);
+  return b;
+}
+
+// Three host files of 1, 3 and 2 blocks.
+const std::pair<std::string, Bytes> kHostFiles[] = {
+    {"A.PRG", Data(100, 1)}, {"B.PRG", Data(600, 2)}, {"C.PRG", Data(300, 3)}};
+
+// Every entry a whole file equal to its host file, no block in two files, every block
+// marked in use.
+void ExpectOnlyWholeFiles(const Bytes& image, size_t at_most) {
+  ImageContents contents = ReadImage(image);
+  for (const std::string& p : contents.problems) ADD_FAILURE() << p;
+  EXPECT_LE(contents.files.size(), at_most);
+  for (const ImageFile& file : contents.files) {
+    auto host = std::find_if(std::begin(kHostFiles), std::end(kHostFiles),
+                             [&](const auto& h) { return h.first == file.name; });
+    ASSERT_NE(host, std::end(kHostFiles)) << file.name;
+    EXPECT_EQ(file.data, host->second) << file.name;
+    EXPECT_EQ(file.type, 0x82);
+  }
+}
+
+class InterruptedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "DISK.D64", BlankImage());
+    for (const auto& [name, bytes] : kHostFiles) WriteFile(dir / name, bytes);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(InterruptedRun, ClosedStandardOutputEndsEitherToolWith103AndReachesNoFile) {
+  ToolOptions closed;
+  closed.closed_stdout = true;
+  ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path(), closed);
+  EXPECT_EQ(run.status, 103);
+  Bytes image = ReadFile(dir / "DISK.D64");
+  EXPECT_FALSE(Holds(image, "ImgPut"));
+  ExpectOnlyWholeFiles(image, 3);
+  for (const auto& [name, bytes] : kHostFiles) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+
+  ZipcodeDisk disk = EncodeZipcode(BlankImage());
+  WriteZipcode(dir.path(), "GAME", disk);
+  run = RunTool(DiskmendBinary(), {"GAME", "out"}, dir.path(), closed);
+  EXPECT_EQ(run.status, 103);
+  Bytes rebuilt = ReadFile(dir / "out.D64");
+  EXPECT_FALSE(Holds(rebuilt, "DiskMend"));
+  EXPECT_FALSE(Holds(rebuilt, "Track"));
+  EXPECT_TRUE(std::equal(rebuilt.begin(), rebuilt.end(), BlankImage().begin()));
+  for (int part = 1; part <= 4; ++part) {
+    EXPECT_EQ(ReadFile(dir / (std::to_string(part) + "!GAME")), disk.parts[part - 1]);
+  }
+}
+
+TEST_F(InterruptedRun, KilledBeforeAnyFileOpenLeavesOnlyWholeFiles) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  // Open number n (the loader's own included) is met with SIGKILL; after it a new run
+  // copies all three files again, and must not cross-link into what the killed run
+  // left in use.
+  bool completed = false;
+  for (int n = 1; !completed && n < 400; ++n) {
+    SCOPED_TRACE("killed at open " + std::to_string(n));
+    WriteFile(dir / "DISK.D64", BlankImage());
+    ToolOptions kill;
+    kill.wrapper = {"/usr/bin/strace",
+                    "-f",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    "trace=openat,open",
+                    "-e",
+                    "inject=openat,open:signal=KILL:when=" + std::to_string(n)};
+    ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path(), kill);
+    completed = run.status == 0;
+    ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 3);
+    ASSERT_EQ(RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path()).status, 0);
+    ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 6);
+  }
+  EXPECT_TRUE(completed);
+}
+
+TEST_F(InterruptedRun, FailingStandardOutputLeavesOnlyWholeFiles) {
+  // /dev/full takes nothing: the run ends with 101 at the first 128 bytes, in the
+  // middle of a file's marks.
+  for (int i = 0; i < 3; ++i) WriteFile(dir / ("D" + std::to_string(i) + ".PRG"), Data(254 * 40, 9));
+  ToolOptions full;
+  full.stdout_path = "/dev/full";
+  ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "D*.PRG"}, dir.path(), full);
+  EXPECT_EQ(run.status, 101);
+  ImageContents contents = ReadImage(ReadFile(dir / "DISK.D64"));
+  EXPECT_TRUE(contents.problems.empty());
+  EXPECT_TRUE(contents.files.empty());
+  // The blocks of the interrupted copy are in use, held by no entry.
+  EXPECT_LT(ReadFile(dir / "DISK.D64")[kBamOffset + 4 * 35], 17);
+}
+
+}  // namespace
