@@ -10,11 +10,11 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$samples"/[1-4]\!SAMPLE "$samples"/*.prg "$out"/
 cd "$out"
-show() {  # show NAME BINARY ARGS...: the command as a user types it, then its output
-  local name=$1 binary=$2
+show() {  # show TYPED BINARY ARGS...: the command as a user types it, then its output
+  local typed=$1 binary=$2
   shift 2
-  echo "\$ $name $*"
+  echo "\$ $typed"
   "$binary" "$@" | tr -d '\r'
 }
-show diskmend "$DISKMEND" SAMPLE sample
-show IMGPUT "$IMGPUT" sample.D64 '*.prg'
+show "diskmend SAMPLE sample" "$DISKMEND" SAMPLE sample
+show "IMGPUT sample.D64 *.prg" "$IMGPUT" sample.D64 *.prg

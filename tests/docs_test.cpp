@@ -79,6 +79,7 @@ ToolRun RunScenario(const Fact& fact) {
     if (s != "usage" && s != "not-found" && s != "full-output") WriteFile(dir / "DISK.D64", BlankImage());
     args = {"DISK.D64"};
     if (s == "usage" || s == "full-output") args = {};
+    if (s == "closed-output") args = {"DISK.D64", "*.D64"};
     if (s == "full-output") options.stdout_path = "/dev/full";
     if (s == "copied") {
       WriteFile(dir / "A.PRG", Bytes(10, 1));
@@ -105,6 +106,11 @@ ToolRun RunScenario(const Fact& fact) {
     if (s == "complete" || s == "size-limit")
       WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
     if (s == "size-limit") options.file_size_limit = 1000;
+    if (s == "closed-output") WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
+    if (s == "image-is-a-part") {
+      WriteZipcode(dir.path(), "GAME.d64", EncodeZipcode(Bytes(kImageSize, 0)));
+      args = {"GAME.d64", "2!GAME.d64"};
+    }
     if (s == "corrupt") WriteFile(dir / "1!GAME", {0, 0, 0, 0, 0x06, 0, 0});
     if (s == "short-part") WriteFile(dir / "1!GAME", {0, 0, 0, 0});
     if (s == "read-only-image") {
@@ -116,6 +122,7 @@ ToolRun RunScenario(const Fact& fact) {
       options.interrupt_after_ms = 200;
     }
   }
+  options.closed_stdout = s == "closed-output";
   return RunTool(binary, args, dir.path(), options);
 }
 
@@ -133,7 +140,7 @@ TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
   const std::map<std::string, std::string> man = {{"IMGPUT", ManText(Source("man/IMGPUT.1"))},
                                                   {"diskmend", ManText(Source("man/diskmend.1"))}};
   std::vector<Fact> facts = Facts();
-  ASSERT_GE(facts.size(), 17u);
+  ASSERT_GE(facts.size(), 20u);
   for (const Fact& fact : facts) {
     SCOPED_TRACE(fact.tool + " " + fact.scenario);
     ToolRun run = RunScenario(fact);
