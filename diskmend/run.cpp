@@ -15,7 +15,7 @@ int RebuildTracks(RunState& state, DiskIo& io) {
     state.track = track;
     state.TrackBuffer.fill(0);
     state.MaxSector = d64::ZoneMaxSector(track);
-    if (uint8_t part = PartStartingAt(track); part != 0 && OpenPartFile(state, io, part) != 0) {
+    if (uint8_t part = zipcode::PartStartingAt(track); part != 0 && OpenPartFile(state, io, part) != 0) {
       io.CloseImage();
       return kFailureStatus;
     }

@@ -7,6 +7,13 @@
 namespace diskmend {
 namespace {
 
+using zipcode::kFillBit;
+using zipcode::kFillDigit;
+using zipcode::kRawDigit;
+using zipcode::kRunLengthBit;
+using zipcode::kRunLengthDigit;
+using zipcode::kTrackBits;
+
 constexpr host::Site kSiteTrackByte{0x0031, 0x0011};
 constexpr host::Site kSiteSectorByte{0x0031, 0x0012};
 constexpr host::Site kSiteLength{0x0031, 0x0013};

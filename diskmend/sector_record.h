@@ -7,18 +7,9 @@
 #include <string_view>
 
 #include "diskmend/run_state.h"
+#include "zipcode/format.h"
 
 namespace diskmend {
-
-// Track byte layout.
-inline constexpr uint8_t kTrackBits = 0x3F;
-inline constexpr uint8_t kRunLengthBit = 0x80;  // wins over the fill bit
-inline constexpr uint8_t kFillBit = 0x40;
-
-// Method digits on the progress line.
-inline constexpr char kRunLengthDigit = '1';
-inline constexpr char kFillDigit = '2';
-inline constexpr char kRawDigit = '3';
 
 inline constexpr std::string_view kFileIsCorrupted = "File is corrupted.";
 

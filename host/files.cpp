@@ -186,6 +186,10 @@ std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
   return bytes;
 }
 
+bool IsReservedInFileName(char c) {
+  return c == '/';
+}
+
 bool Exists(std::string_view name) {
   struct stat st;
   return ::lstat(std::string(name).c_str(), &st) == 0;

@@ -73,6 +73,10 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
 // it, at most limit bytes (fewer when it has shrunk since).
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site);
 
+// True for a byte that a file name of the host cannot hold as itself: one that ends a
+// folder part (on Linux '/').
+bool IsReservedInFileName(char c);
+
 // True when something (any kind of entry, a dangling link too) stands under the name.
 bool Exists(std::string_view name);
 // True when name exists and is the same file as one of the others (also through

@@ -2,6 +2,7 @@
 
 #include "d64/bam.h"
 #include "d64/geometry.h"
+#include "d64/report.h"
 #include "d64/sector.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -20,11 +21,11 @@ struct RunValues {
 RunValues g_run;
 
 void ReportImage() {
-  host::WriteLine("Disk Image File: " + g_run.ImageSearch.name);
-  host::Write("     ");
+  host::WriteLine(std::string(d64::kReportName) + g_run.ImageSearch.name);
+  host::Write(d64::kReportFreeIndent);
   uint16_t free_blocks = d64::BlocksFree();
   host::WriteNumber(free_blocks);
-  host::WriteLine(" blocks free.");
+  host::WriteLine(d64::kReportFree);
 }
 
 }  // namespace

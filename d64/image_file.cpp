@@ -1,0 +1,22 @@
+#include "d64/image_file.h"
+
+#include "host/files.h"
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
+constexpr host::Site kSiteReadImage{0x0013, 0x0012};
+constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
+
+}  // namespace
+
+ImageView LoadImage(std::string_view name) {
+  host::File file;
+  host::OpenForReading(name, file, kSiteOpenImage);
+  std::vector<uint8_t> bytes = host::ReadFromStart(file, kImageSize, kSiteReadImage);
+  host::Close(file, kSiteCloseImage);
+  return ImageView(std::move(bytes));
+}
+
+}  // namespace d64

@@ -1,0 +1,18 @@
+#pragma once
+// Loading an image for the tools that only read it: opened for reading only (a
+// read-only image or medium is fine) and read in one read, its first 174,848 bytes at
+// most. A failure to open or read is a fatal I/O error.
+
+#include <string_view>
+
+#include "d64/image_view.h"
+#include "host/io_error.h"
+
+namespace d64 {
+
+ImageView LoadImage(std::string_view name);
+
+// The line that refuses an image too short to hold track 18 sectors 0 and 1.
+inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
+
+}  // namespace d64

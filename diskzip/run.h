@@ -1,0 +1,23 @@
+#pragma once
+// diskzip's run: writes the four part files of a Zipcode disk from a D64 image.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace diskzip {
+
+inline constexpr std::string_view kBanner = "DiskZip - Make Zipcode disks from Retrox .D64 images";
+inline constexpr std::string_view kUsage = "Usage: diskzip <d64 image> <zipcode file>";
+inline constexpr int kFailureStatus = 2;
+
+// The whole part file of a part, header and records, for an image of 174,848 bytes;
+// with show_progress, each track's progress line (its method digits) goes to the
+// console as the track is coded.
+std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_progress);
+
+int Run(const host::CommandLine& command_line);
+
+}  // namespace diskzip

@@ -1,0 +1,147 @@
+#include "imgcheck/run.h"
+
+#include "d64/bam.h"
+#include "d64/image_file.h"
+#include "d64/shown_text.h"
+#include "host/console.h"
+
+namespace imgcheck {
+namespace {
+
+std::string Where(uint8_t track, uint8_t sector) {
+  return std::to_string(track) + "/" + std::to_string(sector);
+}
+
+// Who holds each block: the directory (with the BAM) or a file, by the order in which
+// the walks met them.
+class Holdings {
+ public:
+  explicit Holdings(const d64::ImageView& image) : image_(image), holder_(d64::kBlocks, kNobody) {}
+
+  // Walks a chain for a holder; a block another holder has ends the walk with one
+  // problem (the rest of the chain is that holder's too).
+  size_t AddHolder(std::string name) {
+    holders_.push_back(std::move(name));
+    return holders_.size() - 1;
+  }
+
+  void WalkFor(size_t id, uint8_t track, uint8_t sector, const std::string& what) {
+    d64::ChainResult chain = d64::WalkChain(image_, track, sector, [&](uint8_t t, uint8_t s, const uint8_t*) {
+      uint16_t block = d64::BlockNumber(t, s);
+      if (holder_[block] != kNobody && holder_[block] != id) {
+        problems.push_back("Block " + Where(t, s) + " is in both " + holders_[holder_[block]] + " and " +
+                           holders_[id] + ".");
+        return false;
+      }
+      holder_[block] = id;
+      return true;
+    });
+    if (chain.end != d64::ChainEnd::kComplete) {
+      problems.push_back("The " + what + " of " + holders_[id] + " " + d64::DescribeBreak(chain) + ".");
+    }
+  }
+
+  void Hold(size_t id, uint8_t track, uint8_t sector) { holder_[d64::BlockNumber(track, sector)] = id; }
+
+  // Compares the holdings with the map: blocks held but free, counts that disagree
+  // with their maps, and blocks in use that nothing holds.
+  void CompareWithMap() {
+    const uint8_t* bam = image_.Bam();
+    unsigned unheld = 0;
+    for (uint8_t track = 1; track <= d64::kTracks; ++track) {
+      unsigned free_bits = 0;
+      for (uint8_t sector = 0; sector <= d64::ZoneMaxSector(track); ++sector) {
+        size_t holder = holder_[d64::BlockNumber(track, sector)];
+        bool free = image_.MarkedFree(track, sector);
+        free_bits += free ? 1 : 0;
+        if (free && holder != kNobody) {
+          problems.push_back("Block " + Where(track, sector) + " of " + holders_[holder] +
+                             " is marked free in the map.");
+        }
+        if (!free && holder == kNobody) ++unheld;
+      }
+      if (bam[d64::BamFreeCount(track)] != free_bits) {
+        problems.push_back("Track " + std::to_string(track) + " counts " +
+                           std::to_string(bam[d64::BamFreeCount(track)]) + " free blocks, its map " +
+                           std::to_string(free_bits) + ".");
+      }
+    }
+    if (unheld > 0) {
+      problems.push_back(std::to_string(unheld) + (unheld == 1 ? " block is" : " blocks are") +
+                         " marked in use that nothing holds.");
+    }
+  }
+
+  std::vector<std::string> problems;
+
+ private:
+  static constexpr size_t kNobody = SIZE_MAX;
+
+  const d64::ImageView& image_;
+  std::vector<size_t> holder_;
+  std::vector<std::string> holders_;
+};
+
+// The record chains a VLIR file's index block lists: 127 track and sector pairs.
+void WalkVlirRecords(const d64::ImageView& image, const d64::DirSlot& entry, size_t holder,
+                     Holdings& holdings) {
+  const uint8_t* index = image.Sector(entry.FirstTrack(), entry.FirstSector());
+  if (index == nullptr) return;
+  for (unsigned pair = 2; pair + 1 < d64::kSectorSize; pair += 2) {
+    if (index[pair] != 0) holdings.WalkFor(holder, index[pair], index[pair + 1], "record chain");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckImage(const d64::ImageView& image) {
+  Holdings holdings(image);
+  size_t the_directory = holdings.AddHolder("the directory");
+  holdings.Hold(the_directory, d64::kDirectoryTrack, d64::kBamSector);
+  d64::Directory directory = d64::ReadDirectory(image);
+  for (auto [track, sector] : directory.sectors) holdings.Hold(the_directory, track, sector);
+  if (directory.chain.end != d64::ChainEnd::kComplete) {
+    holdings.problems.push_back("The directory chain " + d64::DescribeBreak(directory.chain) + ".");
+  }
+  unsigned n = 0;
+  for (const d64::DirSlot& entry : directory.entries) {
+    ++n;
+    if (entry.IsArt()) continue;
+    // Each entry is its own holder, even when two share a name.
+    std::string name = "\"" + d64::ShownText(entry.Name()) + "\" (entry " + std::to_string(n) + ")";
+    if (!entry.Closed()) holdings.problems.push_back(name + " was never closed.");
+    size_t holder = holdings.AddHolder(name);
+    holdings.WalkFor(holder, entry.FirstTrack(), entry.FirstSector(), "chain");
+    uint8_t side_track = entry.bytes[d64::kEntrySideTrack];
+    uint8_t side_sector = entry.bytes[d64::kEntrySideSector];
+    if ((entry.Type() & 0x07) == d64::kTypeRel) {
+      holdings.WalkFor(holder, side_track, side_sector, "side-sector chain");
+    } else if (entry.IsGeos()) {
+      if (side_track != 0) holdings.WalkFor(holder, side_track, side_sector, "info block");
+      if (entry.IsVlir()) WalkVlirRecords(image, entry, holder, holdings);
+    }
+  }
+  holdings.CompareWithMap();
+  return holdings.problems;
+}
+
+int Run(const host::CommandLine& command_line) {
+  host::WriteLine();
+  host::WriteLine(kBanner);
+  if (command_line.Count() != 1) {
+    host::WriteLine(kUsage);
+    return 0;
+  }
+  d64::ImageView image = d64::LoadImage(command_line.Word(1));
+  if (!image.HoldsDirectory()) {
+    host::WriteLine(d64::kImageTooShort);
+    return kFailureStatus;
+  }
+  std::vector<std::string> problems = CheckImage(image);
+  for (const std::string& problem : problems) host::WriteLine(problem);
+  host::WriteNumber(static_cast<long>(problems.size()));
+  host::WriteLine(problems.size() == 1 ? " problem found." : " problems found.");
+  return problems.empty() ? 0 : kFailureStatus;
+}
+
+}  // namespace imgcheck

@@ -1,0 +1,24 @@
+#pragma once
+// IMGGET's run: copies files out of an image into new host files in the current folder.
+
+#include <string>
+#include <string_view>
+
+#include "d64/image_view.h"
+#include "host/command_line.h"
+
+namespace imgget {
+
+inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .D64 image";
+inline constexpr std::string_view kUsage = "Usage: IMGGET <.D64 file> [<pattern> ...]";
+inline constexpr int kFailureStatus = 2;
+
+// The host file name of an entry: its shown name with every byte a host name cannot
+// hold made '_' (an empty name, "." or ".." becomes "_"), then "." and the type in
+// lower case when the name holds no '.'. It never names anything outside the current
+// folder.
+std::string HostName(const d64::DirSlot& entry);
+
+int Run(const host::CommandLine& command_line);
+
+}  // namespace imgget

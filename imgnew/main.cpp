@@ -1,0 +1,10 @@
+#include "host/command_line.h"
+#include "host/console.h"
+#include "host/startup.h"
+#include "imgnew/run.h"
+
+int main(int argc, char** argv) {
+  host::StartUp();
+  int status = imgnew::Run(host::CommandLine(argc, argv));
+  host::ExitProgram(status);
+}

@@ -1,0 +1,65 @@
+#include "imgnew/run.h"
+
+#include "d64/format.h"
+#include "d64/image_view.h"
+#include "d64/report.h"
+#include "host/console.h"
+#include "host/dir_search.h"
+#include "host/files.h"
+
+namespace imgnew {
+namespace {
+
+constexpr host::Site kSiteCreateImage{0x0040, 0x0011};
+constexpr host::Site kSiteWriteImage{0x0040, 0x0012};
+constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
+
+}  // namespace
+
+DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
+  DiskLabel label{"", "00"};
+  if (command_line.Count() < 2) {
+    std::string_view name = host::NamePart(command_line.Word(1));
+    size_t dot = name.rfind('.');
+    label.name = name.substr(0, dot);
+    return label;
+  }
+  std::string words = command_line.Word(2);
+  for (int n = 3; n <= command_line.Count(); ++n) words += " " + command_line.Word(n);
+  size_t comma = words.find(',');
+  label.name = words.substr(0, comma);
+  if (comma != std::string::npos) label.id = words.substr(comma + 1);
+  return label;
+}
+
+int Run(const host::CommandLine& command_line) {
+  host::WriteLine();
+  host::WriteLine(kBanner);
+  if (command_line.Count() < 1) {
+    host::WriteLine(kUsage);
+    return 0;
+  }
+  std::string image_name = command_line.Word(1);
+  DiskLabel label = LabelFromCommandLine(command_line);
+  std::vector<uint8_t> image = d64::FormattedImage(label.name, label.id);
+
+  // Created exclusively: whatever stands under the name, a file, a folder or a link,
+  // is left as it is.
+  host::File file;
+  if (int error = host::TryCreateNew(image_name, file); error == host::kFileExists) {
+    host::WriteLine("ERROR: " + image_name + " already exists");
+    return kFailureStatus;
+  } else if (error != 0) {
+    host::FatalIoError(error, kSiteCreateImage);
+  }
+  host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);
+  host::Close(file, kSiteCloseImage);
+
+  host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
+  host::Write(d64::kReportFreeIndent);
+  host::WriteNumber(d64::ImageView(std::move(image)).BlocksFree());
+  host::WriteLine(d64::kReportFree);
+  return 0;
+}
+
+}  // namespace imgnew
