@@ -1,5 +1,6 @@
 #include "tests/image_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -48,6 +49,36 @@ void MarkUsed(Bytes& image, int track, int sector) {
   if ((entry[1 + sector / 8] & bit) != 0) {
     entry[1 + sector / 8] &= static_cast<uint8_t>(~bit);
     --entry[0];
+  }
+}
+
+void PutEntry(Bytes& image, int dir_sector, int slot, uint8_t type, int track, int sector,
+              const std::string& name, int blocks) {
+  uint8_t* e = image.data() + SectorOffset(18, dir_sector) + 32 * slot;
+  std::fill(e + 2, e + 32, 0);
+  std::fill(e + 5, e + 21, 0xA0);
+  e[2] = type;
+  e[3] = static_cast<uint8_t>(track);
+  e[4] = static_cast<uint8_t>(sector);
+  for (size_t i = 0; i < name.size() && i < 16; ++i) e[5 + i] = static_cast<uint8_t>(name[i]);
+  e[30] = static_cast<uint8_t>(blocks & 0xFF);
+  e[31] = static_cast<uint8_t>(blocks >> 8);
+}
+
+void PutChain(Bytes& image, const std::vector<std::pair<int, int>>& blocks, const Bytes& data) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    uint8_t* b = image.data() + SectorOffset(blocks[i].first, blocks[i].second);
+    size_t from = i * 254;
+    size_t n = from < data.size() ? std::min<size_t>(254, data.size() - from) : 0;
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(std::min(from, data.size())), n, b + 2);
+    if (i + 1 < blocks.size()) {
+      b[0] = static_cast<uint8_t>(blocks[i + 1].first);
+      b[1] = static_cast<uint8_t>(blocks[i + 1].second);
+    } else {
+      b[0] = 0;
+      b[1] = static_cast<uint8_t>(n + 1);
+    }
+    MarkUsed(image, blocks[i].first, blocks[i].second);
   }
 }
 

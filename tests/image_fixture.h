@@ -26,6 +26,15 @@ Bytes BlankImage(const std::string& disk_name = "BLANK", const std::string& id =
 // Marks a block in use in an image's BAM, with its free count.
 void MarkUsed(Bytes& image, int track, int sector);
 
+// Puts a directory entry into a slot: the type, the first block, the name (padded with
+// $A0) and the block count; every other byte of the slot but 0 and 1 is 0.
+void PutEntry(Bytes& image, int dir_sector, int slot, uint8_t type, int track, int sector,
+              const std::string& name, int blocks);
+
+// Writes data as a chain over the given blocks (254 bytes a block, the last one's
+// link 0 and the position of its last byte) and marks them in use.
+void PutChain(Bytes& image, const std::vector<std::pair<int, int>>& blocks, const Bytes& data);
+
 // Reads and writes whole files.
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -128,10 +129,17 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
 }
 
 std::string ImgputBinary() {
-  return IMGPUT_BINARY;
+  return ToolBinary("IMGPUT");
 }
 std::string DiskmendBinary() {
-  return DISKMEND_BINARY;
+  return ToolBinary("diskmend");
+}
+
+std::string ToolBinary(const std::string& program) {
+  // Each program is built in the folder named after it in lower case.
+  std::string folder = program;
+  for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::string(PROJECT_BUILD_DIR) + "/" + folder + "/" + program;
 }
 
 }  // namespace testing_support

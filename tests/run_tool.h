@@ -46,5 +46,7 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
 // The binaries under test, from the build.
 std::string ImgputBinary();
 std::string DiskmendBinary();
+// Any program of the project by its name ("IMGNEW", "diskzip", ...).
+std::string ToolBinary(const std::string& program);
 
 }  // namespace testing_support

@@ -1,0 +1,374 @@
+// IMGNEW, IMGDIR, IMGGET and IMGCHECK run as the real binaries on image files built in
+// code, good ones and bad ones.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string Head(const std::string& banner) {
+  return "\r\n" + banner + "\r\n";
+}
+const std::string kNew = Head("ImgNew - Make a blank Retrox .D64 image");
+const std::string kDir = Head("ImgDir - List the directory of a Retrox .D64 image");
+const std::string kGet = Head("ImgGet - Copy files from a Retrox .D64 image");
+const std::string kCheck = Head("ImgCheck - Check a Retrox .D64 image");
+const std::string kTooShort = "ERROR: The image is too short to hold a directory\r\n";
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 17 + i * 5 + i / 200);
+  return b;
+}
+
+class Companion : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "") {
+    return RunTool(ToolBinary(program), args, cwd.empty() ? dir.path() : cwd);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Companion, WrongNumberOfWordsPrintsUsage) {
+  const std::pair<std::string, std::vector<std::vector<std::string>>> cases[] = {
+      {"IMGNEW", {{}}},
+      {"IMGDIR", {{}, {"a", "b"}}},
+      {"IMGGET", {{}}},
+      {"IMGCHECK", {{}, {"a", "b"}}},
+  };
+  for (const auto& [program, arg_sets] : cases) {
+    for (const auto& args : arg_sets) {
+      ToolRun run = Run(program, args);
+      EXPECT_NE(run.output.find("\r\nUsage: " + program + " <.D64 file>"), std::string::npos) << program;
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(Companion, ImgnewWritesAFormattedDisk) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file, name, id;
+  };
+  const Case cases[] = {
+      {{"games.d64", "My", "games,01"}, "games.d64", "MY GAMES", "01"},
+      {{"sub/disk.v1.d64"}, "sub/disk.v1.d64", "DISK.V1", "00"},
+      {{"noext"}, "noext", "NOEXT", "00"},
+      {{"a.d64", "x,y,z"}, "a.d64", "X", "Y,"},
+      {{"b.d64", "name,7"}, "b.d64", "NAME", "70"},
+      {{"c.d64", "a very long disk name,abc"}, "c.d64", "A VERY LONG DISK", "AB"},
+  };
+  std::filesystem::create_directory(dir / "sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolRun run = Run("IMGNEW", c.args);
+    std::string shown = std::filesystem::path(c.file).filename();
+    EXPECT_EQ(run.output, kNew + "Disk Image File: " + shown + "\r\n     664 blocks free.\r\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(dir / c.file), BlankImage(c.name, c.id));
+  }
+}
+
+TEST_F(Companion, ImgnewNeverReplacesAnything) {
+  WriteFile(dir / "old.d64", {1, 2, 3});
+  std::filesystem::create_directory(dir / "folder.d64");
+  std::filesystem::create_symlink("target.d64", dir / "link.d64");
+  for (std::string name : {"old.d64", "folder.d64", "link.d64"}) {
+    ToolRun run = Run("IMGNEW", {name});
+    EXPECT_EQ(run.output, kNew + "ERROR: " + name + " already exists\r\n");
+    EXPECT_EQ(run.status, 2);
+  }
+  EXPECT_EQ(ReadFile(dir / "old.d64"), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "target.d64"));  // the link was not followed
+  EXPECT_EQ(Run("IMGNEW", {"nodir/x.d64"}).status, 3);
+}
+
+// A disk with what real disks carry: files, directory art, a file never closed, a
+// locked one, a REL file with a side sector, odd types and bytes in names.
+Bytes RichImage() {
+  Bytes image = BlankImage("MY GAMES", "01");
+  PutEntry(image, 1, 0, 0x82, 35, 16, "GAME.PRG", 2);
+  PutChain(image, {{35, 16}, {35, 15}, {35, 14}}, Data(600, 1));
+  PutEntry(image, 1, 1, 0x80, 0, 0, "----------------", 0);  // art
+  PutEntry(image, 1, 2, 0x81, 34, 16, "NOTES", 1);           // SEQ
+  PutChain(image, {{34, 16}}, Data(100, 2));
+  PutEntry(image, 1, 3, 0x02, 34, 15, "SPLAT", 1);  // never closed
+  PutChain(image, {{34, 15}}, Data(10, 3));
+  PutEntry(image, 1, 4, 0xC2, 34, 14, "LOCKED", 1);
+  PutChain(image, {{34, 14}}, Data(20, 4));
+  PutEntry(image, 1, 5, 0x84, 34, 13, "REL", 1);
+  PutChain(image, {{34, 13}}, Data(30, 5));
+  PutChain(image, {{34, 12}}, Data(16, 6));  // the side sector
+  image[SectorOffset(18, 1) + 32 * 5 + 21] = 34;
+  image[SectorOffset(18, 1) + 32 * 5 + 22] = 12;
+  PutEntry(image, 1, 6, 0x87, 34, 11, std::string("A/B\x01") + "\xC1", 1);
+  PutChain(image, {{34, 11}}, Data(40, 7));
+  PutEntry(image, 1, 7, 0x83, 34, 10, "..", 1);  // USR
+  PutChain(image, {{34, 10}}, Data(50, 8));
+  return image;
+}
+
+TEST_F(Companion, ImgdirListsAsTheDrivesListing) {
+  WriteFile(dir / "disk.d64", RichImage());
+  ::chmod((dir / "disk.d64").c_str(), 0444);  // a read-only image is fine
+  ToolRun run = Run("IMGDIR", {"disk.d64"});
+  EXPECT_EQ(run.output, kDir +
+                            "0 \"MY GAMES        \" 01 2A\r\n"
+                            "2    \"GAME.PRG\"         PRG\r\n"
+                            "0    \"----------------\" DEL\r\n"
+                            "1    \"NOTES\"            SEQ\r\n"
+                            "1    \"SPLAT\"           *PRG\r\n"
+                            "1    \"LOCKED\"           PRG<\r\n"
+                            "1    \"REL\"              REL\r\n"
+                            "1    \"A/B??\"            ???\r\n"
+                            "1    \"..\"               USR\r\n"
+                            "654 BLOCKS FREE.\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Companion, ImgdirCountsWithTheirWidths) {
+  Bytes image = BlankImage();
+  for (int slot = 0; slot < 5; ++slot) {
+    PutEntry(image, 1, slot, 0x82, 1, slot, "F", std::vector<int>{9, 10, 999, 1000, 65535}[slot]);
+  }
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGDIR", {"disk.d64"}).output, kDir + "0 \"BLANK           \" 01 2A\r\n" +
+                                                    "9    \"F\"                PRG\r\n"
+                                                    "10   \"F\"                PRG\r\n"
+                                                    "999  \"F\"                PRG\r\n"
+                                                    "1000 \"F\"                PRG\r\n"
+                                                    "65535 \"F\"                PRG\r\n"
+                                                    "664 BLOCKS FREE.\r\n");
+}
+
+TEST_F(Companion, BrokenDirectoryChainsEndTheListingWithTheirFault) {
+  struct Case {
+    uint8_t track, sector;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {18, 1, "loops back to block 18/1"},
+      {17, 3, "leaves track 18 for block 17/3"},
+      {18, 19, "links to block 18/19, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    Bytes image = BlankImage();
+    PutEntry(image, 1, 0, 0x82, 35, 16, "A", 1);
+    PutChain(image, {{35, 16}}, Data(10, 1));
+    image[SectorOffset(18, 1)] = c.track;
+    image[SectorOffset(18, 1) + 1] = c.sector;
+    WriteFile(dir / "disk.d64", image);
+    ToolRun run = Run("IMGDIR", {"disk.d64"});
+    EXPECT_EQ(run.output, kDir + "0 \"BLANK           \" 01 2A\r\n1    \"A\"                PRG\r\n" +
+                              "ERROR: The directory chain " + c.fault + "\r\n");
+    EXPECT_EQ(run.status, 2);
+  }
+  // Past the end of a short image.
+  Bytes image = BlankImage();
+  image[SectorOffset(18, 1)] = 18;
+  image[SectorOffset(18, 1) + 1] = 4;
+  image.resize(SectorOffset(18, 3));
+  WriteFile(dir / "short.d64", image);
+  ToolRun run = Run("IMGDIR", {"short.d64"});
+  EXPECT_NE(run.output.find("ERROR: The directory chain links to block 18/4, past the end of the image\r\n"),
+            std::string::npos);
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(Companion, ImagesThatCannotBeReadGiveALineOrARuntimeError) {
+  WriteFile(dir / "short.d64", Bytes(SectorOffset(18, 1) + 255, 0));
+  std::filesystem::create_directory(dir / "folder.d64");
+  for (std::string program : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
+    SCOPED_TRACE(program);
+    ToolRun run = Run(program, {"short.d64"});
+    EXPECT_NE(run.output.find(kTooShort), std::string::npos);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Run(program, {"missing.d64"}).status, 2);
+    EXPECT_NE(Run(program, {"missing.d64"}).output.find("Runtime error 002 at 0013:0011.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(Run(program, {"nodir/missing.d64"}).status, 3);
+    EXPECT_EQ(Run(program, {"folder.d64"}).status, 5);
+  }
+}
+
+TEST_F(Companion, ImggetGivesBackWhatImgputCopied) {
+  ASSERT_EQ(Run("IMGNEW", {"disk.d64"}).status, 0);
+  std::filesystem::create_directory(dir / "in");
+  std::filesystem::create_directory(dir / "out");
+  const std::pair<std::string, size_t> files[] = {
+      {"EMPTY.PRG", 0}, {"ONE.PRG", 254}, {"GAME.PRG", 600}, {"BIG.SEQ", 20000}, {"noext", 300}};
+  for (const auto& [name, size] : files)
+    WriteFile(dir / ("in/" + name), Data(size, static_cast<uint8_t>(size)));
+  ASSERT_EQ(Run("IMGPUT", {"disk.d64", "in/*"}).status, 0);
+  ToolRun run = Run("IMGGET", {"../disk.d64"}, dir / "out");
+  EXPECT_EQ(run.output, kGet + "   BIG.SEQ - 79 blocks... " + std::string(79, 'o') +
+                            "  Copied\r\n"
+                            "   EMPTY.PRG - 0 blocks... o  Copied\r\n"
+                            "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
+                            "   NOEXT.prg - 1 blocks... oo  Copied\r\n"
+                            "   ONE.PRG - 1 blocks... oo  Copied\r\n");
+  EXPECT_EQ(run.status, 0);
+  for (const auto& [name, size] : files) {
+    std::string upper = name == "noext" ? "NOEXT.prg" : name;
+    EXPECT_EQ(ReadFile(dir / ("out/" + upper)), Data(size, static_cast<uint8_t>(size))) << name;
+  }
+  // Patterns pick by the shown name, case ignored; a file two patterns name comes once.
+  std::filesystem::remove_all(dir / "out");
+  std::filesystem::create_directory(dir / "out");
+  run = Run("IMGGET", {"../disk.d64", "g*", "*.prg", "nothing"}, dir / "out");
+  EXPECT_EQ(run.output, kGet +
+                            "   EMPTY.PRG - 0 blocks... o  Copied\r\n"
+                            "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
+                            "   ONE.PRG - 1 blocks... oo  Copied\r\n");
+}
+
+TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
+  std::filesystem::create_directory(dir / "out");
+  WriteFile(dir / "disk.d64", RichImage());
+  WriteFile(dir / "out/LOCKED.prg", {9});
+  std::filesystem::create_symlink("../victim", dir / "out/NOTES.seq");
+  ToolRun run = Run("IMGGET", {"../disk.d64"}, dir / "out");
+  EXPECT_EQ(run.output, kGet +
+                            "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
+                            "   NOTES.seq - 1 blocks...  Not copied: a file of that name exists\r\n"
+                            "   SPLAT - skipped: the file was never closed\r\n"
+                            "   LOCKED.prg - 1 blocks...  Not copied: a file of that name exists\r\n"
+                            "   REL.rel - 1 blocks... o  Copied\r\n"
+                            "   A_B??.??? - 1 blocks... o  Copied\r\n"
+                            "   _.usr - 1 blocks... o  Copied\r\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(ReadFile(dir / "out/LOCKED.prg"), Bytes{9});
+  EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
+  EXPECT_EQ(ReadFile(dir / "out/A_B??.???"), Data(40, 7));
+  EXPECT_EQ(ReadFile(dir / "out/_.usr"), Data(50, 8));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"disk.d64", "out"}));
+}
+
+TEST_F(Companion, ImggetSalvagesABrokenChainAndSkipsVlirFiles) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "LOOP", 3);
+  PutChain(image, {{35, 16}, {35, 15}}, Data(600, 1));
+  image[SectorOffset(35, 15)] = 35;  // 35/15 links back to 35/16
+  image[SectorOffset(35, 15) + 1] = 16;
+  PutEntry(image, 1, 1, 0x82, 35, 14, "OFFDISK", 2);
+  PutChain(image, {{35, 14}}, Data(254, 2));
+  image[SectorOffset(35, 14)] = 36;
+  image[SectorOffset(35, 14) + 1] = 0;
+  PutEntry(image, 1, 2, 0x83, 35, 13, "VLIR", 1);
+  image[SectorOffset(18, 1) + 64 + 23] = 1;
+  image[SectorOffset(18, 1) + 64 + 24] = 6;
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGGET", {"disk.d64"});
+  EXPECT_EQ(run.output,
+            kGet +
+                "   LOOP.prg - 3 blocks... oo  Broken chain: it loops back to block 35/16; the 508 "
+                "bytes before are kept\r\n"
+                "   OFFDISK.prg - 2 blocks... o  Broken chain: it links to block 36/0, which does not "
+                "exist; the 254 bytes before are kept\r\n"
+                "   VLIR - skipped: a GEOS VLIR file needs a container format\r\n");
+  EXPECT_EQ(run.status, 2);
+  Bytes loop = Data(600, 1);
+  loop.resize(508);
+  EXPECT_EQ(ReadFile(dir / "LOOP.prg"), loop);
+  EXPECT_EQ(ReadFile(dir / "OFFDISK.prg"), Data(254, 2));
+}
+
+TEST_F(Companion, ImgcheckFindsNothingOnASoundDisk) {
+  ASSERT_EQ(Run("IMGNEW", {"disk.d64"}).status, 0);
+  EXPECT_EQ(Run("IMGCHECK", {"disk.d64"}).output, kCheck + "0 problems found.\r\n");
+  for (int i = 0; i < 20; ++i) WriteFile(dir / ("F" + std::to_string(i) + ".PRG"), Data(i * 700, 1));
+  ASSERT_EQ(Run("IMGPUT", {"disk.d64", "F*.PRG"}).status, 0);
+  ToolRun run = Run("IMGCHECK", {"disk.d64"});
+  EXPECT_EQ(run.output, kCheck + "0 problems found.\r\n");
+  EXPECT_EQ(run.status, 0);
+  // A consistent GEOS disk: a sequential file with its info block, and a VLIR file
+  // whose index block lists two record chains.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x83, 35, 16, "GEOS SEQ", 1);
+  PutChain(image, {{35, 16}}, Data(100, 1));
+  PutChain(image, {{35, 15}}, Data(253, 2));  // info block
+  uint8_t* e = image.data() + SectorOffset(18, 1);
+  e[21] = 35, e[22] = 15, e[24] = 6;
+  PutEntry(image, 1, 1, 0x83, 35, 14, "GEOS VLIR", 4);
+  Bytes index(254, 0);
+  index[0] = 35, index[1] = 12, index[2] = 0, index[3] = 0xFF, index[4] = 35, index[5] = 11;
+  PutChain(image, {{35, 14}}, index);
+  PutChain(image, {{35, 13}}, Data(253, 3));  // info block
+  PutChain(image, {{35, 12}, {35, 10}}, Data(300, 4));
+  PutChain(image, {{35, 11}}, Data(20, 5));
+  e[32 + 21] = 35, e[32 + 22] = 13, e[32 + 23] = 1, e[32 + 24] = 7;
+  WriteFile(dir / "geos.d64", image);
+  run = Run("IMGCHECK", {"geos.d64"});
+  EXPECT_EQ(run.output, kCheck + "0 problems found.\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Companion, ImgcheckNamesEveryKindOfProblem) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "A", 2);
+  PutChain(image, {{35, 16}, {35, 15}}, Data(300, 1));
+  PutEntry(image, 1, 1, 0x82, 34, 16, "B", 2);  // its second block is A's
+  PutChain(image, {{34, 16}, {35, 15}}, Data(300, 2));
+  PutEntry(image, 1, 2, 0x82, 33, 16, "LOOP", 1);
+  PutChain(image, {{33, 16}}, Data(254, 3));
+  image[SectorOffset(33, 16)] = 33, image[SectorOffset(33, 16) + 1] = 16;
+  PutEntry(image, 1, 3, 0x82, 1, 21, "NOWHERE", 1);
+  PutEntry(image, 1, 4, 0x02, 32, 16, "SPLAT", 1);
+  PutChain(image, {{32, 16}}, Data(10, 4));
+  PutEntry(image, 1, 5, 0x82, 31, 16, "FREE", 1);
+  PutChain(image, {{31, 16}}, Data(10, 5));
+  image[kBamOffset + 4 * 31 + 3] |= 0x01;  // 31/16 marked free again, count unchanged
+  image[kBamOffset + 4 * 31] += 1;
+  image[kBamOffset + 4 * 30] = 3;  // track 30's count disagrees with its map
+  MarkUsed(image, 20, 0);          // held by nothing
+  MarkUsed(image, 20, 1);
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGCHECK", {"disk.d64"});
+  EXPECT_EQ(run.output,
+            kCheck +
+                "Block 35/15 is in both \"A\" (entry 1) and \"B\" (entry 2).\r\n"
+                "The chain of \"LOOP\" (entry 3) loops back to block 33/16.\r\n"
+                "The chain of \"NOWHERE\" (entry 4) links to block 1/21, which does not exist.\r\n"
+                "\"SPLAT\" (entry 5) was never closed.\r\n"
+                "Track 30 counts 3 free blocks, its map 18.\r\n"
+                "Block 31/16 of \"FREE\" (entry 6) is marked free in the map.\r\n"
+                "2 blocks are marked in use that nothing holds.\r\n"
+                "7 problems found.\r\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(Companion, BadImagesGetALineAndAStatusNeverACrash) {
+  std::mt19937 random(5);
+  for (int n = 0; n < 12; ++n) {
+    Bytes image(n % 3 == 0 ? kImageSize : SectorOffset(18, 2) + random() % 90000);
+    for (uint8_t& b : image) b = static_cast<uint8_t>(random());
+    if (n % 2 == 0) {  // a directory chain that stays on track 18
+      image[SectorOffset(18, 1)] = 18;
+      image[SectorOffset(18, 1) + 1] = static_cast<uint8_t>(random() % 19);
+    }
+    WriteFile(dir / "bad.d64", image);
+    for (std::string program : {"IMGDIR", "IMGCHECK", "IMGGET"}) {
+      ScratchDir out;
+      ToolRun run = RunTool(ToolBinary(program), {dir / "bad.d64"}, out.path());
+      EXPECT_TRUE(run.status == 0 || run.status == 2) << program << " " << run.status << run.output;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path())) {
+        EXPECT_EQ(entry.path().parent_path(), out.path());
+        EXPECT_TRUE(entry.is_regular_file());
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// diskzip run as the real binary, and diskmend of what it writes.
+
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+#include "tests/sample_images.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kHead = "\r\nDiskZip - Make Zipcode disks from Retrox .D64 images\r\n";
+
+class Diskzip : public ::testing::Test {
+ protected:
+  ToolRun Zip(const std::vector<std::string>& args) {
+    return RunTool(ToolBinary("diskzip"), args, dir.path());
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Diskzip, DiskmendGivesBackEveryImage) {
+  for (const SampleImage& sample : SampleImages()) {
+    SCOPED_TRACE(sample.name);
+    std::filesystem::remove_all(dir / "zip");
+    std::filesystem::create_directory(dir / "zip");
+    Bytes image = sample.bytes;
+    image.insert(image.end(), 1000, 0x77);  // bytes past the 683 blocks are left out
+    WriteFile(dir / "disk.d64", image);
+    ToolRun zipped = Zip({"disk.d64", "zip/GAME"});
+    ASSERT_EQ(zipped.status, 0);
+    ToolRun mended = RunTool(DiskmendBinary(), {"zip/GAME", "out"}, dir.path());
+    ASSERT_EQ(mended.status, 0);
+    EXPECT_EQ(ReadFile(dir / "out.D64"), sample.bytes);
+    // Both tools print the same progress lines.
+    const std::string diskmend_head = "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n";
+    EXPECT_EQ(zipped.output.substr(kHead.size()), mended.output.substr(diskmend_head.size()));
+  }
+}
+
+TEST_F(Diskzip, PartsHoldTheirTracksBehindTheirHeaders) {
+  WriteFile(dir / "disk.d64", BlankImage("X", "7Q"));
+  ASSERT_EQ(Zip({"disk.d64", "GAME"}).status, 0);
+  const size_t kFillRecord = 3;
+  // A blank disk is fill records but for track 18's first two sectors.
+  const size_t expected_sizes[4] = {4 + 168 * kFillRecord, 2 + 168 * kFillRecord, 0, 2 + 175 * kFillRecord};
+  for (int part = 1; part <= 4; ++part) {
+    Bytes bytes = ReadFile(dir / (std::to_string(part) + "!GAME"));
+    if (part == 1) {
+      EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFE, 0x03, '7', 'Q'}));
+    } else {
+      EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 2), (Bytes{0x00, 0x04}));
+    }
+    if (part != 3) {
+      EXPECT_EQ(bytes.size(), expected_sizes[part - 1]) << part;
+    }
+    size_t first_record = part == 1 ? 4 : 2;
+    int first_track = std::vector<int>{1, 9, 17, 26}[static_cast<size_t>(part - 1)];
+    EXPECT_EQ(bytes[first_record], 0x40 | first_track);  // fill record, track, sector 0
+    EXPECT_EQ(bytes[first_record + 1], 0);
+  }
+}
+
+TEST_F(Diskzip, NeverReplacesAPartFile) {
+  WriteFile(dir / "disk.d64", BlankImage());
+  WriteFile(dir / "3!GAME", {1, 2});
+  ToolRun run = Zip({"disk.d64", "GAME"});
+  EXPECT_EQ(run.output, kHead + "ERROR: 3!GAME already exists\r\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "1!GAME"));
+  EXPECT_EQ(ReadFile(dir / "3!GAME"), (Bytes{1, 2}));
+}
+
+TEST_F(Diskzip, UsageShortImagesAndMissingImages) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"a"}, {"a", "b", "c"}}) {
+    ToolRun run = Zip(args);
+    EXPECT_EQ(run.output, kHead + "Usage: diskzip <d64 image> <zipcode file>\r\n");
+    EXPECT_EQ(run.status, 0);
+  }
+  WriteFile(dir / "short.d64", Bytes(kImageSize - 1, 0));
+  ToolRun run = Zip({"short.d64", "GAME"});
+  EXPECT_EQ(run.output, kHead + "Runtime error 100 at 0060:0012.\r\n");
+  EXPECT_EQ(run.status, 100);
+  EXPECT_EQ(Zip({"missing.d64", "GAME"}).status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "1!GAME"));
+}
+
+}  // namespace
