@@ -1,6 +1,9 @@
-// Writes seed inputs for diskmend_fuzz: every sample image encoded in three record
-// orders as whole disks, and single tracks for the decoder mode.
-// Usage: make_fuzz_corpus FOLDER
+// Writes seed inputs for the fuzz targets.
+//   make_fuzz_corpus diskmend FOLDER    every sample image encoded in three record orders
+//                                       as whole disks, and single tracks for the decoder
+//   make_fuzz_corpus images FOLDER      whole images with directories and files, for
+//                                       image_view_fuzz
+//   make_fuzz_corpus round-trip FOLDER  the sample images, for zipcode_round_trip_fuzz
 
 #include <array>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <string>
 
 #include "fuzz/memory_disk_io.h"
+#include "tests/image_fixture.h"
 #include "tests/sample_images.h"
 #include "tests/zipcode_encoder.h"
 
@@ -20,14 +24,59 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+// Images with a directory: files of several sizes, a second directory sector, art,
+// a chain that loops and one that crosses another.
+std::vector<testing_support::Bytes> DirectoryImages() {
+  using namespace testing_support;
+  std::vector<Bytes> images;
+  Bytes image = BlankImage("SEED", "01");
+  std::vector<std::pair<int, int>> blocks;
+  for (int s = 16; s >= 0; --s) blocks.emplace_back(35, s);
+  PutEntry(image, 1, 0, 0x82, 35, 16, "BIG", 17);
+  PutChain(image, blocks, Bytes(17 * 254 - 9, 0x41));
+  PutEntry(image, 1, 1, 0x80, 0, 0, "----", 0);
+  PutEntry(image, 1, 2, 0x84, 34, 16, "REL", 1);
+  PutChain(image, {{34, 16}}, Bytes(50, 7));
+  PutChain(image, {{34, 15}}, Bytes(20, 8));
+  image[SectorOffset(18, 1) + 64 + 21] = 34;
+  image[SectorOffset(18, 1) + 64 + 22] = 15;
+  for (int slot = 3; slot < 8; ++slot) PutEntry(image, 1, slot, 0x81, 1, slot, "S", 1);
+  image[SectorOffset(18, 1)] = 18;
+  image[SectorOffset(18, 1) + 1] = 4;
+  PutEntry(image, 4, 0, 0x83, 33, 0, "GEOS", 1);
+  image[SectorOffset(18, 4) + 1] = 0xFF;
+  image[SectorOffset(18, 4) + 23] = 1;
+  image[SectorOffset(18, 4) + 24] = 5;
+  images.push_back(image);
+  Bytes looped = image;
+  looped[SectorOffset(35, 0)] = 35;
+  looped[SectorOffset(35, 0) + 1] = 10;
+  images.push_back(looped);
+  images.push_back(BlankImage());
+  return images;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip FOLDER\n");
     return 1;
   }
   using namespace testing_support;
-  std::string folder = argv[1];
+  std::string kind = argv[1];
+  std::string folder = argv[2];
   int n = 0;
+  if (kind == "images") {
+    for (const Bytes& image : DirectoryImages()) Save(folder + "/image-" + std::to_string(n++), image);
+    return 0;
+  }
+  if (kind == "round-trip") {
+    for (const SampleImage& image : SampleImages()) {
+      Bytes input = {0};
+      input.insert(input.end(), image.bytes.begin(), image.bytes.end());
+      Save(folder + "/image-" + std::to_string(n++), input);
+    }
+    return 0;
+  }
   for (const SampleImage& image : SampleImages()) {
     for (RecordOrder order : {RecordOrder::kReal, RecordOrder::kAscending, RecordOrder::kShuffled}) {
       ZipcodeDisk disk = EncodeZipcode(

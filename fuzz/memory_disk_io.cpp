@@ -4,8 +4,9 @@
 
 namespace fuzzing {
 
-void MemoryDiskIo::AppendTrack(const uint8_t*, size_t size) {
+void MemoryDiskIo::AppendTrack(const uint8_t* data, size_t size) {
   if (!image_open) __builtin_trap();
+  if (keep_image) image.insert(image.end(), data, data + size);
   image_length += size;
   ++tracks_appended;
 }

@@ -18,10 +18,13 @@ class MemoryDiskIo : public diskmend::DiskIo {
   size_t image_length = 0;
   int tracks_appended = 0;
   bool image_open = false;
+  bool keep_image = false;  // keep the image's bytes in image
+  std::vector<uint8_t> image;
 
   void CreateImage(std::string_view) override {
     image_open = true;
     image_length = 0;
+    image.clear();
   }
   void AppendTrack(const uint8_t*, size_t size) override;
   void CloseImage() override { image_open = false; }

@@ -67,8 +67,30 @@ std::vector<Fact> Facts() {
   return facts;
 }
 
+// A scenario of a companion tool, in a fresh folder: an image disk.d64 (blank, with one
+// file A.PRG of one block, changed as the scenario needs) and the words.
+ToolRun RunCompanionScenario(const Fact& fact) {
+  ScratchDir dir;
+  const std::string& s = fact.scenario;
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, s == "never-closed" ? 0x02 : 0x82, 35, 16, "A.PRG", 1);
+  PutChain(image, {{35, 16}}, Bytes(100, 1));
+  if (s == "broken-directory") image[SectorOffset(18, 1)] = 17;
+  if (s == "broken-chain") image[SectorOffset(35, 16)] = 36;
+  if (s == "problems") MarkUsed(image, 1, 0);
+  if (s == "short-image") image.resize(1000);
+  if (fact.tool != "IMGNEW" || s == "exists") WriteFile(dir / "disk.d64", image);
+  if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
+  if (s == "exists" && fact.tool == "diskzip") WriteFile(dir / "2!GAME", {});
+  std::vector<std::string> args = {"disk.d64"};
+  if (fact.tool == "diskzip") args.push_back("GAME");
+  if (s == "usage") args.clear();
+  return RunTool(ToolBinary(fact.tool), args, dir.path());
+}
+
 // Runs a scenario in a fresh folder.
 ToolRun RunScenario(const Fact& fact) {
+  if (fact.tool != "IMGPUT" && fact.tool != "diskmend") return RunCompanionScenario(fact);
   ScratchDir dir;
   bool imgput = fact.tool == "IMGPUT";
   std::string binary = imgput ? ImgputBinary() : DiskmendBinary();
@@ -137,10 +159,12 @@ bool ReadmeListsNumber(const std::string& readme, int number) {
 
 TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
   const std::string readme = Source("README.md");
-  const std::map<std::string, std::string> man = {{"IMGPUT", ManText(Source("man/IMGPUT.1"))},
-                                                  {"diskmend", ManText(Source("man/diskmend.1"))}};
+  std::map<std::string, std::string> man;
+  for (std::string tool : {"IMGPUT", "diskmend", "IMGNEW", "IMGDIR", "IMGGET", "IMGCHECK", "diskzip"}) {
+    man[tool] = ManText(Source("man/" + tool + ".1"));
+  }
   std::vector<Fact> facts = Facts();
-  ASSERT_GE(facts.size(), 20u);
+  ASSERT_GE(facts.size(), 39u);
   for (const Fact& fact : facts) {
     SCOPED_TRACE(fact.tool + " " + fact.scenario);
     ToolRun run = RunScenario(fact);

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch prefix puts both tools into bin/ and their manual
-# pages into share/man/man1/, and the pages render without a warning.
-# Usage: install_test.sh BUILD_DIR
+# `cmake --install` into a scratch prefix puts every tool into bin/ and its manual page
+# into share/man/man1/, and the pages render without a warning.
+# With RUNTIME_LINKED_IN ON, no program may need the shared C++ runtime.
+# Usage: install_test.sh BUILD_DIR [RUNTIME_LINKED_IN]
 set -euo pipefail
 build=$1
+linked_in=${2:-OFF}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/IMGPUT bin/diskmend share/man/man1/IMGPUT.1 share/man/man1/diskmend.1; do
-  [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
+for program in IMGPUT diskmend IMGNEW IMGDIR IMGGET IMGCHECK diskzip; do
+  for f in "bin/$program" "share/man/man1/$program.1"; do
+    [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
+  done
+  "$prefix/bin/$program" | grep -q "Usage: $program "
+  # The C++ runtime is linked in: the program needs no C++ library at run time.
+  if [[ $linked_in == ON ]] && readelf -d "$prefix/bin/$program" | grep -q 'NEEDED.*lib\(stdc++\|gcc_s\)'; then
+    echo "$program needs the shared C++ runtime"
+    exit 1
+  fi
 done
-"$prefix/bin/IMGPUT" | grep -q 'Usage: IMGPUT'
-"$prefix/bin/diskmend" | grep -q 'Usage: diskmend'
 for page in "$prefix"/share/man/man1/*.1; do
   warnings=$(groff -man -ww -z "$page" 2>&1)
   [[ -z "$warnings" ]] || { echo "$page: $warnings"; exit 1; }

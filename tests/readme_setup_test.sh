@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the README's two setup commands in a fresh clone of the local repository and
-# checks that both succeed and that the demo shows the lines of both tools, so the
+# checks that both succeed and that the demo shows the lines of every tool, so the
 # README cannot drift from the code. It tests what is committed (HEAD).
 # Usage: readme_setup_test.sh SOURCE_DIR    (exit 77: skipped)
 set -euo pipefail
@@ -28,10 +28,14 @@ export D64_INSIDE_README_CHECK=1
 echo "== ${commands[0]}"
 bash -c "${commands[0]}" >demo.out 2>&1 || { tail -40 demo.out; echo "demo command failed"; exit 1; }
 for line in 'DiskMend - Extract Zipcode disks to Retrox .D64 images' 'Track 1 ' 'Track 35 ' \
-            'ImgPut - Copy files to Retrox .D64 image' 'Disk Image File: sample.D64' ' blocks free.' '  Copied'; do
+            'ImgNew - Make a blank Retrox .D64 image' 'Disk Image File: games.d64' '     664 blocks free.' \
+            '   music.prg - 8 blocks... oooooooo  Copied' '8    "MUSIC.PRG"        PRG' '0 problems found.' \
+            '   GAME.PRG - 2 blocks... ooo  Copied' 'DiskZip - Make Zipcode disks from Retrox .D64 images'; do
   grep -qF -- "$line" demo.out || { cat demo.out; echo "demo output lacks: $line"; exit 1; }
 done
 
 echo "== ${commands[1]}"
 bash -c "${commands[1]}" >test.out 2>&1 || { tail -60 test.out; echo "test command failed"; exit 1; }
+grep -qE 'same bytes' demo.out || { cat demo.out; echo "demo round trips differ"; exit 1; }
+[[ $(grep -c 'same bytes' demo.out) == 2 ]] || { cat demo.out; echo "demo round trips differ"; exit 1; }
 grep -E 'tests passed' test.out
