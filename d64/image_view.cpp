@@ -110,7 +110,7 @@ Directory ReadDirectory(const ImageView& image) {
       [&](uint8_t track, uint8_t sector, const uint8_t* bytes) {
         directory.sectors.emplace_back(track, sector);
         for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
-          const uint8_t* entry = bytes + slot * kSlotSize;
+          const uint8_t* entry = bytes + size_t{slot} * kSlotSize;
           if (entry[kEntryType] != 0) directory.entries.push_back(DirSlot{sector, slot, entry});
         }
         return true;

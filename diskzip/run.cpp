@@ -78,11 +78,9 @@ int Run(const host::CommandLine& command_line) {
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
     std::vector<uint8_t> bytes = EncodePart(image.data(), part, true);
     host::File out;
-    if (int error = host::TryCreateNew(names[part - 1], out); error == host::kFileExists) {
+    if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
       RefuseExisting(names[part - 1]);
       return kFailureStatus;
-    } else if (error != 0) {
-      host::FatalIoError(error, kSiteCreatePart);
     }
     host::WriteExact(out, bytes.data(), bytes.size(), kSiteWritePart);
     host::Close(out, kSiteClosePart);

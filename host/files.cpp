@@ -88,13 +88,14 @@ void CreateFile(std::string_view name, File& file, Site site) {
   Adopt(file, fd, true);
 }
 
-int TryCreateNew(std::string_view name, File& file) {
+bool CreateNew(std::string_view name, File& file, Site site) {
   std::string path(name);
   // O_EXCL also refuses a symbolic link, dangling or not, without following it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno == EEXIST ? kFileExists : ErrorNumberForPath(errno, path.c_str());
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
   Adopt(file, fd, true);
-  return 0;
+  return true;
 }
 
 void Close(File& file, Site site) {

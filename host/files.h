@@ -50,10 +50,10 @@ void OpenForReading(std::string_view name, File& file, Site site);
 // Creates the file or empties an existing one, for writing. A read-only file or a
 // directory of that name gives error 5 and is left as it is.
 void CreateFile(std::string_view name, File& file, Site site);
-// Creates a new file for writing; 0, or the error number when anything stands under
-// that name already (80, also for a symbolic link, which is never followed).
-inline constexpr int kFileExists = 80;
-int TryCreateNew(std::string_view name, File& file);
+// Creates a new file for writing: true. False when anything stands under that name
+// already (also a symbolic link, which is never followed); any other failure is a
+// fatal I/O error.
+bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
 // Sets the position to a byte offset from the start; a position past the end is allowed.

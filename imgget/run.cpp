@@ -30,11 +30,9 @@ bool CopyOut(const d64::ImageView& image, const d64::DirSlot& entry) {
   d64::FileData data = d64::ReadFileData(image, entry.FirstTrack(), entry.FirstSector());
   // Created exclusively: an existing file, or a link of that name, is never touched.
   host::File file;
-  if (int error = host::TryCreateNew(name, file); error == host::kFileExists) {
+  if (!host::CreateNew(name, file, kSiteCreateFile)) {
     host::WriteLine(" Not copied: a file of that name exists");
     return false;
-  } else if (error != 0) {
-    host::FatalIoError(error, kSiteCreateFile);
   }
   host::Write(std::string(data.chain.blocks, 'o'));
   if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);

@@ -46,11 +46,9 @@ int Run(const host::CommandLine& command_line) {
   // Created exclusively: whatever stands under the name, a file, a folder or a link,
   // is left as it is.
   host::File file;
-  if (int error = host::TryCreateNew(image_name, file); error == host::kFileExists) {
+  if (!host::CreateNew(image_name, file, kSiteCreateImage)) {
     host::WriteLine("ERROR: " + image_name + " already exists");
     return kFailureStatus;
-  } else if (error != 0) {
-    host::FatalIoError(error, kSiteCreateImage);
   }
   host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);
   host::Close(file, kSiteCloseImage);
