@@ -36,6 +36,5 @@ done
 
 echo "== ${commands[1]}"
 bash -c "${commands[1]}" >test.out 2>&1 || { tail -60 test.out; echo "test command failed"; exit 1; }
-grep -qE 'same bytes' demo.out || { cat demo.out; echo "demo round trips differ"; exit 1; }
-[[ $(grep -c 'same bytes' demo.out) == 2 ]] || { cat demo.out; echo "demo round trips differ"; exit 1; }
+[[ $(grep -cx 'same bytes' demo.out) == 2 ]] || { cat demo.out; echo "demo round trips differ"; exit 1; }
 grep -E 'tests passed' test.out
