@@ -31,7 +31,14 @@ void RefuseExisting(const std::string& name) {
 }  // namespace
 
 std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_progress) {
+  const zipcode::PartTableEntry& range = zipcode::kPartTable[part];
+  size_t records = 0;
+  for (uint8_t track = range.first_track; track <= range.last_track; ++track) {
+    records += d64::ZoneMaxSector(track) + 1u;
+  }
+  // Room for the longest form of every record: the part grows in one allocation.
   std::vector<uint8_t> bytes;
+  bytes.reserve(range.header_length + records * zipcode::kRawRecordLength);
   if (part == 1) {
     const uint8_t* bam = image + SectorOffset(d64::kDirectoryTrack, d64::kBamSector);
     bytes.assign(std::begin(zipcode::kFirstPartHeader), std::end(zipcode::kFirstPartHeader));
@@ -39,7 +46,6 @@ std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_pr
   } else {
     bytes.assign(std::begin(zipcode::kOtherPartHeader), std::end(zipcode::kOtherPartHeader));
   }
-  const zipcode::PartTableEntry& range = zipcode::kPartTable[part];
   for (uint8_t track = range.first_track; track <= range.last_track; ++track) {
     if (show_progress) host::Write("Track " + std::to_string(track) + " ");
     for (uint8_t sector = 0; sector <= d64::ZoneMaxSector(track); ++sector) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# diskzip on a full image of typical contents against `cat` of the image into one
+# file, run in pairs side by side, as the median of the pairs' ratios (target at most
+# 1.2); then its system calls by kind against the floor: the test of the standard
+# streams, the signal handlers, the terminal test, the four part files tested for
+# (newfstatat each), the image opened for reading and read in one read into a buffer
+# (openat, newfstatat, read, close, mmap), each part file created exclusively, written
+# in one write and closed, the console output, and the buffer freed at the end.
+# Usage: bench/diskzip_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-31}
+source "$here/common.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_bench_data" typical . typical.d64
+diskzip=$build/diskzip/diskzip
+
+: >times.tool
+: >times.cat
+: >ratios
+for ((i = 0; i < runs; i++)); do
+  rm -f [1-4]\!TYP
+  t0=$(now); "$diskzip" typical.d64 TYP >/dev/null; t1=$(now)
+  cat typical.d64 >cat.out; t2=$(now)
+  echo $(((t1 - t0) / 1000)) >>times.tool
+  echo $(((t2 - t1) / 1000)) >>times.cat
+  awk -v a=$((t1 - t0)) -v b=$((t2 - t1)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios
+done
+printf 'diskzip: median %d us over %d runs\ncat:     median %d us\nratio:   %s (median of the pairs)\n' \
+  "$(median <times.tool)" "$runs" "$(median <times.cat)" "$(median <ratios)"
+printf 'part files: %s bytes in all, for an image of 174848\n' "$(cat [1-4]\!TYP | wc -c)"
+
+rm -f [1-4]\!TYP
+strace -f -o trace.txt "$diskzip" typical.d64 TYP >console.out
+console=$((($(stat -c %s console.out) + 127) / 128))
+echo
+compare_syscalls trace.txt \
+  "fcntl 3" "rt_sigaction 3" "ioctl 1" "newfstatat 5" "openat 5" "read 1" "mmap 1" "munmap 1" \
+  "write $((4 + console))" "close 5" "exit_group 1"
