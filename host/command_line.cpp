@@ -7,18 +7,9 @@ bool IsSeparator(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
 }
 
-std::string JoinArguments(int argc, const char* const* argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
 }  // namespace
 
-CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(JoinArguments(argc, argv)) {}
+CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(ArgumentText(argc, argv)) {}
 
 CommandLine::CommandLine(std::string_view tail) {
   size_t i = 0;

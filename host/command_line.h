@@ -1,9 +1,10 @@
 #pragma once
 // The words of the command line, taken by position.
 //
-// The program's arguments are joined with one blank and split again at every byte up
-// to $20, so quotes mean nothing, an argument holding a blank gives two words and an
-// empty argument gives none. A word is kept whole, however long.
+// The text of the command line behind the program's name is split at every byte up to
+// $20, so quotes mean nothing. On Linux that text is the program's arguments joined
+// with one blank (an argument holding a blank gives two words, an empty one none); on
+// Windows it is the raw command line. A word is kept whole, however long.
 
 #include <string>
 #include <string_view>
@@ -23,5 +24,8 @@ class CommandLine {
  private:
   std::vector<std::string> words_;
 };
+
+// The command line's text behind the program's own name, as the platform gives it.
+std::string ArgumentText(int argc, const char* const* argv);
 
 }  // namespace host

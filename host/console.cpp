@@ -1,23 +1,21 @@
 #include "host/console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "host/console_platform.h"
 #include "host/io_error.h"
+#include "host/process.h"
 
 namespace host {
 namespace {
 
 constexpr Site kSiteConsoleWrite{0x0001, 0x0010};
 constexpr Site kSiteConsoleFlush{0x0001, 0x0020};
-constexpr int kStdout = 1;
 constexpr size_t kPieceSize = 128;
 
 struct ConsoleState {
-  bool closed = false;  // standard output was closed when the program started
   bool checked = false;
   bool terminal = false;
   bool discard = false;
@@ -30,29 +28,17 @@ ConsoleState g_console;
 bool IsTerminal() {
   if (!g_console.checked) {
     g_console.checked = true;
-    g_console.terminal = isatty(kStdout) == 1;
+    g_console.terminal = platform::StdoutIsTerminal();
   }
   return g_console.terminal;
 }
 
-// Writes all of data to standard output; on failure returns the errno.
 int WriteAll(const char* data, size_t size) {
-  if (g_console.closed) return EBADF;  // only /dev/null stands in for it
-  while (size > 0) {
-    ssize_t n = ::write(kStdout, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
+  return platform::WriteStdout(data, size);
 }
 
 void WriteOrFail(const char* data, size_t size, Site site) {
-  if (int err = WriteAll(data, size); err != 0) FatalIoError(ErrorNumberFor(err), site);
+  if (int error = WriteAll(data, size); error != 0) FatalIoError(error, site);
 }
 
 void Emit(const char* data, size_t size) {
@@ -75,16 +61,6 @@ void Emit(const char* data, size_t size) {
 }
 
 }  // namespace
-
-void GuardStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is this one, since those below it are open.
-    int null_fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    if (null_fd != fd) _exit(kFileNotOpen);
-    if (fd == kStdout) g_console.closed = true;
-  }
-}
 
 void Write(std::string_view text) {
   Emit(text.data(), text.size());
@@ -118,7 +94,7 @@ void ExitProgram(int status) {
   size_t count = g_console.pending_count;
   g_console.pending_count = 0;
   if (count > 0) WriteOrFail(g_console.pending, count, kSiteConsoleFlush);
-  _exit(status);
+  EndProcess(status);
 }
 
 void WriteFinalLine(std::string_view text) {

@@ -1,11 +1,14 @@
 #pragma once
 // Directory search: the matches of a name or pattern, one after another.
 //
-// The pattern is split at its last '/' into the directory searched (the current one
-// when there is none) and the name part, matched by WildcardMatch. Matches come in
-// ascending byte order of their upper-cased names, ties by the names' own bytes.
+// The pattern is split behind its last folder separator ('/' on Linux; '\', '/' and a
+// drive's ':' on Windows) into the directory searched (the current one when there is
+// none) and the name part, matched by WildcardMatch against every entry's own name.
+// Matches come in ascending byte order of their upper-cased names, ties by the names'
+// own bytes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +48,17 @@ class DirSearch {
   size_t next_ = 0;
 };
 
-// The directory part of a pattern ('/' included) and its name part.
+// The directory part of a pattern (its separator included) and its name part.
 std::string_view DirectoryPart(std::string_view pattern);
 std::string_view NamePart(std::string_view pattern);
+
+namespace platform {
+// Calls found(name, size) for every entry of a directory ("" for the current one)
+// whose name is wanted and that the attribute set admits ("." and ".." never); a
+// directory that cannot be read gives none. Only wanted names are looked at further.
+void ListEntries(const std::string& directory, uint8_t attributes,
+                 const std::function<bool(std::string_view)>& wanted,
+                 const std::function<void(std::string_view, uint32_t)>& found);
+}  // namespace platform
 
 }  // namespace host

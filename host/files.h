@@ -73,8 +73,11 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
 // it, at most limit bytes (fewer when it has shrunk since).
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site);
 
-// True for a byte that a file name of the host cannot hold as itself: one that ends a
-// folder part (on Linux '/').
+// True for a byte that ends the folder part of a path: '/' on Linux; '\', '/' and the
+// ':' of a drive prefix on Windows.
+bool EndsFolderPart(char c);
+// True for a byte that a file name of the host cannot hold as itself: on Linux '/',
+// on Windows also '\' and : * ? " < > |.
 bool IsReservedInFileName(char c);
 
 // True when something (any kind of entry, a dangling link too) stands under the name.

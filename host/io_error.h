@@ -25,8 +25,9 @@ inline constexpr int kDriveNotReady = 152;
 inline constexpr int kSectorNotFound = 158;
 inline constexpr int kDeviceFailure = 162;
 
-// The error number for an operating-system error code (errno). The one table behind it
-// lists every code with a number of its own; any other code gives kOtherFailure.
+// The error number for an operating-system error code (errno on Linux, GetLastError on
+// Windows). The one table of each platform behind it lists every code with a number of
+// its own; any other code gives kOtherFailure.
 inline constexpr int kOtherFailure = 31;
 int ErrorNumberFor(int os_error);
 

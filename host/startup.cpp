@@ -1,7 +1,7 @@
 #include "host/startup.h"
 
 #include "host/console.h"
-#include "host/signals.h"
+#include "host/process.h"
 
 namespace host {
 

@@ -1,7 +1,8 @@
-#include "host/signals.h"
-
 #include <unistd.h>
+
 #include <csignal>
+
+#include "host/process.h"
 
 namespace host {
 namespace {
@@ -19,6 +20,10 @@ void InstallSignalHandling() {
   sigaction(SIGINT, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void EndProcess(int status) {
+  _exit(status);
 }
 
 }  // namespace host

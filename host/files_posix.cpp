@@ -187,6 +187,10 @@ std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
   return bytes;
 }
 
+bool EndsFolderPart(char c) {
+  return c == '/';
+}
+
 bool IsReservedInFileName(char c) {
   return c == '/';
 }

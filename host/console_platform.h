@@ -1,0 +1,13 @@
+#pragma once
+// What the console needs of the operating system; one implementation per platform.
+
+#include <cstddef>
+
+namespace host::platform {
+
+// True when standard output is a terminal (asked once, at the first output).
+bool StdoutIsTerminal();
+// Writes all of data to standard output: 0, or the error number of the failure.
+int WriteStdout(const char* data, size_t size);
+
+}  // namespace host::platform

@@ -1,0 +1,50 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/console.h"
+#include "host/console_platform.h"
+#include "host/io_error.h"
+
+namespace host {
+namespace {
+
+constexpr int kStdout = 1;
+bool g_stdout_closed = false;  // standard output was closed when the program started
+
+}  // namespace
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below it are open.
+    int null_fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null_fd != fd) _exit(kFileNotOpen);
+    if (fd == kStdout) g_stdout_closed = true;
+  }
+}
+
+namespace platform {
+
+bool StdoutIsTerminal() {
+  return ::isatty(kStdout) == 1;
+}
+
+int WriteStdout(const char* data, size_t size) {
+  if (g_stdout_closed) return kFileNotOpen;  // only /dev/null stands in for it
+  while (size > 0) {
+    ssize_t n = ::write(kStdout, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorNumberFor(errno);
+    }
+    if (n == 0) return kShortWrite;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace platform
+}  // namespace host

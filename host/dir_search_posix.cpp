@@ -1,0 +1,45 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <limits>
+
+#include "host/dir_search.h"
+
+namespace host::platform {
+namespace {
+
+// Ordinary files are regular files (after links) whose name does not start with a dot,
+// the hidden files of Linux; read-only ones are included.
+bool Admits(uint8_t attributes, std::string_view name, const struct stat& st) {
+  if (attributes == kAnyEntry) return true;
+  return S_ISREG(st.st_mode) && !name.starts_with('.');
+}
+
+uint32_t SaturatedSize(const struct stat& st) {
+  constexpr auto kMax = std::numeric_limits<uint32_t>::max();
+  if (st.st_size < 0) return 0;
+  return static_cast<unsigned long long>(st.st_size) > kMax ? kMax : static_cast<uint32_t>(st.st_size);
+}
+
+}  // namespace
+
+void ListEntries(const std::string& directory, uint8_t attributes,
+                 const std::function<bool(std::string_view)>& wanted,
+                 const std::function<void(std::string_view, uint32_t)>& found) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  std::string path = directory;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !wanted(name)) continue;
+    path.resize(directory.size());
+    path += name;
+    struct stat st;
+    bool known =
+        ::stat(path.c_str(), &st) == 0 || (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+    if (known && Admits(attributes, name, st)) found(name, SaturatedSize(st));
+  }
+  ::closedir(dir);
+}
+
+}  // namespace host::platform

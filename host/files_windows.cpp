@@ -1,0 +1,246 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/files.h"
+
+namespace host {
+namespace {
+
+// Both sharing modes, since IMGPUT keeps the image open while it writes the BAM
+// through a second open.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kMostPerCall = 0x40000000;
+
+HANDLE Handle(const File& file) {
+  return reinterpret_cast<HANDLE>(file.handle_);
+}
+
+int LastError() {
+  return ErrorNumberFor(static_cast<int>(GetLastError()));
+}
+
+void RequireOpen(const File& file, Site site) {
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+}
+
+void Adopt(File& file, HANDLE handle, bool regular, uint64_t size) {
+  file = File();
+  file.handle_ = reinterpret_cast<intptr_t>(handle);
+  file.regular_ = regular;
+  file.size_ = size;
+}
+
+// Opens an existing file and learns what it is; 0 or the error number. A folder is
+// refused, and so is a read-only file when writing was asked for: the attribute is
+// tested on the open handle, since an open for writing does not always fail on one.
+int OpenChecked(std::string_view name, DWORD access, File& file) {
+  std::string path(name);
+  HANDLE handle =
+      CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    bool is_disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (is_disk) {
+      int error = LastError();
+      CloseHandle(handle);
+      return error;
+    }
+    Adopt(file, handle, false, 0);  // a device or a pipe
+    return 0;
+  }
+  bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      ((access & GENERIC_WRITE) != 0 && read_only)) {
+    CloseHandle(handle);
+    return kAccessDenied;
+  }
+  Adopt(file, handle, true, (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  return 0;
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// One read at the file's position or at an offset: the bytes moved, or the error
+// number (-1 - number) of a failure. The end of the file is 0 bytes.
+long long ReadOnce(const File& file, void* buffer, size_t size, const uint64_t* offset) {
+  DWORD got = 0;
+  OVERLAPPED at = offset != nullptr ? At(*offset) : OVERLAPPED{};
+  DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
+  if (!ReadFile(Handle(file), buffer, ask, &got, offset != nullptr ? &at : nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return -1 - ErrorNumberFor(static_cast<int>(error));
+  }
+  return got;
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) CloseHandle(Handle(*this));
+    handle_ = other.handle_;
+    regular_ = other.regular_;
+    size_ = other.size_;
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (IsOpen()) CloseHandle(Handle(*this));
+}
+
+int TryOpenExisting(std::string_view name, File& file) {
+  return OpenChecked(name, GENERIC_READ | GENERIC_WRITE, file);
+}
+
+void OpenExisting(std::string_view name, File& file, Site site) {
+  if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site);
+}
+
+void OpenForReading(std::string_view name, File& file, Site site) {
+  if (int error = OpenChecked(name, GENERIC_READ, file); error != 0) FatalIoError(error, site);
+}
+
+void CreateFile(std::string_view name, File& file, Site site) {
+  std::string path(name);
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    FatalIoError(kAccessDenied, site);
+  }
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) FatalIoError(LastError(), site);
+  Adopt(file, handle, true, 0);
+}
+
+bool CreateNew(std::string_view name, File& file, Site site) {
+  std::string path(name);
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    // A folder of that name: CREATE_NEW reports it as access denied.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return false;
+    FatalIoError(ErrorNumberFor(static_cast<int>(error)), site);
+  }
+  Adopt(file, handle, true, 0);
+  return true;
+}
+
+void Close(File& file, Site site) {
+  RequireOpen(file, site);
+  HANDLE handle = Handle(file);
+  file.handle_ = File::kNone;
+  if (!CloseHandle(handle)) FatalIoError(LastError(), site);
+}
+
+void Seek(File& file, uint32_t offset, Site site) {
+  RequireOpen(file, site);
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN)) FatalIoError(LastError(), site);
+}
+
+size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
+  RequireOpen(file, site);
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    long long n = ReadOnce(file, out + done, size - done, nullptr);
+    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (file.regular_) break;  // short only at the end: no extra read to learn it
+  }
+  return done;
+}
+
+void ReadExact(File& file, void* buffer, size_t size, Site site) {
+  if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site);
+}
+
+void WriteExact(File& file, const void* data, size_t size, Site site) {
+  RequireOpen(file, site);
+  const auto* in = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
+    if (!WriteFile(Handle(file), in, ask, &written, nullptr)) FatalIoError(LastError(), site);
+    if (written == 0) FatalIoError(kShortWrite, site);
+    in += written;
+    size -= written;
+  }
+}
+
+void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
+  RequireOpen(file, site);
+  uint64_t at = offset;
+  long long n = ReadOnce(file, buffer, size, &at);
+  if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
+  if (static_cast<size_t>(n) != size) FatalIoError(kReadPastEnd, site);
+}
+
+void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
+  RequireOpen(file, site);
+  OVERLAPPED at = At(offset);
+  DWORD written = 0;
+  if (!WriteFile(Handle(file), data, static_cast<DWORD>(size), &written, &at))
+    FatalIoError(LastError(), site);
+  if (written != size) FatalIoError(kShortWrite, site);
+}
+
+std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
+  RequireOpen(file, site);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size_, limit)));
+  if (bytes.empty()) return bytes;
+  bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));
+  return bytes;
+}
+
+bool EndsFolderPart(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
+bool IsReservedInFileName(char c) {
+  return std::strchr("\\/:*?\"<>|", c) != nullptr && c != '\0';
+}
+
+bool Exists(std::string_view name) {
+  return GetFileAttributesA(std::string(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool SameFileAsAny(std::string_view name, std::span<const std::string> others) {
+  auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+  };
+  BY_HANDLE_FILE_INFORMATION mine;
+  if (!identity(std::string(name), mine)) return false;
+  for (const std::string& other : others) {
+    BY_HANDLE_FILE_INFORMATION theirs;
+    if (identity(other, theirs) && theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
+        theirs.nFileIndexHigh == mine.nFileIndexHigh && theirs.nFileIndexLow == mine.nFileIndexLow) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace host
