@@ -12,7 +12,7 @@ constexpr host::Site kSiteClosePart{0x0030, 0x0022};
 }  // namespace
 
 void HostDiskIo::CreateImage(std::string_view name) {
-  host::CreateFile(name, image_, kSiteCreateImage);
+  host::CreateEmpty(name, image_, kSiteCreateImage);
 }
 
 void HostDiskIo::AppendTrack(const uint8_t* data, size_t size) {

@@ -21,6 +21,17 @@ CommandLine::CommandLine(std::string_view tail) {
   }
 }
 
+std::string_view TextBehindProgramName(std::string_view raw_line) {
+  size_t i = 0;
+  if (!raw_line.empty() && raw_line[0] == '"') {
+    size_t close = raw_line.find('"', 1);
+    i = close == std::string_view::npos ? raw_line.size() : close + 1;
+  } else {
+    while (i < raw_line.size() && !IsSeparator(raw_line[i])) ++i;
+  }
+  return raw_line.substr(i);
+}
+
 std::string CommandLine::Word(int n) const {
   if (n < 1 || n > Count()) return {};
   return words_[static_cast<size_t>(n - 1)];

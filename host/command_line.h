@@ -28,4 +28,9 @@ class CommandLine {
 // The command line's text behind the program's own name, as the platform gives it.
 std::string ArgumentText(int argc, const char* const* argv);
 
+// The text behind the program's own name in a raw command line, as Windows gives it:
+// the name runs up to the first byte up to $20, or, when it starts with '"', to the
+// next '"'.
+std::string_view TextBehindProgramName(std::string_view raw_line);
+
 }  // namespace host

@@ -49,7 +49,7 @@ void OpenForReading(std::string_view name, File& file, Site site);
 
 // Creates the file or empties an existing one, for writing. A read-only file or a
 // directory of that name gives error 5 and is left as it is.
-void CreateFile(std::string_view name, File& file, Site site);
+void CreateEmpty(std::string_view name, File& file, Site site);
 // Creates a new file for writing: true. False when anything stands under that name
 // already (also a symbolic link, which is never followed); any other failure is a
 // fatal I/O error.

@@ -77,7 +77,7 @@ void OpenForReading(std::string_view name, File& file, Site site) {
   if (int error = OpenChecked(name, O_RDONLY, file); error != 0) FatalIoError(error, site);
 }
 
-void CreateFile(std::string_view name, File& file, Site site) {
+void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {

@@ -111,7 +111,7 @@ void OpenForReading(std::string_view name, File& file, Site site) {
   if (int error = OpenChecked(name, GENERIC_READ, file); error != 0) FatalIoError(error, site);
 }
 
-void CreateFile(std::string_view name, File& file, Site site) {
+void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&

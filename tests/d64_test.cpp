@@ -1,14 +1,14 @@
 // Image geometry, sector transfer and the block availability map, on real image files.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "d64/bam.h"
 #include "d64/directory.h"
 #include "d64/geometry.h"
 #include "d64/sector.h"
 #include "tests/image_fixture.h"
-#include "tests/run_tool.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ TEST_F(ImageFileTest, ShortImageReadsUpToItsEndAndGrowsWhenWrittenPastIt) {
 }
 
 TEST_F(ImageFileTest, ReadOnlyImageIsRefusedEvenForReading) {
-  ::chmod(path().c_str(), 0444);
+  std::filesystem::permissions(path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   d64::SectorBuffer buffer;
   EXPECT_EXIT(d64::ReadSector(18, 0, buffer), ::testing::ExitedWithCode(5), "");
 }
@@ -147,15 +148,12 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
 
 TEST_F(ImageFileTest, AllocatingABlockInUseChangesNothing) {
   ASSERT_EQ(d64::AllocateBlock(35, 16), 0);
-  struct stat before;
-  ::stat(path().c_str(), &before);
+  auto before = std::filesystem::last_write_time(path());
   Bytes image = Image();
   EXPECT_EQ(d64::AllocateBlock(35, 16), -1);
   EXPECT_EQ(d64::AllocateBlock(18, 5), -1);  // the directory track is never handed out
   EXPECT_EQ(Image(), image);
-  struct stat after;
-  ::stat(path().c_str(), &after);
-  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(path()), before);
 }
 
 TEST_F(ImageFileTest, CountAlreadyZeroStaysZero) {

@@ -1,10 +1,8 @@
-// The host layer: word splitting, wildcard matching, the error table, the directory
-// search and the console's runtime error report.
+// The host layer on every platform: word splitting, wildcard matching, the runtime
+// error report and the directory search.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,35 +11,12 @@
 #include "host/files.h"
 #include "host/io_error.h"
 #include "host/wildcard.h"
-#include "tests/run_tool.h"
+#include "tests/host_test_fixture.h"
 
 namespace {
 
+using testing_support::DirSearchTest;
 using testing_support::ScratchDir;
-
-TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
-  struct Case {
-    std::vector<const char*> argv;
-    std::vector<std::string> words;
-  };
-  const Case cases[] = {
-      {{"prog"}, {}},
-      {{"prog", "a", "b"}, {"a", "b"}},
-      {{"prog", "a b", "c"}, {"a", "b", "c"}},   // a blank inside an argument splits it
-      {{"prog", "", "x"}, {"x"}},                // an empty argument disappears
-      {{"prog", "\"a b\""}, {"\"a", "b\""}},     // quotes mean nothing
-      {{"prog", "a\tb\001c"}, {"a", "b", "c"}},  // control bytes separate too
-      {{"prog", "  lead", "trail  "}, {"lead", "trail"}},
-      {{"prog", "\xe9t\xe9"}, {"\xe9t\xe9"}},  // bytes above $7F belong to words
-  };
-  for (const Case& c : cases) {
-    host::CommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
-    ASSERT_EQ(line.Count(), static_cast<int>(c.words.size())) << c.argv.size();
-    for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(line.Word(static_cast<int>(i + 1)), c.words[i]);
-    EXPECT_EQ(line.Word(line.Count() + 1), "");
-    EXPECT_EQ(line.Word(0), "");
-  }
-}
 
 TEST(CommandLine, KeepsAWordWhole) {
   std::string long_word(300, 'x');
@@ -92,76 +67,12 @@ TEST(Wildcard, LongPatternsStayFast) {
   EXPECT_FALSE(host::WildcardMatch(pattern, name));
 }
 
-TEST(ErrorTable, MapsOperatingSystemErrorsToTheToolsNumbers) {
-  const std::pair<int, int> cases[] = {
-      {ENOENT, 2},   {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
-      {EACCES, 5},   {EPERM, 5},       {EISDIR, 5},       {ENOSPC, 101}, {EFBIG, 101},
-      {EDQUOT, 101}, {EPIPE, 101},     {EBADF, 103},      {EROFS, 150},  {ENXIO, 152},
-      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},        {EINVAL, 87},  {ENOTSUP, 31},
-  };
-  for (auto [os_error, number] : cases) EXPECT_EQ(host::ErrorNumberFor(os_error), number) << os_error;
-  // Every other code gets a fixed number below 100; 100 and up are kept for the
-  // failures the table names.
-  for (int os_error = 1; os_error < 140; ++os_error) {
-    int number = host::ErrorNumberFor(os_error);
-    EXPECT_TRUE(number < 100 || number == 101 || number == 103 || number == 150 || number == 152 ||
-                number == 162)
-        << os_error << " -> " << number;
-  }
-}
-
 TEST(RuntimeError, ReportsThreeDigitsAndTheCallSite) {
   char text[40];
   host::FormatRuntimeError(5, host::Site{0x0010, 0x00AB}, text);
   EXPECT_STREQ(text, "Runtime error 005 at 0010:00AB.");
   host::FormatRuntimeError(162, host::Site{0xBEEF, 0x0001}, text);
   EXPECT_STREQ(text, "Runtime error 162 at BEEF:0001.");
-}
-
-class DirSearchTest : public ::testing::Test {
- protected:
-  void Touch(const std::string& name, size_t size = 0) {
-    std::ofstream(dir / name) << std::string(size, 'x');
-  }
-  std::vector<std::string> Names(const std::string& pattern, uint8_t attributes,
-                                 std::vector<uint32_t>* sizes = nullptr) {
-    host::DirSearch search;
-    host::FoundFile found;
-    std::vector<std::string> names;
-    for (int status = search.FindFirst(dir.path() + "/" + pattern, attributes, found); status == 0;
-         status = search.FindNext(found)) {
-      EXPECT_EQ(found.directory, dir.path() + "/");
-      names.push_back(found.name);
-      if (sizes) sizes->push_back(found.size);
-    }
-    return names;
-  }
-  ScratchDir dir;
-};
-
-TEST_F(DirSearchTest, OrdinaryFilesAreRegularVisibleFilesInUpperCasedOrder) {
-  Touch("b.prg", 3);
-  Touch("A.PRG", 1);
-  Touch("a.prg", 2);
-  Touch(".hidden.prg");
-  Touch("readonly.prg", 7);
-  ::chmod((dir / "readonly.prg").c_str(), 0444);
-  std::filesystem::create_directory(dir / "sub.prg");
-  std::filesystem::create_symlink(dir / "b.prg", dir / "link.prg");
-  std::filesystem::create_symlink(dir / "missing", dir / "dangling.prg");
-  ::mkfifo((dir / "fifo.prg").c_str(), 0644);
-  std::vector<uint32_t> sizes;
-  EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles, &sizes),
-            (std::vector<std::string>{"A.PRG", "a.prg", "b.prg", "link.prg", "readonly.prg"}));
-  EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3, 3, 7}));
-}
-
-TEST_F(DirSearchTest, AnyEntryTakesHiddenEntriesAndDirectoriesButNeverDotEntries) {
-  Touch(".hidden");
-  std::filesystem::create_directory(dir / "sub");
-  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
-  EXPECT_EQ(Names("*", host::kAnyEntry), (std::vector<std::string>{".hidden", "dangling", "sub"}));
-  EXPECT_EQ(Names(".*", host::kAnyEntry), (std::vector<std::string>{".hidden"}));
 }
 
 TEST_F(DirSearchTest, NothingMatchesAnEmptyNameOrAMissingDirectory) {
@@ -171,14 +82,6 @@ TEST_F(DirSearchTest, NothingMatchesAnEmptyNameOrAMissingDirectory) {
   host::DirSearch search;
   host::FoundFile found;
   EXPECT_EQ(search.FindFirst("", host::kAnyEntry, found), host::kNoMoreFiles);
-}
-
-TEST_F(DirSearchTest, SizeSaturatesAt32Bits) {
-  Touch("huge.bin");
-  std::filesystem::resize_file(dir / "huge.bin", 5ull << 30);  // sparse: takes no space
-  std::vector<uint32_t> sizes;
-  Names("huge.bin", host::kOrdinaryFiles, &sizes);
-  EXPECT_EQ(sizes, (std::vector<uint32_t>{4294967295u}));
 }
 
 TEST_F(DirSearchTest, UsesTheWholePattern) {
@@ -198,7 +101,7 @@ TEST_F(DirSearchTest, UsesTheWholePattern) {
 
 TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
   Touch("here.txt", 5);
-  std::string old = std::filesystem::current_path();
+  std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   host::DirSearch search;
   host::FoundFile found;
@@ -210,33 +113,47 @@ TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
   EXPECT_EQ(found.size, 5u);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(OpenExisting, OutcomesAndErrorNumbers) {
-  ScratchDir dir;
-  std::ofstream(dir / "plain") << "x";
-  std::ofstream(dir / "readonly") << "x";
-  ::chmod((dir / "readonly").c_str(), 0444);
-  std::filesystem::create_directory(dir / "folder");
-  const std::pair<std::string, int> cases[] = {
-      {"plain", 0},
-      {"missing", 2},
-      {"nodir/missing", 3},
-      {"plain/below", 3},          // a path component that is no folder
-      {std::string(300, 'n'), 3},  // a name the host refuses as too long
-      {"readonly", 5},             // also as root
-      {"folder", 5},
+TEST(CommandLine, SplitsTheTextAtEveryByteUpToBlankAndKeepsQuotes) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"a b", {"a", "b"}},
+      {"\"a b\" c", {"\"a", "b\"", "c"}},  // quotes mean nothing
+      {"a\tb\001c", {"a", "b", "c"}},      // control bytes separate too
+      {"  lead trail  ", {"lead", "trail"}},
+      {"\xe9t\xe9", {"\xe9t\xe9"}},  // bytes above $7F belong to words
   };
-  std::string old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  for (const auto& [name, error] : cases) {
-    host::File file;
-    EXPECT_EQ(host::TryOpenExisting(name, file), error) << name;
-    EXPECT_EQ(file.IsOpen(), error == 0);
+  for (const auto& [text, words] : cases) {
+    host::CommandLine line{std::string_view(text)};
+    ASSERT_EQ(line.Count(), static_cast<int>(words.size())) << text;
+    for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(line.Word(static_cast<int>(i + 1)), words[i]);
+    EXPECT_EQ(line.Word(line.Count() + 1), "");
+    EXPECT_EQ(line.Word(0), "");
   }
-  std::filesystem::current_path(old);
+}
+
+TEST(CommandLine, TheProgramsOwnNameIsLeftOutOfARawLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"IMGPUT.EXE a b", " a b"},
+      {"\"C:\\My Tools\\IMGPUT.EXE\" \"a b\"", " \"a b\""},
+      {"IMGPUT", ""},
+      {"\"unclosed name", ""},
+  };
+  for (const auto& [raw, tail] : cases) EXPECT_EQ(host::TextBehindProgramName(raw), tail) << raw;
+}
+
+TEST_F(DirSearchTest, MatchesComeInUpperCasedNameOrder) {
+  // Names that differ only in case are the same file on Windows: none here.
+  Touch("b.prg", 3);
+  Touch("A.PRG", 1);
+  Touch("a1.prg", 2);
+  Touch("c.seq", 4);
+  std::filesystem::create_directory(dir / "sub.prg");
+  std::vector<uint32_t> sizes;
+  EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles, &sizes),
+            (std::vector<std::string>{"A.PRG", "a1.prg", "b.prg"}));
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(Names("*.PRG", host::kAnyEntry),
+            (std::vector<std::string>{"A.PRG", "a1.prg", "b.prg", "sub.prg"}));
 }
 
 }  // namespace

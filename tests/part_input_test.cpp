@@ -6,7 +6,7 @@
 #include "diskmend/part_input.h"
 #include "host/files.h"
 #include "tests/image_fixture.h"
-#include "tests/run_tool.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 

@@ -6,22 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace testing_support {
-
-// A temporary folder that is removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct ToolRun {
   std::string output;  // standard output, byte for byte

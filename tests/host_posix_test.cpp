@@ -1,0 +1,122 @@
+// The host layer on Linux: the arguments joined and split, the errno table, what the
+// search takes as ordinary files, and the outcomes of opening a file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "host/command_line.h"
+#include "host/dir_search.h"
+#include "host/files.h"
+#include "host/io_error.h"
+#include "tests/host_test_fixture.h"
+
+namespace {
+
+using testing_support::DirSearchTest;
+using testing_support::ScratchDir;
+
+TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
+  struct Case {
+    std::vector<const char*> argv;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {{"prog"}, {}},
+      {{"prog", "a", "b"}, {"a", "b"}},
+      {{"prog", "a b", "c"}, {"a", "b", "c"}},   // a blank inside an argument splits it
+      {{"prog", "", "x"}, {"x"}},                // an empty argument disappears
+      {{"prog", "\"a b\""}, {"\"a", "b\""}},     // quotes mean nothing
+      {{"prog", "a\tb\001c"}, {"a", "b", "c"}},  // control bytes separate too
+      {{"prog", "  lead", "trail  "}, {"lead", "trail"}},
+      {{"prog", "\xe9t\xe9"}, {"\xe9t\xe9"}},  // bytes above $7F belong to words
+  };
+  for (const Case& c : cases) {
+    host::CommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
+    ASSERT_EQ(line.Count(), static_cast<int>(c.words.size())) << c.argv.size();
+    for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(line.Word(static_cast<int>(i + 1)), c.words[i]);
+    EXPECT_EQ(line.Word(line.Count() + 1), "");
+    EXPECT_EQ(line.Word(0), "");
+  }
+}
+
+TEST(ErrorTable, MapsOperatingSystemErrorsToTheToolsNumbers) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2},   {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},       {EISDIR, 5},       {ENOSPC, 101}, {EFBIG, 101},
+      {EDQUOT, 101}, {EPIPE, 101},     {EBADF, 103},      {EROFS, 150},  {ENXIO, 152},
+      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},        {EINVAL, 87},  {ENOTSUP, 31},
+  };
+  for (auto [os_error, number] : cases) EXPECT_EQ(host::ErrorNumberFor(os_error), number) << os_error;
+  // Every other code gets a fixed number below 100; 100 and up are kept for the
+  // failures the table names.
+  for (int os_error = 1; os_error < 140; ++os_error) {
+    int number = host::ErrorNumberFor(os_error);
+    EXPECT_TRUE(number < 100 || number == 101 || number == 103 || number == 150 || number == 152 ||
+                number == 162)
+        << os_error << " -> " << number;
+  }
+}
+
+TEST_F(DirSearchTest, OrdinaryFilesAreRegularVisibleFilesInUpperCasedOrder) {
+  Touch("b.prg", 3);
+  Touch("A.PRG", 1);
+  Touch("a.prg", 2);
+  Touch(".hidden.prg");
+  Touch("readonly.prg", 7);
+  ::chmod((dir / "readonly.prg").c_str(), 0444);
+  std::filesystem::create_directory(dir / "sub.prg");
+  std::filesystem::create_symlink(dir / "b.prg", dir / "link.prg");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling.prg");
+  ::mkfifo((dir / "fifo.prg").c_str(), 0644);
+  std::vector<uint32_t> sizes;
+  EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles, &sizes),
+            (std::vector<std::string>{"A.PRG", "a.prg", "b.prg", "link.prg", "readonly.prg"}));
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3, 3, 7}));
+}
+
+TEST_F(DirSearchTest, AnyEntryTakesHiddenEntriesAndDirectoriesButNeverDotEntries) {
+  Touch(".hidden");
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
+  EXPECT_EQ(Names("*", host::kAnyEntry), (std::vector<std::string>{".hidden", "dangling", "sub"}));
+  EXPECT_EQ(Names(".*", host::kAnyEntry), (std::vector<std::string>{".hidden"}));
+}
+
+TEST_F(DirSearchTest, SizeSaturatesAt32Bits) {
+  Touch("huge.bin");
+  std::filesystem::resize_file(dir / "huge.bin", 5ull << 30);  // sparse: takes no space
+  std::vector<uint32_t> sizes;
+  Names("huge.bin", host::kOrdinaryFiles, &sizes);
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{4294967295u}));
+}
+
+TEST(OpenExisting, OutcomesAndErrorNumbers) {
+  ScratchDir dir;
+  std::ofstream(dir / "plain") << "x";
+  std::ofstream(dir / "readonly") << "x";
+  ::chmod((dir / "readonly").c_str(), 0444);
+  std::filesystem::create_directory(dir / "folder");
+  const std::pair<std::string, int> cases[] = {
+      {"plain", 0},
+      {"missing", 2},
+      {"nodir/missing", 3},
+      {"plain/below", 3},          // a path component that is no folder
+      {std::string(300, 'n'), 3},  // a name the host refuses as too long
+      {"readonly", 5},             // also as root
+      {"folder", 5},
+  };
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const auto& [name, error] : cases) {
+    host::File file;
+    EXPECT_EQ(host::TryOpenExisting(name, file), error) << name;
+    EXPECT_EQ(file.IsOpen(), error == 0);
+  }
+  std::filesystem::current_path(old);
+}
+
+}  // namespace
