@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : name) {
       if (host::IsReservedInFileName(c)) __builtin_trap();
     }
+    if (host::SafeFileName(name) != name) __builtin_trap();
     d64::FileData file = d64::ReadFileData(image, entry.FirstTrack(), entry.FirstSector());
     if (file.chain.blocks > d64::kBlocks || file.bytes.size() > size_t{d64::kBlocks} * 254) __builtin_trap();
   }

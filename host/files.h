@@ -79,6 +79,10 @@ bool EndsFolderPart(char c);
 // True for a byte that a file name of the host cannot hold as itself: on Linux '/',
 // on Windows also '\' and : * ? " < > |.
 bool IsReservedInFileName(char c);
+// A name that names a plain file in the current folder and nothing else: every
+// reserved byte made '_'; on Windows also a device's name (CON, NUL, COM1, ...) given
+// a leading '_', and a trailing dot or blank, which the system would drop, made '_'.
+std::string SafeFileName(std::string name);
 
 // True when something (any kind of entry, a dangling link too) stands under the name.
 bool Exists(std::string_view name);

@@ -195,6 +195,11 @@ bool IsReservedInFileName(char c) {
   return c == '/';
 }
 
+std::string SafeFileName(std::string name) {
+  std::replace_if(name.begin(), name.end(), IsReservedInFileName, '_');
+  return name;
+}
+
 bool Exists(std::string_view name) {
   struct stat st;
   return ::lstat(std::string(name).c_str(), &st) == 0;

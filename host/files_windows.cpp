@@ -147,6 +147,7 @@ void Close(File& file, Site site) {
   if (!CloseHandle(handle)) FatalIoError(LastError(), site);
 }
 
+// cppcheck-suppress constParameter ; the one interface of both platforms takes the file to change
 void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);
   LARGE_INTEGER to;
@@ -216,6 +217,20 @@ bool EndsFolderPart(char c) {
 
 bool IsReservedInFileName(char c) {
   return std::strchr("\\/:*?\"<>|", c) != nullptr && c != '\0';
+}
+
+std::string SafeFileName(std::string name) {
+  std::replace_if(name.begin(), name.end(), IsReservedInFileName, '_');
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = '_';
+  // A device's name stays the device whatever extension follows it.
+  std::string base = name.substr(0, name.find('.'));
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  bool device = std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices) ||
+                (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
+                 base[3] <= '9');
+  if (device) name.insert(name.begin(), '_');
+  return name;
 }
 
 bool Exists(std::string_view name) {

@@ -50,9 +50,6 @@ bool CopyOut(const d64::ImageView& image, const d64::DirSlot& entry) {
 
 std::string HostName(const d64::DirSlot& entry) {
   std::string name = d64::ShownText(entry.Name());
-  for (char& c : name) {
-    if (host::IsReservedInFileName(c)) c = '_';
-  }
   if (name.empty() || name == "." || name == "..") name = "_";
   if (name.find('.') == std::string::npos) {
     name += '.';
@@ -60,7 +57,7 @@ std::string HostName(const d64::DirSlot& entry) {
       name += static_cast<char>(*t >= 'A' && *t <= 'Z' ? *t + 0x20 : *t);
     }
   }
-  return name;
+  return host::SafeFileName(name);
 }
 
 int Run(const host::CommandLine& command_line) {

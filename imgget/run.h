@@ -16,7 +16,7 @@ inline constexpr int kFailureStatus = 2;
 // The host file name of an entry: its shown name with every byte a host name cannot
 // hold made '_' (an empty name, "." or ".." becomes "_"), then "." and the type in
 // lower case when the name holds no '.'. It never names anything outside the current
-// folder.
+// folder, nor a device.
 std::string HostName(const d64::DirSlot& entry);
 
 int Run(const host::CommandLine& command_line);

@@ -65,7 +65,7 @@ TEST_F(Companion, ImgnewWritesAFormattedDisk) {
       {{"noext"}, "noext", "NOEXT", "00"},
       {{"a.d64", "x,y,z"}, "a.d64", "X", "Y,"},
       {{"b.d64", "name,7"}, "b.d64", "NAME", "70"},
-      {{"c.d64", "a very long disk name,abc"}, "c.d64", "A VERY LONG DISK", "AB"},
+      {{"c.d64", "a", "very", "long", "disk", "name,abc"}, "c.d64", "A VERY LONG DISK", "AB"},
   };
   std::filesystem::create_directory(dir / "sub");
   for (const Case& c : cases) {
@@ -237,18 +237,22 @@ TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
   WriteFile(dir / "out/LOCKED.prg", {9});
   std::filesystem::create_symlink("../victim", dir / "out/NOTES.seq");
   ToolRun run = Run("IMGGET", {"../disk.d64"}, dir / "out");
+  // '?' can stand in a name on Linux, not on Windows.
+  const std::string odd = UnderWine() ? "A_B__.___" : "A_B??.???";
   EXPECT_EQ(run.output, kGet +
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
                             "   NOTES.seq - 1 blocks...  Not copied: a file of that name exists\r\n"
                             "   SPLAT - skipped: the file was never closed\r\n"
                             "   LOCKED.prg - 1 blocks...  Not copied: a file of that name exists\r\n"
                             "   REL.rel - 1 blocks... o  Copied\r\n"
-                            "   A_B??.??? - 1 blocks... o  Copied\r\n"
+                            "   " +
+                            odd +
+                            " - 1 blocks... o  Copied\r\n"
                             "   _.usr - 1 blocks... o  Copied\r\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(ReadFile(dir / "out/LOCKED.prg"), Bytes{9});
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
-  EXPECT_EQ(ReadFile(dir / "out/A_B??.???"), Data(40, 7));
+  EXPECT_EQ(ReadFile(dir / ("out/" + odd)), Data(40, 7));
   EXPECT_EQ(ReadFile(dir / "out/_.usr"), Data(50, 8));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

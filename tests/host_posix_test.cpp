@@ -119,4 +119,10 @@ TEST(OpenExisting, OutcomesAndErrorNumbers) {
   std::filesystem::current_path(old);
 }
 
+TEST(SafeFileName, OnlyTheSlashIsReserved) {
+  EXPECT_EQ(host::SafeFileName("A/B/../C"), "A_B_.._C");
+  EXPECT_EQ(host::SafeFileName("WHAT?.???"), "WHAT?.???");
+  EXPECT_EQ(host::SafeFileName("CON.prg"), "CON.prg");
+}
+
 }  // namespace

@@ -79,4 +79,13 @@ TEST(PathParts, BackslashSlashAndDrivePrefixEndAFolderPart) {
   EXPECT_FALSE(host::IsReservedInFileName('.'));
 }
 
+TEST(SafeFileName, NamesNeitherADeviceNorAnotherFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"GAME.PRG", "GAME.PRG"},   {"A/B\\C:D", "A_B_C_D"}, {"WHAT?.???", "WHAT_.___"},
+      {"CON.prg", "_CON.prg"},    {"nul", "_nul"},         {"com1.seq", "_com1.seq"},
+      {"COMET.prg", "COMET.prg"}, {"GAME.", "GAME_"},      {"SPACE ", "SPACE_"},
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(host::SafeFileName(name), safe) << name;
+}
+
 }  // namespace

@@ -242,6 +242,15 @@ TEST_F(ImgputCopy, CopiesNoMoreThanTheSizeItCounted) {
   EXPECT_EQ(contents.files[0].data.size(), image.size());
 }
 
+TEST_F(ImgputCopy, HiddenFilesAreNoOrdinaryFiles) {
+  // A name that starts with a dot is hidden, on Linux by its name, under wine by the
+  // attribute it shows Windows.
+  Put("DISK.D64", BlankImage());
+  Put(".hidden.prg", Pattern(10));
+  Put("shown.prg", Pattern(20));
+  EXPECT_EQ(Run("*.prg").output, Report(664) + Copied("shown.prg", 0, 1));
+}
+
 TEST_F(ImgputCopy, SectorFiveComesAfterOneFourSevenTenThirteenSixteenAndTwo) {
   Bytes image = BlankImage();
   FillDirSectors(image, {1, 4, 7, 10, 13, 16, 2});

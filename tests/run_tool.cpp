@@ -44,7 +44,9 @@ void Interrupt(pid_t pid, int after_ms) {
 }  // namespace
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
-                const ToolOptions& options) {
+                const ToolOptions& given) {
+  ToolOptions options = given;
+  if (UnderWine() && options.wrapper.empty()) options.wrapper = {WineLoader()};
   int pipe_fds[2];
   if (options.terminal) {
     // A pty in raw mode, so the bytes arrive as written (no CR added to LF).
@@ -85,6 +87,7 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGINT, SIG_DFL);
+    if (UnderWine()) ::setenv("WINEDEBUG", "-all", 1);
     ::execv(argv[0], argv.data());
     _exit(127);
   }
@@ -128,7 +131,18 @@ std::string ToolBinary(const std::string& program) {
   // Each program is built in the folder named after it in lower case.
   std::string folder = program;
   for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (UnderWine()) return std::string(std::getenv("D64_WINE_TOOLS")) + "/" + folder + "/" + program + ".exe";
   return std::string(PROJECT_BUILD_DIR) + "/" + folder + "/" + program;
+}
+
+bool UnderWine() {
+  const char* tools = std::getenv("D64_WINE_TOOLS");
+  return tools != nullptr && *tools != '\0';
+}
+
+std::string WineLoader() {
+  const char* loader = std::getenv("D64_WINE");
+  return loader != nullptr && *loader != '\0' ? loader : "/usr/lib/wine/wine64";
 }
 
 }  // namespace testing_support

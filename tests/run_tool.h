@@ -36,4 +36,10 @@ std::string DiskmendBinary();
 // Any program of the project by its name ("IMGNEW", "diskzip", ...).
 std::string ToolBinary(const std::string& program);
 
+// With D64_WINE_TOOLS naming the build folder of the Windows programs, the tools under
+// test are its .exe files, run by wine (D64_WINE names the loader, by default
+// /usr/lib/wine/wine64).
+bool UnderWine();
+std::string WineLoader();
+
 }  // namespace testing_support
