@@ -1,5 +1,6 @@
 #include "d64/image_file.h"
 
+#include "host/console.h"
 #include "host/files.h"
 
 namespace d64 {
@@ -17,6 +18,13 @@ ImageView LoadImage(std::string_view name) {
   std::vector<uint8_t> bytes = host::ReadFromStart(file, kImageSize, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   return ImageView(std::move(bytes));
+}
+
+bool LoadImageWithDirectory(std::string_view name, ImageView& image) {
+  image = LoadImage(name);
+  if (image.HoldsDirectory()) return true;
+  host::WriteLine(kImageTooShort);
+  return false;
 }
 
 }  // namespace d64

@@ -15,4 +15,8 @@ ImageView LoadImage(std::string_view name);
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
 
+// Loads an image for a tool that reads its directory: true. False for one too short
+// to hold it, once that line is written.
+bool LoadImageWithDirectory(std::string_view name, ImageView& image);
+
 }  // namespace d64

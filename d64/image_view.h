@@ -18,6 +18,7 @@ uint16_t BlockNumber(uint8_t track, uint8_t sector);
 
 class ImageView {
  public:
+  ImageView() = default;
   explicit ImageView(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
   // The 256 bytes of an existing sector that lies wholly within the bytes held, or

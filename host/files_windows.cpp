@@ -103,10 +103,6 @@ int TryOpenExisting(std::string_view name, File& file) {
   return OpenChecked(name, GENERIC_READ | GENERIC_WRITE, file);
 }
 
-void OpenExisting(std::string_view name, File& file, Site site) {
-  if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site);
-}
-
 void OpenForReading(std::string_view name, File& file, Site site) {
   if (int error = OpenChecked(name, GENERIC_READ, file); error != 0) FatalIoError(error, site);
 }
@@ -169,10 +165,6 @@ size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
   return done;
 }
 
-void ReadExact(File& file, void* buffer, size_t size, Site site) {
-  if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site);
-}
-
 void WriteExact(File& file, const void* data, size_t size, Site site) {
   RequireOpen(file, site);
   const auto* in = static_cast<const char*>(data);
@@ -201,14 +193,6 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
   if (!WriteFile(Handle(file), data, static_cast<DWORD>(size), &written, &at))
     FatalIoError(LastError(), site);
   if (written != size) FatalIoError(kShortWrite, site);
-}
-
-std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
-  RequireOpen(file, site);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size_, limit)));
-  if (bytes.empty()) return bytes;
-  bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));
-  return bytes;
 }
 
 bool EndsFolderPart(char c) {

@@ -47,11 +47,8 @@ int Run(const host::CommandLine& command_line) {
     host::WriteLine(kUsage);
     return 0;
   }
-  d64::ImageView image = d64::LoadImage(command_line.Word(1));
-  if (!image.HoldsDirectory()) {
-    host::WriteLine(d64::kImageTooShort);
-    return kFailureStatus;
-  }
+  d64::ImageView image;
+  if (!d64::LoadImageWithDirectory(command_line.Word(1), image)) return kFailureStatus;
   return ListDirectory(image);
 }
 
