@@ -19,9 +19,9 @@ constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
   DiskLabel label{"", "00"};
   if (command_line.Count() < 2) {
-    std::string_view name = host::NamePart(command_line.Word(1));
-    size_t dot = name.rfind('.');
-    label.name = name.substr(0, dot);
+    std::string image_name = command_line.Word(1);
+    std::string_view name = host::NamePart(image_name);
+    label.name = name.substr(0, name.rfind('.'));
     return label;
   }
   std::string words = command_line.Word(2);
