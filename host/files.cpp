@@ -1,4 +1,5 @@
 #include "host/files.h"
+#include "host/files_platform.h"
 
 #include <algorithm>
 
@@ -10,12 +11,70 @@ void OpenExisting(std::string_view name, File& file, Site site) {
   if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site);
 }
 
+namespace {
+
+void RequireOpen(const File& file, Site site) {
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+}
+
+// Reads until size bytes came or the file ended; from the offset when one is given.
+// On a regular file a read that comes back short has met the end: no extra read is
+// made to learn it.
+size_t ReadFrom(File& file, void* buffer, size_t size, const uint64_t* offset, Site site) {
+  RequireOpen(file, site);
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    uint64_t at = offset != nullptr ? *offset + done : 0;
+    long long n = platform::ReadSome(file, out + done, size - done, offset != nullptr ? &at : nullptr);
+    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (file.regular_) break;
+  }
+  return done;
+}
+
+// Writes all of data; a write that moves nothing (a full disk) is error 101.
+void WriteFrom(File& file, const void* data, size_t size, const uint64_t* offset, Site site) {
+  RequireOpen(file, site);
+  const auto* in = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    uint64_t at = offset != nullptr ? *offset + done : 0;
+    long long n = platform::WriteSome(file, in + done, size - done, offset != nullptr ? &at : nullptr);
+    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
+    if (n == 0) FatalIoError(kShortWrite, site);
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
+  return ReadFrom(file, buffer, size, nullptr, site);
+}
+
+void WriteExact(File& file, const void* data, size_t size, Site site) {
+  WriteFrom(file, data, size, nullptr, site);
+}
+
+void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
+  uint64_t at = offset;
+  if (ReadFrom(file, buffer, size, &at, site) != size) FatalIoError(kReadPastEnd, site);
+}
+
+void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
+  uint64_t at = offset;
+  WriteFrom(file, data, size, &at, site);
+}
+
 void ReadExact(File& file, void* buffer, size_t size, Site site) {
   if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site);
 }
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  RequireOpen(file, site);
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size_, limit)));
   if (bytes.empty()) return bytes;
   bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));

@@ -1,4 +1,5 @@
 #include "host/files.h"
+#include "host/files_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,69 +108,27 @@ void Seek(File& file, uint32_t offset, Site site) {
   if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0) FatalIoError(ErrorNumberFor(errno), site);
 }
 
-size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
-  RequireOpen(file, site);
-  auto* out = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(Fd(file), out + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FatalIoError(ErrorNumberFor(errno), site);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-    if (file.regular_) break;  // short only at the end: no extra read to learn it
-  }
-  return done;
-}
+namespace platform {
 
-void WriteExact(File& file, const void* data, size_t size, Site site) {
-  RequireOpen(file, site);
-  const auto* in = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(Fd(file), in, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FatalIoError(ErrorNumberFor(errno), site);
-    }
-    if (n == 0) FatalIoError(kShortWrite, site);
-    in += n;
-    size -= static_cast<size_t>(n);
+long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset) {
+  for (;;) {
+    ssize_t n = offset != nullptr ? ::pread(Fd(file), buffer, size, static_cast<off_t>(*offset))
+                                  : ::read(Fd(file), buffer, size);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1 - ErrorNumberFor(errno);
   }
 }
 
-void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
-  RequireOpen(file, site);
-  auto* out = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(Fd(file), out + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FatalIoError(ErrorNumberFor(errno), site);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-    if (file.regular_) break;
+long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset) {
+  for (;;) {
+    ssize_t n = offset != nullptr ? ::pwrite(Fd(file), data, size, static_cast<off_t>(*offset))
+                                  : ::write(Fd(file), data, size);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1 - ErrorNumberFor(errno);
   }
-  if (done != size) FatalIoError(kReadPastEnd, site);
 }
 
-void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
-  RequireOpen(file, site);
-  const auto* in = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pwrite(Fd(file), in + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FatalIoError(ErrorNumberFor(errno), site);
-    }
-    if (n == 0) FatalIoError(kShortWrite, site);
-    done += static_cast<size_t>(n);
-  }
-}
+}  // namespace platform
 
 bool EndsFolderPart(char c) {
   return c == '/';

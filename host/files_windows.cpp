@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "host/files_platform.h"
 
 namespace host {
 namespace {
@@ -66,20 +67,6 @@ OVERLAPPED At(uint64_t offset) {
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return at;
-}
-
-// One read at the file's position or at an offset: the bytes moved, or the error
-// number (-1 - number) of a failure. The end of the file is 0 bytes.
-long long ReadOnce(const File& file, void* buffer, size_t size, const uint64_t* offset) {
-  DWORD got = 0;
-  OVERLAPPED at = offset != nullptr ? At(*offset) : OVERLAPPED{};
-  DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
-  if (!ReadFile(Handle(file), buffer, ask, &got, offset != nullptr ? &at : nullptr)) {
-    DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    return -1 - ErrorNumberFor(static_cast<int>(error));
-  }
-  return got;
 }
 
 }  // namespace
@@ -151,49 +138,31 @@ void Seek(File& file, uint32_t offset, Site site) {
   if (!SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN)) FatalIoError(LastError(), site);
 }
 
-size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
-  RequireOpen(file, site);
-  auto* out = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    long long n = ReadOnce(file, out + done, size - done, nullptr);
-    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-    if (file.regular_) break;  // short only at the end: no extra read to learn it
+namespace platform {
+
+// The end of a file, or of a pipe whose writer has gone, is 0 bytes.
+long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset) {
+  DWORD got = 0;
+  OVERLAPPED at = offset != nullptr ? At(*offset) : OVERLAPPED{};
+  DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
+  if (!ReadFile(Handle(file), buffer, ask, &got, offset != nullptr ? &at : nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return -1 - ErrorNumberFor(static_cast<int>(error));
   }
-  return done;
+  return got;
 }
 
-void WriteExact(File& file, const void* data, size_t size, Site site) {
-  RequireOpen(file, site);
-  const auto* in = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
-    if (!WriteFile(Handle(file), in, ask, &written, nullptr)) FatalIoError(LastError(), site);
-    if (written == 0) FatalIoError(kShortWrite, site);
-    in += written;
-    size -= written;
-  }
-}
-
-void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
-  RequireOpen(file, site);
-  uint64_t at = offset;
-  long long n = ReadOnce(file, buffer, size, &at);
-  if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
-  if (static_cast<size_t>(n) != size) FatalIoError(kReadPastEnd, site);
-}
-
-void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
-  RequireOpen(file, site);
-  OVERLAPPED at = At(offset);
+long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset) {
   DWORD written = 0;
-  if (!WriteFile(Handle(file), data, static_cast<DWORD>(size), &written, &at))
-    FatalIoError(LastError(), site);
-  if (written != size) FatalIoError(kShortWrite, site);
+  OVERLAPPED at = offset != nullptr ? At(*offset) : OVERLAPPED{};
+  DWORD ask = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
+  if (!WriteFile(Handle(file), data, ask, &written, offset != nullptr ? &at : nullptr))
+    return -1 - LastError();
+  return written;
 }
+
+}  // namespace platform
 
 bool EndsFolderPart(char c) {
   return c == '\\' || c == '/' || c == ':';

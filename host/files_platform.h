@@ -1,0 +1,16 @@
+#pragma once
+// The transfers each platform gives the shared file code: one read or write at the
+// file's position, or at an offset when one is given. The bytes moved (a read gives 0
+// at the end of the file), or -1 minus the error number of a failure.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/files.h"
+
+namespace host::platform {
+
+long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset);
+long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset);
+
+}  // namespace host::platform
