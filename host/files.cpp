@@ -51,6 +51,21 @@ void WriteFrom(File& file, const void* data, size_t size, const uint64_t* offset
 
 }  // namespace
 
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) platform::CloseQuietly(*this);
+    handle_ = other.handle_;
+    regular_ = other.regular_;
+    size_ = other.size_;
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (IsOpen()) platform::CloseQuietly(*this);
+}
+
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
   return ReadFrom(file, buffer, size, nullptr, site);
 }

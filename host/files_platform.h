@@ -10,6 +10,9 @@
 
 namespace host::platform {
 
+// Closes an open file without a check: for a file left open by an early end.
+void CloseQuietly(const File& file);
+
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset);
 long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset);
 

@@ -51,21 +51,6 @@ int OpenChecked(std::string_view name, int flags, File& file) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(Fd(*this));
-    handle_ = other.handle_;
-    regular_ = other.regular_;
-    size_ = other.size_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (IsOpen()) ::close(Fd(*this));
-}
-
 int TryOpenExisting(std::string_view name, File& file) {
   return OpenChecked(name, O_RDWR, file);
 }
@@ -109,6 +94,10 @@ void Seek(File& file, uint32_t offset, Site site) {
 }
 
 namespace platform {
+
+void CloseQuietly(const File& file) {
+  ::close(Fd(file));
+}
 
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset) {
   for (;;) {

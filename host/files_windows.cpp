@@ -71,21 +71,6 @@ OVERLAPPED At(uint64_t offset) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(Handle(*this));
-    handle_ = other.handle_;
-    regular_ = other.regular_;
-    size_ = other.size_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (IsOpen()) CloseHandle(Handle(*this));
-}
-
 int TryOpenExisting(std::string_view name, File& file) {
   return OpenChecked(name, GENERIC_READ | GENERIC_WRITE, file);
 }
@@ -139,6 +124,10 @@ void Seek(File& file, uint32_t offset, Site site) {
 }
 
 namespace platform {
+
+void CloseQuietly(const File& file) {
+  CloseHandle(Handle(file));
+}
 
 // The end of a file, or of a pipe whose writer has gone, is 0 bytes.
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset) {

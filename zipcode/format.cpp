@@ -11,13 +11,6 @@ uint8_t PartStartingAt(uint8_t track) {
   return 0;
 }
 
-uint8_t PartHolding(uint8_t track) {
-  for (uint8_t part = 1; part <= kParts; ++part) {
-    if (track <= kPartTable[part].last_track) return part;
-  }
-  return 0;
-}
-
 std::string PartFileName(uint8_t part, std::string_view disk_name) {
   std::string name(host::DirectoryPart(disk_name));
   name += static_cast<char>('0' + part);

@@ -41,11 +41,9 @@ inline constexpr char kFillDigit = '2';
 inline constexpr char kRawDigit = '3';
 
 inline constexpr size_t kRawRecordLength = 258;
-inline constexpr size_t kRunLengthHeader = 4;  // track, sector, L, E
 
-// The part that begins at a track, or 0 when none does; the part that holds a track.
+// The part that begins at a track, or 0 when none does.
 uint8_t PartStartingAt(uint8_t track);
-uint8_t PartHolding(uint8_t track);
 
 // "n!" in front of the disk name's name part, in the disk name's folder:
 // "../zips/GAME" gives "../zips/1!GAME".
