@@ -15,7 +15,8 @@ for program in IMGPUT diskmend IMGNEW IMGDIR IMGGET IMGCHECK diskzip; do
   done
   "$prefix/bin/$program" | grep -q "Usage: $program "
   # The C++ runtime is linked in: the program needs no C++ library at run time.
-  if [[ $linked_in == ON ]] && readelf -d "$prefix/bin/$program" | grep -q 'NEEDED.*lib\(stdc++\|gcc_s\)'; then
+  needed=$(readelf -d "$prefix/bin/$program" | grep NEEDED || true)
+  if [[ $linked_in == ON ]] && grep -q 'lib\(stdc++\|gcc_s\)' <<<"$needed"; then
     echo "$program needs the shared C++ runtime"
     exit 1
   fi
