@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "d64/bam.h"
-#include "d64/geometry.h"
-#include "d64/sector.h"
 #include "host/wildcard.h"
 
 namespace d64 {
@@ -14,7 +12,16 @@ constexpr host::Site kSiteSlotOpen{0x0012, 0x0011};
 constexpr host::Site kSiteSlotRead{0x0012, 0x0013};
 constexpr host::Site kSiteSlotClose{0x0012, 0x0014};
 
+size_t SlotOffset(uint8_t slot) {
+  return size_t{slot} * kSlotSize;
+}
+
 }  // namespace
+
+std::string_view TypeName(uint8_t type) {
+  static constexpr std::string_view kNames[8] = {"DEL", "SEQ", "PRG", "USR", "REL", "???", "???", "???"};
+  return kNames[type & kTypeMask];
+}
 
 DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_view name, uint16_t blocks) {
   DirEntry entry{};
@@ -30,50 +37,75 @@ DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_vi
   return entry;
 }
 
-int16_t FindFreeDirSlot(uint8_t& track, uint8_t& sector, uint8_t& slot) {
-  host::File image;
-  OpenImage(image, kSiteSlotOpen);
-  int16_t result = -1;
+std::optional<SlotPlace> FindFreeDirSlot(Disk& disk) {
+  disk.Hold(kSiteSlotOpen);
+  std::optional<SlotPlace> found;
   SectorBuffer buffer;
-  for (unsigned i = 1; i <= kDirectorySectors && result != 0; ++i) {
-    sector = DirSectorOrder[i];
-    ReadSectorOf(image, kDirectoryTrack, sector, buffer, kSiteSlotRead);
-    for (slot = 0; slot < kSlotsPerSector; ++slot) {
-      if (buffer[slot * kSlotSize + kEntryType] == 0) {
-        result = 0;
+  for (unsigned i = 1; i <= kDirectorySectors && !found; ++i) {
+    uint8_t sector = kDirSectorOrder[i];
+    disk.ReadHeld({kDirectoryTrack, sector}, buffer, kSiteSlotRead);
+    for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      if (buffer[SlotOffset(slot) + kEntryType] == 0) {
+        found = SlotPlace{sector, slot};
         break;
       }
     }
   }
-  if (result != 0) slot = kSlotsPerSector - 1;  // the last slot examined
-  host::Close(image, kSiteSlotClose);
-  track = kDirectoryTrack;
-  return result;
+  disk.Release(kSiteSlotClose);
+  return found;
 }
 
-void StoreDirEntry(uint8_t sector, uint8_t slot, const DirEntry& entry) {
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
+  const Block sector{kDirectoryTrack, place.sector};
   SectorBuffer buffer;
-  ReadSector(kDirectoryTrack, sector, buffer);
-  std::copy(entry.begin() + kEntryType, entry.end(),
-            buffer.begin() + static_cast<size_t>(slot) * kSlotSize + kEntryType);
-  WriteSector(kDirectoryTrack, sector, buffer);
+  disk.ReadSector(sector, buffer);
+  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  disk.WriteSector(sector, buffer);
 
   unsigned p = 1;
-  while (p < kDirectorySectors && DirSectorOrder[p] != sector) ++p;
-  uint8_t predecessor = DirSectorOrder[p - 1];
+  while (p < kDirectorySectors && kDirSectorOrder[p] != place.sector) ++p;
+  const Block predecessor{kDirectoryTrack, kDirSectorOrder[p - 1]};
   // An entry in slot 0 brings the sector into the directory: it is marked in use
   // before the link makes it reachable, so no other program hands it out for data.
   // When the predecessor is the BAM itself, both changes go in its one write.
-  bool mark = slot == 0;
-  if (mark && predecessor != kBamSector) {
-    ReadSector(kDirectoryTrack, kBamSector, buffer);
-    if (MarkInUse(buffer, kDirectoryTrack, sector)) WriteSector(kDirectoryTrack, kBamSector, buffer);
+  bool mark = place.slot == 0;
+  if (mark && predecessor != kBamBlock) {
+    disk.ReadSector(kBamBlock, buffer);
+    if (MarkInUse(buffer, sector)) disk.WriteSector(kBamBlock, buffer);
   }
-  ReadSector(kDirectoryTrack, predecessor, buffer);
-  if (mark && predecessor == kBamSector) MarkInUse(buffer, kDirectoryTrack, sector);
+  disk.ReadSector(predecessor, buffer);
+  if (mark && predecessor == kBamBlock) MarkInUse(buffer, sector);
   buffer[kLinkTrack] = kDirectoryTrack;
-  buffer[kLinkSector] = sector;
-  WriteSector(kDirectoryTrack, predecessor, buffer);
+  buffer[kLinkSector] = place.sector;
+  disk.WriteSector(predecessor, buffer);
+}
+
+uint16_t DirSlot::Blocks() const {
+  return static_cast<uint16_t>(bytes[kEntryBlocksLow] | (bytes[kEntryBlocksHigh] << 8));
+}
+
+std::string DirSlot::Name() const {
+  std::string name;
+  for (unsigned i = 0; i < kEntryNameLength && bytes[kEntryName + i] != kNamePadding; ++i) {
+    name += static_cast<char>(bytes[kEntryName + i]);
+  }
+  return name;
+}
+
+Directory ReadDirectory(const MemoryDisk& image) {
+  Directory directory;
+  directory.chain = WalkChain(
+      image, kFirstDirBlock,
+      [&](Block block, const uint8_t* bytes) {
+        directory.sectors.push_back(block);
+        for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+          const uint8_t* entry = bytes + SlotOffset(slot);
+          if (entry[kEntryType] != 0) directory.entries.push_back(DirSlot{{block.sector, slot}, entry});
+        }
+        return true;
+      },
+      ChainKind::kDirectory);
+  return directory;
 }
 
 }  // namespace d64

@@ -1,46 +1,64 @@
 #pragma once
-// The directory on track 18, sectors 1 to 18, eight 32-byte slots a sector. Entries
-// are only ever added: into the first free slot along DirSectorOrder, with the sector
-// linked from the one before it in that order.
+// The directory on track 18, sectors 1 to 18. IMGPUT adds entries: into the first
+// free slot along kDirSectorOrder, with the sector linked from the one before it in
+// that order. The readers follow the directory chain from 18/1 instead.
 
-#include <array>
 #include <cstdint>
-#include <string_view>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "d64/chain.h"
+#include "d64/dir_entry.h"
+#include "d64/disk.h"
 
 namespace d64 {
 
-inline constexpr unsigned kSlotsPerSector = 8;
-inline constexpr unsigned kSlotSize = 32;
+// A slot of a directory sector on track 18.
+struct SlotPlace {
+  uint8_t sector = 0;
+  uint8_t slot = 0;
+};
 
-// Offsets within a slot. Bytes 0 and 1 are not part of the entry (in slot 0 they are
-// the sector's link: track and sector of the next directory sector).
-inline constexpr unsigned kLinkTrack = 0;
-inline constexpr unsigned kLinkSector = 1;
-inline constexpr unsigned kEntryType = 2;  // 0: the slot is free
-inline constexpr unsigned kEntryFirstTrack = 3;
-inline constexpr unsigned kEntryFirstSector = 4;
-inline constexpr unsigned kEntryName = 5;
-inline constexpr unsigned kEntryNameLength = 16;
-inline constexpr unsigned kEntryBlocksLow = 30;
-inline constexpr unsigned kEntryBlocksHigh = 31;
-
-inline constexpr uint8_t kProgramFile = 0x82;  // a closed program file
-inline constexpr uint8_t kNamePadding = 0xA0;
-
-using DirEntry = std::array<uint8_t, kSlotSize>;
-
-// A program file's entry: the name upper-cased (a to z only) and cut to 16 bytes,
-// padded with $A0; the size in blocks low byte first; every other byte 0.
-DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_view name, uint16_t blocks);
-
-// The first free slot along DirSectorOrder, searched with one open of the image: 0 and
-// track 18, the sector and the slot. -1 when all 144 slots are in use.
-int16_t FindFreeDirSlot(uint8_t& track, uint8_t& sector, uint8_t& slot);
+// The first free slot along kDirSectorOrder, searched with one open of the image; none
+// when all 144 slots are in use.
+[[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk);
 
 // Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in DirSectorOrder (the BAM for sector 1) to 18 and this sector. An entry
+// before it in kDirSectorOrder (the BAM for sector 1) to 18 and this sector. An entry
 // in slot 0 also marks its sector in use in track 18's free map (and lowers track
 // 18's free count) when the map still calls it free.
-void StoreDirEntry(uint8_t sector, uint8_t slot, const DirEntry& entry);
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
+
+// One directory entry in place: its sector and slot and its 32 bytes.
+struct DirSlot {
+  SlotPlace place;
+  const uint8_t* bytes = nullptr;
+
+  uint8_t Type() const { return bytes[kEntryType]; }
+  uint8_t FileType() const { return Type() & kTypeMask; }
+  Block First() const { return {bytes[kEntryFirstTrack], bytes[kEntryFirstSector]}; }
+  Block Side() const { return {bytes[kEntrySideTrack], bytes[kEntrySideSector]}; }
+  uint16_t Blocks() const;
+  // The stored name: bytes 5 to 20 up to the first $A0.
+  std::string Name() const;
+  bool Closed() const { return (Type() & kClosedBit) != 0; }
+  bool Locked() const { return (Type() & kLockedBit) != 0; }
+  // Directory art: a DEL entry with no chain (first track 0), a separator or a line of
+  // a picture in the listing.
+  bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
+  // A GEOS file: byte 24 (its GEOS type) not 0 and the type not REL; VLIR when byte 23 is 1.
+  bool IsGeos() const { return bytes[kEntryGeosType] != 0 && FileType() != kTypeRel; }
+  bool IsVlir() const { return IsGeos() && bytes[kEntryGeosStructure] == kGeosVlir; }
+};
+
+// Every entry whose type byte is not 0, along the directory chain from track 18
+// sector 1, slots 0 to 7 of each sector; and how the chain ended.
+struct Directory {
+  std::vector<DirSlot> entries;
+  std::vector<Block> sectors;  // the directory sectors, in chain order
+  ChainResult chain;
+};
+Directory ReadDirectory(const MemoryDisk& image);
 
 }  // namespace d64

@@ -1,22 +1,24 @@
 #pragma once
-// Geometry of a D64 image: 35 tracks in four zones, 683 sectors of 256 bytes numbered
-// as blocks 0 to 682 in track order, and the order in which directory sectors are used.
+// Geometry of a D64 image as a value: tracks in zones of equal sector counts, every
+// sector numbered as a block in track order, the BAM and the directory on track 18.
+// The 35-track disk and the 40-track disk (tracks 36 to 40 with 17 sectors each) are
+// constants; nothing needs building before use.
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <optional>
+
+#include "d64/block.h"
 
 namespace d64 {
 
-inline constexpr uint8_t kTracks = 35;
-inline constexpr uint8_t kMaxSectorsPerTrack = 21;
-inline constexpr uint32_t kSectorSize = 256;
-inline constexpr uint16_t kBlocks = 683;
-inline constexpr uint32_t kImageSize = kBlocks * kSectorSize;  // 174,848 bytes
-inline constexpr uint16_t kNoBlock = 0xFFFF;  // BlockIndex mark of a sector that does not exist
-
-inline constexpr uint8_t kDirectoryTrack = 18;
-inline constexpr uint8_t kBamSector = 0;
-inline constexpr uint8_t kDirectorySectors = 18;  // sectors 1 to 18 of track 18
+// A sector by track and sector number.
+struct Block {
+  uint8_t track = 0;
+  uint8_t sector = 0;
+  friend constexpr bool operator==(const Block&, const Block&) = default;
+};
 
 struct Zone {
   uint8_t first_track;
@@ -24,24 +26,82 @@ struct Zone {
   uint8_t max_sector;
 };
 
-inline constexpr Zone kZones[] = {{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 35, 16}};
+inline constexpr uint8_t kDirectoryTrack = 18;
+inline constexpr uint8_t kBamSector = 0;
+inline constexpr uint8_t kDirectorySectors = 18;  // sectors 1 to 18 of track 18
+inline constexpr uint8_t kMaxSectorsPerTrack = 21;
+inline constexpr Block kBamBlock{kDirectoryTrack, kBamSector};
+inline constexpr Block kFirstDirBlock{kDirectoryTrack, 1};
 
-// The highest sector number of a track by its zone (track 1 to 35).
-constexpr uint8_t ZoneMaxSector(uint8_t track) {
-  for (const Zone& zone : kZones) {
-    if (track <= zone.last_track) return zone.max_sector;
+class Geometry {
+ public:
+  static constexpr size_t kMostZones = 4;
+
+  constexpr Geometry(uint8_t tracks, std::array<Zone, kMostZones> zones) : tracks_(tracks), zones_(zones) {}
+
+  constexpr uint8_t Tracks() const { return tracks_; }
+  constexpr const std::array<Zone, kMostZones>& Zones() const { return zones_; }
+
+  // The highest sector number of a track (1 to Tracks()) by its zone.
+  constexpr uint8_t MaxSector(uint8_t track) const { return ZoneOf(track).max_sector; }
+  constexpr bool Exists(Block block) const {
+    return block.track >= 1 && block.track <= tracks_ && block.sector <= MaxSector(block.track);
   }
-  return kZones[3].max_sector;
-}
 
-using SectorBuffer = std::array<uint8_t, kSectorSize>;
+  // The block number of an existing sector: its position in the image in sectors.
+  constexpr std::optional<uint16_t> BlockNumber(Block block) const {
+    if (!Exists(block)) return std::nullopt;
+    unsigned number = 0;
+    for (const Zone& zone : zones_) {
+      if (block.track <= zone.last_track) {
+        return static_cast<uint16_t>(number + (block.track - zone.first_track) * (zone.max_sector + 1u) +
+                                     block.sector);
+      }
+      number += (zone.last_track - zone.first_track + 1u) * (zone.max_sector + 1u);
+    }
+    return std::nullopt;
+  }
+  // The byte offset of an existing sector.
+  constexpr std::optional<uint32_t> SectorOffset(Block block) const {
+    std::optional<uint16_t> number = BlockNumber(block);
+    if (!number) return std::nullopt;
+    return uint32_t{*number} * kSectorSize;
+  }
 
-// Program-wide tables, filled once by BuildTables and read-only afterwards.
-// MaxSector and BlockIndex are indexed by track 1 to 35 (row 0 is unused).
-extern uint8_t MaxSector[kTracks + 1];
-extern uint16_t BlockIndex[kTracks + 1][kMaxSectorsPerTrack];
-extern uint8_t DirSectorOrder[kDirectorySectors + 1];
+  constexpr uint16_t Blocks() const {
+    return static_cast<uint16_t>(*BlockNumber({tracks_, MaxSector(tracks_)}) + 1u);
+  }
+  constexpr uint32_t ImageSize() const { return uint32_t{Blocks()} * kSectorSize; }
 
-void BuildTables();
+ private:
+  constexpr const Zone& ZoneOf(uint8_t track) const {
+    for (const Zone& zone : zones_) {
+      if (track <= zone.last_track) return zone;
+    }
+    return zones_.back();
+  }
+
+  uint8_t tracks_;
+  std::array<Zone, kMostZones> zones_;
+};
+
+inline constexpr Geometry kD64{35, {{{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 35, 16}}}};
+inline constexpr Geometry kD64FortyTracks{40, {{{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 40, 16}}}};
+
+// The directory sectors in the order they are used, after the BAM at index 0: three
+// runs of sectors three apart, 1 to 16, then 2 to 17, then 3 to 18.
+inline constexpr std::array<uint8_t, kDirectorySectors + 1> kDirSectorOrder = [] {
+  std::array<uint8_t, kDirectorySectors + 1> order{};
+  order[0] = kBamSector;
+  for (unsigned i = 0; i <= 5; ++i) {
+    order[1 + i] = static_cast<uint8_t>(3 * i + 1);
+    order[7 + i] = static_cast<uint8_t>(3 * i + 2);
+    order[13 + i] = static_cast<uint8_t>(3 * i + 3);
+  }
+  return order;
+}();
+
+static_assert(kD64.Blocks() == 683 && kD64.ImageSize() == 174848);
+static_assert(kD64FortyTracks.Blocks() == 768 && kD64FortyTracks.ImageSize() == 196608);
 
 }  // namespace d64

@@ -12,19 +12,19 @@ constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
 
 }  // namespace
 
-ImageView LoadImage(std::string_view name) {
+MemoryDisk LoadImage(std::string_view name) {
   host::File file;
   host::OpenForReading(name, file, kSiteOpenImage);
-  std::vector<uint8_t> bytes = host::ReadFromStart(file, kImageSize, kSiteReadImage);
+  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  return ImageView(std::move(bytes));
+  return MemoryDisk(kD64, std::move(bytes));
 }
 
-bool LoadImageWithDirectory(std::string_view name, ImageView& image) {
-  image = LoadImage(name);
-  if (image.HoldsDirectory()) return true;
+std::optional<MemoryDisk> LoadImageWithDirectory(std::string_view name) {
+  MemoryDisk image = LoadImage(name);
+  if (image.HoldsDirectory()) return image;
   host::WriteLine(kImageTooShort);
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace d64

@@ -5,18 +5,17 @@
 
 #include <string_view>
 
-#include "d64/image_view.h"
-#include "host/io_error.h"
+#include "d64/memory_disk.h"
 
 namespace d64 {
 
-ImageView LoadImage(std::string_view name);
+MemoryDisk LoadImage(std::string_view name);
 
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
 
-// Loads an image for a tool that reads its directory: true. False for one too short
-// to hold it, once that line is written.
-bool LoadImageWithDirectory(std::string_view name, ImageView& image);
+// Loads an image for a tool that reads its directory. None for one too short to hold
+// it, once that line is written.
+[[nodiscard]] std::optional<MemoryDisk> LoadImageWithDirectory(std::string_view name);
 
 }  // namespace d64

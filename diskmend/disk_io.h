@@ -2,28 +2,23 @@
 // Where diskmend's files live: the image it writes and the part files it reads. The
 // run uses host files; harnesses that run it in memory supply their own.
 
-#include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "diskmend/part_input.h"
+#include "d64/disk.h"
+#include "d64/new_image_file.h"
+#include "zipcode/part_files.h"
 
 namespace diskmend {
 
 class DiskIo {
  public:
   virtual ~DiskIo() = default;
+  virtual zipcode::PartSource& Parts() = 0;
   // Creates the image, or empties an existing one; a failure is a fatal I/O error.
-  virtual void CreateImage(std::string_view name) = 0;
-  // Appends one finished track in one write; a write cut short is a fatal I/O error.
-  virtual void AppendTrack(const uint8_t* data, size_t size) = 0;
+  virtual d64::Disk& CreateImage(std::string_view name) = 0;
   virtual void CloseImage() = 0;
-  // Opens an existing part file for reading and positions it at its first record;
-  // false when it cannot be opened.
-  virtual bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) = 0;
-  virtual void ClosePart(PartInput& part) = 0;
   // True when name is an existing file that is the same file as one of the others.
   virtual bool IsOneOf(std::string_view name, std::span<const std::string> others) = 0;
 };
@@ -31,15 +26,14 @@ class DiskIo {
 // The host's files.
 class HostDiskIo : public DiskIo {
  public:
-  void CreateImage(std::string_view name) override;
-  void AppendTrack(const uint8_t* data, size_t size) override;
-  void CloseImage() override;
-  bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) override;
-  void ClosePart(PartInput& part) override;
+  zipcode::PartSource& Parts() override { return parts_; }
+  d64::Disk& CreateImage(std::string_view name) override;
+  void CloseImage() override { image_.Close(); }
   bool IsOneOf(std::string_view name, std::span<const std::string> others) override;
 
  private:
-  host::File image_;
+  zipcode::HostPartFiles parts_;
+  d64::NewImageFile image_{d64::kD64, {{0x0030, 0x0011}, {0x0030, 0x0012}, {0x0030, 0x0013}}};
 };
 
 }  // namespace diskmend

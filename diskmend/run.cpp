@@ -1,37 +1,38 @@
 #include "diskmend/run.h"
 
-#include "d64/geometry.h"
-#include "diskmend/part_files.h"
-#include "diskmend/run_state.h"
-#include "diskmend/sector_record.h"
 #include "host/console.h"
+#include "zipcode/format.h"
+#include "zipcode/part_files.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 
 namespace diskmend {
 namespace {
 
-// Rebuilds tracks 1 to 35 into the created image; the exit status.
-int RebuildTracks(RunState& state, DiskIo& io) {
-  for (uint8_t track = 1; track <= d64::kTracks; ++track) {
-    state.track = track;
+// Rebuilds every track the part files carry into the created image; the exit status.
+int RebuildTracks(zipcode::RunState& state, DiskIo& io, d64::Disk& image) {
+  zipcode::PartSource& parts = io.Parts();
+  for (uint8_t track = 1; track <= zipcode::kLastTrack; ++track) {
+    state.Track = track;
     state.TrackBuffer.fill(0);
-    state.MaxSector = d64::ZoneMaxSector(track);
-    if (uint8_t part = zipcode::PartStartingAt(track); part != 0 && OpenPartFile(state, io, part) != 0) {
+    state.MaxSector = image.geometry().MaxSector(track);
+    if (uint8_t part = zipcode::PartStartingAt(track); part != 0 && zipcode::OpenPartFile(state, parts, part) != 0) {
       io.CloseImage();
-      return kFailureStatus;
+      return host::kFailureStatus;
     }
     state.SectorSeen.fill(0);
     host::Write("Track " + std::to_string(track) + " ");
     for (unsigned record = 0; record <= state.MaxSector; ++record) {
-      if (DecodeSectorRecord(state) != 0) {
-        io.ClosePart(state.part);
+      if (zipcode::DecodeSectorRecord(state) != 0) {
+        parts.ClosePart(state.Part);
         io.CloseImage();
-        return kFailureStatus;
+        return host::kFailureStatus;
       }
     }
-    io.AppendTrack(state.TrackBuffer.data(), static_cast<size_t>(state.MaxSector + 1u) * d64::kSectorSize);
+    image.WriteTrack(track, state.TrackBuffer.data());
     host::WriteLine();
   }
-  io.ClosePart(state.part);
+  parts.ClosePart(state.Part);
   io.CloseImage();
   return 0;
 }
@@ -44,21 +45,21 @@ std::string ImageFileName(std::string_view argument) {
 }
 
 int Run(const host::CommandLine& command_line, DiskIo& io) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() != 2) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-  RunState state;
-  state.disk_name = command_line.Word(1);
+  zipcode::RunState state;
+  state.DiskName = command_line.Word(1);
   std::string image_name = ImageFileName(command_line.Word(2));
-  if (ImageIsAPartFile(image_name, state.disk_name, io)) {
-    host::WriteLine(kErrorOpeningFile);
-    return kFailureStatus;
+  // Creating the image would destroy the input when it is one of the part files.
+  if (io.IsOneOf(image_name, zipcode::PartFileNames(state.DiskName))) {
+    host::WriteLine(zipcode::kErrorOpeningFile);
+    return host::kFailureStatus;
   }
-  io.CreateImage(image_name);
-  return RebuildTracks(state, io);
+  d64::Disk& image = io.CreateImage(image_name);
+  return RebuildTracks(state, io, image);
+}
+
+int RunOnHostFiles(const host::CommandLine& command_line) {
+  HostDiskIo io;
+  return Run(command_line, io);
 }
 
 }  // namespace diskmend

@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "diskmend/disk_io.h"
-#include "host/command_line.h"
+#include "host/program.h"
 
 namespace diskmend {
 
 inline constexpr std::string_view kBanner = "DiskMend - Extract Zipcode disks to Retrox .D64 images";
 inline constexpr std::string_view kUsage = "Usage: diskmend <zipcode file> <d64 image>";
-inline constexpr int kFailureStatus = 2;
 
 // The image's file name: the argument itself when it holds ".d64" (lower case)
 // anywhere, else the argument followed by ".D64".
@@ -19,5 +18,10 @@ std::string ImageFileName(std::string_view argument);
 
 // The whole run; returns the exit status of every end that is not a fatal I/O error.
 int Run(const host::CommandLine& command_line, DiskIo& io);
+
+// The run over the host's files.
+int RunOnHostFiles(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 2, 2, RunOnHostFiles};
 
 }  // namespace diskmend

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "d64/format.h"
-#include "d64/geometry.h"
-#include "d64/image_view.h"
+#include "d64/disk_header.h"
+#include "d64/memory_disk.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "zipcode/format.h"
@@ -20,36 +19,33 @@ constexpr host::Site kSiteCreatePart{0x0060, 0x0021};
 constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
 
-size_t SectorOffset(uint8_t track, uint8_t sector) {
-  return size_t{d64::BlockNumber(track, sector)} * d64::kSectorSize;
-}
-
 void RefuseExisting(const std::string& name) {
   host::WriteLine("ERROR: " + name + " already exists");
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_progress) {
+std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool show_progress) {
+  const d64::Geometry& geometry = image.geometry();
   const zipcode::PartTableEntry& range = zipcode::kPartTable[part];
   size_t records = 0;
   for (uint8_t track = range.first_track; track <= range.last_track; ++track) {
-    records += d64::ZoneMaxSector(track) + 1u;
+    records += geometry.MaxSector(track) + 1u;
   }
   // Room for the longest form of every record: the part grows in one allocation.
   std::vector<uint8_t> bytes;
   bytes.reserve(range.header_length + records * zipcode::kRawRecordLength);
   if (part == 1) {
-    const uint8_t* bam = image + SectorOffset(d64::kDirectoryTrack, d64::kBamSector);
+    const uint8_t* bam = image.Bam();
     bytes.assign(std::begin(zipcode::kFirstPartHeader), std::end(zipcode::kFirstPartHeader));
-    bytes.insert(bytes.end(), bam + d64::kBamDiskId, bam + d64::kBamDiskId + 2);
+    bytes.insert(bytes.end(), bam + d64::kHeaderDiskId, bam + d64::kHeaderDiskId + d64::kHeaderDiskIdLength);
   } else {
     bytes.assign(std::begin(zipcode::kOtherPartHeader), std::end(zipcode::kOtherPartHeader));
   }
   for (uint8_t track = range.first_track; track <= range.last_track; ++track) {
     if (show_progress) host::Write("Track " + std::to_string(track) + " ");
-    for (uint8_t sector = 0; sector <= d64::ZoneMaxSector(track); ++sector) {
-      char digit = zipcode::EncodeSector(track, sector, image + SectorOffset(track, sector), bytes);
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      char digit = zipcode::EncodeSector(track, sector, image.Sector({track, sector}), bytes);
       if (show_progress) host::Write(digit);
     }
     if (show_progress) host::WriteLine();
@@ -58,35 +54,27 @@ std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_pr
 }
 
 int Run(const host::CommandLine& command_line) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() != 2) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-  std::string names[zipcode::kParts];
-  for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
-    names[part - 1] = zipcode::PartFileName(part, command_line.Word(2));
-  }
+  std::array<std::string, zipcode::kParts> names = zipcode::PartFileNames(command_line.Word(2));
   // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced.
   for (const std::string& name : names) {
     if (host::Exists(name)) {
       RefuseExisting(name);
-      return kFailureStatus;
+      return host::kFailureStatus;
     }
   }
-  std::vector<uint8_t> image(d64::kImageSize);
+  std::vector<uint8_t> bytes(d64::kD64.ImageSize());
   host::File file;
   host::OpenForReading(command_line.Word(1), file, kSiteOpenImage);
-  host::ReadExact(file, image.data(), image.size(), kSiteReadImage);
+  host::ReadExact(file, bytes.data(), bytes.size(), kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  const d64::MemoryDisk image(d64::kD64, std::move(bytes));
 
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
-    std::vector<uint8_t> bytes = EncodePart(image.data(), part, true);
+    std::vector<uint8_t> bytes = EncodePart(image, part, true);
     host::File out;
     if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
       RefuseExisting(names[part - 1]);
-      return kFailureStatus;
+      return host::kFailureStatus;
     }
     host::WriteExact(out, bytes.data(), bytes.size(), kSiteWritePart);
     host::Close(out, kSiteClosePart);

@@ -5,19 +5,21 @@
 #include <string_view>
 #include <vector>
 
-#include "host/command_line.h"
+#include "d64/memory_disk.h"
+#include "host/program.h"
 
 namespace diskzip {
 
 inline constexpr std::string_view kBanner = "DiskZip - Make Zipcode disks from Retrox .D64 images";
 inline constexpr std::string_view kUsage = "Usage: diskzip <d64 image> <zipcode file>";
-inline constexpr int kFailureStatus = 2;
 
 // The whole part file of a part, header and records, for an image of 174,848 bytes;
 // with show_progress, each track's progress line (its method digits) goes to the
 // console as the track is coded.
-std::vector<uint8_t> EncodePart(const uint8_t* image, uint8_t part, bool show_progress);
+std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool show_progress);
 
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 2, 2, Run};
 
 }  // namespace diskzip

@@ -11,8 +11,8 @@
 
 #include "d64/geometry.h"
 #include "diskmend/run.h"
-#include "diskmend/run_state.h"
-#include "diskmend/sector_record.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 #include "fuzz/memory_disk_io.h"
 #include "host/command_line.h"
 #include "host/console.h"
@@ -31,17 +31,17 @@ void ThrowFatal(int error_number) {
 // Every record of one track, checking after each that no byte outside the slots of
 // the sectors accepted so far has changed.
 void DecodeOneTrack(const uint8_t* data, size_t size) {
-  diskmend::RunState state;
-  state.track = static_cast<uint8_t>(data[1] % 35 + 1);
-  state.MaxSector = d64::ZoneMaxSector(state.track);
-  state.part.AttachMemory({data + 2, size - 2});
+  zipcode::RunState state;
+  state.Track = static_cast<uint8_t>(data[1] % 35 + 1);
+  state.MaxSector = d64::kD64.MaxSector(state.Track);
+  state.Part.AttachMemory({data + 2, size - 2});
   constexpr uint8_t kGuard = 0xA5;
   const size_t track_bytes = (state.MaxSector + 1u) * d64::kSectorSize;
   std::memset(state.TrackBuffer.data() + track_bytes, kGuard, state.TrackBuffer.size() - track_bytes);
   for (unsigned record = 0; record <= state.MaxSector; ++record) {
     int16_t result = 0;
     try {
-      result = diskmend::DecodeSectorRecord(state);
+      result = zipcode::DecodeSectorRecord(state);
     } catch (const FatalStop& stop) {
       if (stop.error_number != host::kReadPastEnd) __builtin_trap();
       return;
@@ -70,8 +70,10 @@ void RunWholeDisk(const uint8_t* data, size_t size) {
     if (stop.error_number != host::kReadPastEnd) __builtin_trap();
     return;
   }
-  if (io.image_open) __builtin_trap();  // every end closes the image
-  if (status == 0 && (io.image_length != d64::kImageSize || io.tracks_appended != 35)) __builtin_trap();
+  if (io.image.open) __builtin_trap();  // every end closes the image
+  if (status == 0 && (io.image.Bytes().size() != d64::kD64.ImageSize() || io.image.tracks_written != 35)) {
+    __builtin_trap();
+  }
   if (status != 0 && status != 2) __builtin_trap();
 }
 

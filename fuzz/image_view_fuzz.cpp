@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "d64/geometry.h"
-#include "d64/image_view.h"
+#include "d64/directory.h"
+#include "d64/memory_disk.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "imgcheck/run.h"
@@ -22,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialized;
-  d64::ImageView image(std::vector<uint8_t>(data, data + std::min<size_t>(size, d64::kImageSize)));
+  const d64::Geometry& geometry = d64::kD64;
+  d64::MemoryDisk image(geometry, std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
   if (!image.HoldsDirectory()) return 0;
   int status = imgdir::ListDirectory(image);
-  if (status != 0 && status != imgdir::kFailureStatus) __builtin_trap();
+  if (status != 0 && status != host::kFailureStatus) __builtin_trap();
   (void)imgcheck::CheckImage(image);
   d64::Directory directory = d64::ReadDirectory(image);
   if (directory.sectors.size() > d64::kDirectorySectors + 1u) __builtin_trap();
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (host::IsReservedInFileName(c)) __builtin_trap();
     }
     if (host::SafeFileName(name) != name) __builtin_trap();
-    d64::FileData file = d64::ReadFileData(image, entry.FirstTrack(), entry.FirstSector());
-    if (file.chain.blocks > d64::kBlocks || file.bytes.size() > size_t{d64::kBlocks} * 254) __builtin_trap();
+    d64::FileData file = d64::ReadFileData(image, entry.First());
+    if (file.chain.blocks > geometry.Blocks() || file.bytes.size() > size_t{geometry.Blocks()} * d64::kDataPerBlock) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -4,14 +4,7 @@
 
 namespace fuzzing {
 
-void MemoryDiskIo::AppendTrack(const uint8_t* data, size_t size) {
-  if (!image_open) __builtin_trap();
-  if (keep_image) image.insert(image.end(), data, data + size);
-  image_length += size;
-  ++tracks_appended;
-}
-
-bool MemoryDiskIo::OpenPart(std::string_view name, uint32_t header_length, diskmend::PartInput& part) {
+bool MemoryDiskIo::OpenPart(std::string_view name, uint32_t header_length, zipcode::PartInput& part) {
   size_t index = static_cast<size_t>(name.at(0) - '1');
   if (index > 3 || !parts[index]) return false;
   part.AttachMemory(*parts[index]);

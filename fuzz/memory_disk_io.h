@@ -1,6 +1,6 @@
 #pragma once
 // diskmend's files held in memory, for fuzzing: four part files (any of them may be
-// missing) and an image that only counts what is appended to it.
+// missing) and an image in memory that counts the tracks written to it.
 
 #include <array>
 #include <cstdint>
@@ -8,29 +8,39 @@
 #include <span>
 #include <vector>
 
+#include "d64/memory_disk.h"
 #include "diskmend/disk_io.h"
 
 namespace fuzzing {
 
-class MemoryDiskIo : public diskmend::DiskIo {
+// The image: written track by track while open.
+class CountedImage : public d64::MemoryDisk {
+ public:
+  CountedImage() : MemoryDisk(d64::kD64) {}
+  bool open = false;
+  int tracks_written = 0;
+  void WriteTrack(uint8_t track, const uint8_t* data) override {
+    if (!open) __builtin_trap();
+    ++tracks_written;
+    MemoryDisk::WriteTrack(track, data);
+  }
+};
+
+class MemoryDiskIo : public diskmend::DiskIo, public zipcode::PartSource {
  public:
   std::array<std::optional<std::vector<uint8_t>>, 4> parts;  // part 1 at index 0
-  size_t image_length = 0;
-  int tracks_appended = 0;
-  bool image_open = false;
-  bool keep_image = false;  // keep the image's bytes in image
-  std::vector<uint8_t> image;
+  CountedImage image;
 
-  void CreateImage(std::string_view) override {
-    image_open = true;
-    image_length = 0;
-    image.clear();
+  zipcode::PartSource& Parts() override { return *this; }
+  d64::Disk& CreateImage(std::string_view) override {
+    image = CountedImage();
+    image.open = true;
+    return image;
   }
-  void AppendTrack(const uint8_t*, size_t size) override;
-  void CloseImage() override { image_open = false; }
-  bool OpenPart(std::string_view name, uint32_t header_length, diskmend::PartInput& part) override;
-  void ClosePart(diskmend::PartInput& part) override { part.DetachMemory(); }
+  void CloseImage() override { image.open = false; }
   bool IsOneOf(std::string_view, std::span<const std::string>) override { return false; }
+  bool OpenPart(std::string_view name, uint32_t header_length, zipcode::PartInput& part) override;
+  void ClosePart(zipcode::PartInput& part) override { part.DetachMemory(); }
 };
 
 // Splits fuzz input into the four part files: byte 0 says which parts are missing

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialized;
-  std::vector<uint8_t> image(d64::kImageSize, 0);
+  std::vector<uint8_t> image(d64::kD64.ImageSize(), 0);
   if (size > 1) {
     const uint8_t* bytes = data + 1;
     size_t count = size - 1;
@@ -43,11 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::copy_n(bytes, std::min(count, image.size()), image.begin());
     }
   }
+  const d64::MemoryDisk source(d64::kD64, image);
   fuzzing::MemoryDiskIo io;
-  io.keep_image = true;
-  for (uint8_t part = 1; part <= 4; ++part)
-    io.parts[part - 1] = diskzip::EncodePart(image.data(), part, false);
+  for (uint8_t part = 1; part <= 4; ++part) io.parts[part - 1] = diskzip::EncodePart(source, part, false);
   if (diskmend::Run(host::CommandLine("DISK out"), io) != 0) __builtin_trap();
-  if (io.image != image) __builtin_trap();
+  if (!std::equal(image.begin(), image.end(), io.image.Bytes().begin(), io.image.Bytes().end())) __builtin_trap();
   return 0;
 }

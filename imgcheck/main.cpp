@@ -1,10 +1,5 @@
-#include "host/command_line.h"
-#include "host/console.h"
-#include "host/startup.h"
 #include "imgcheck/run.h"
 
 int main(int argc, char** argv) {
-  host::StartUp();
-  int status = imgcheck::Run(host::CommandLine(argc, argv));
-  host::ExitProgram(status);
+  host::RunProgram(imgcheck::kProgram, argc, argv);
 }

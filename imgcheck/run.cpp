@@ -1,6 +1,7 @@
 #include "imgcheck/run.h"
 
 #include "d64/bam.h"
+#include "d64/directory.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
@@ -8,15 +9,15 @@
 namespace imgcheck {
 namespace {
 
-std::string Where(uint8_t track, uint8_t sector) {
-  return std::to_string(track) + "/" + std::to_string(sector);
+std::string Where(d64::Block block) {
+  return std::to_string(block.track) + "/" + std::to_string(block.sector);
 }
 
 // Who holds each block: the directory (with the BAM) or a file, by the order in which
 // the walks met them.
 class Holdings {
  public:
-  explicit Holdings(const d64::ImageView& image) : image_(image), holder_(d64::kBlocks, kNobody) {}
+  explicit Holdings(const d64::MemoryDisk& image) : image_(image), holder_(image.geometry().Blocks(), kNobody) {}
 
   // Walks a chain for a holder; a block another holder has ends the walk with one
   // problem (the rest of the chain is that holder's too).
@@ -25,15 +26,15 @@ class Holdings {
     return holders_.size() - 1;
   }
 
-  void WalkFor(size_t id, uint8_t track, uint8_t sector, const std::string& what) {
-    d64::ChainResult chain = d64::WalkChain(image_, track, sector, [&](uint8_t t, uint8_t s, const uint8_t*) {
-      uint16_t block = d64::BlockNumber(t, s);
-      if (holder_[block] != kNobody && holder_[block] != id) {
-        problems.push_back("Block " + Where(t, s) + " is in both " + holders_[holder_[block]] + " and " +
-                           holders_[id] + ".");
+  void WalkFor(size_t id, d64::Block start, const std::string& what) {
+    d64::ChainResult chain = d64::WalkChain(image_, start, [&](d64::Block block, const uint8_t*) {
+      size_t& holder = HolderOf(block);
+      if (holder != kNobody && holder != id) {
+        problems.push_back("Block " + Where(block) + " is in both " + holders_[holder] + " and " + holders_[id] +
+                           ".");
         return false;
       }
-      holder_[block] = id;
+      holder = id;
       return true;
     });
     if (chain.end != d64::ChainEnd::kComplete) {
@@ -41,21 +42,21 @@ class Holdings {
     }
   }
 
-  void Hold(size_t id, uint8_t track, uint8_t sector) { holder_[d64::BlockNumber(track, sector)] = id; }
+  void Hold(size_t id, d64::Block block) { HolderOf(block) = id; }
 
   // Compares the holdings with the map: blocks held but free, counts that disagree
   // with their maps, and blocks in use that nothing holds.
   void CompareWithMap() {
     const uint8_t* bam = image_.Bam();
     unsigned unheld = 0;
-    for (uint8_t track = 1; track <= d64::kTracks; ++track) {
+    for (uint8_t track = 1; track <= d64::kBamTracks; ++track) {
       unsigned free_bits = 0;
-      for (uint8_t sector = 0; sector <= d64::ZoneMaxSector(track); ++sector) {
-        size_t holder = holder_[d64::BlockNumber(track, sector)];
-        bool free = image_.MarkedFree(track, sector);
+      for (uint8_t sector = 0; sector <= image_.geometry().MaxSector(track); ++sector) {
+        size_t holder = HolderOf({track, sector});
+        bool free = d64::MarkedFree(bam, {track, sector});
         free_bits += free ? 1 : 0;
         if (free && holder != kNobody) {
-          problems.push_back("Block " + Where(track, sector) + " of " + holders_[holder] +
+          problems.push_back("Block " + Where({track, sector}) + " of " + holders_[holder] +
                              " is marked free in the map.");
         }
         if (!free && holder == kNobody) ++unheld;
@@ -77,29 +78,31 @@ class Holdings {
  private:
   static constexpr size_t kNobody = SIZE_MAX;
 
-  const d64::ImageView& image_;
+  size_t& HolderOf(d64::Block block) { return holder_[*image_.geometry().BlockNumber(block)]; }
+
+  const d64::MemoryDisk& image_;
   std::vector<size_t> holder_;
   std::vector<std::string> holders_;
 };
 
 // The record chains a VLIR file's index block lists: 127 track and sector pairs.
-void WalkVlirRecords(const d64::ImageView& image, const d64::DirSlot& entry, size_t holder,
+void WalkVlirRecords(const d64::MemoryDisk& image, const d64::DirSlot& entry, size_t holder,
                      Holdings& holdings) {
-  const uint8_t* index = image.Sector(entry.FirstTrack(), entry.FirstSector());
+  const uint8_t* index = image.Sector(entry.First());
   if (index == nullptr) return;
-  for (unsigned pair = 2; pair + 1 < d64::kSectorSize; pair += 2) {
-    if (index[pair] != 0) holdings.WalkFor(holder, index[pair], index[pair + 1], "record chain");
+  for (unsigned pair = d64::kBlockData; pair + 1 < d64::kSectorSize; pair += 2) {
+    if (index[pair] != 0) holdings.WalkFor(holder, {index[pair], index[pair + 1]}, "record chain");
   }
 }
 
 }  // namespace
 
-std::vector<std::string> CheckImage(const d64::ImageView& image) {
+std::vector<std::string> CheckImage(const d64::MemoryDisk& image) {
   Holdings holdings(image);
   size_t the_directory = holdings.AddHolder("the directory");
-  holdings.Hold(the_directory, d64::kDirectoryTrack, d64::kBamSector);
+  holdings.Hold(the_directory, d64::kBamBlock);
   d64::Directory directory = d64::ReadDirectory(image);
-  for (auto [track, sector] : directory.sectors) holdings.Hold(the_directory, track, sector);
+  for (d64::Block sector : directory.sectors) holdings.Hold(the_directory, sector);
   if (directory.chain.end != d64::ChainEnd::kComplete) {
     holdings.problems.push_back("The directory chain " + d64::DescribeBreak(directory.chain) + ".");
   }
@@ -111,13 +114,11 @@ std::vector<std::string> CheckImage(const d64::ImageView& image) {
     std::string name = "\"" + d64::ShownText(entry.Name()) + "\" (entry " + std::to_string(n) + ")";
     if (!entry.Closed()) holdings.problems.push_back(name + " was never closed.");
     size_t holder = holdings.AddHolder(name);
-    holdings.WalkFor(holder, entry.FirstTrack(), entry.FirstSector(), "chain");
-    uint8_t side_track = entry.bytes[d64::kEntrySideTrack];
-    uint8_t side_sector = entry.bytes[d64::kEntrySideSector];
-    if ((entry.Type() & 0x07) == d64::kTypeRel) {
-      holdings.WalkFor(holder, side_track, side_sector, "side-sector chain");
+    holdings.WalkFor(holder, entry.First(), "chain");
+    if (entry.FileType() == d64::kTypeRel) {
+      holdings.WalkFor(holder, entry.Side(), "side-sector chain");
     } else if (entry.IsGeos()) {
-      if (side_track != 0) holdings.WalkFor(holder, side_track, side_sector, "info block");
+      if (entry.Side().track != 0) holdings.WalkFor(holder, entry.Side(), "info block");
       if (entry.IsVlir()) WalkVlirRecords(image, entry, holder, holdings);
     }
   }
@@ -126,19 +127,13 @@ std::vector<std::string> CheckImage(const d64::ImageView& image) {
 }
 
 int Run(const host::CommandLine& command_line) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() != 1) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-  d64::ImageView image;
-  if (!d64::LoadImageWithDirectory(command_line.Word(1), image)) return kFailureStatus;
-  std::vector<std::string> problems = CheckImage(image);
+  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
+  if (!image) return host::kFailureStatus;
+  std::vector<std::string> problems = CheckImage(*image);
   for (const std::string& problem : problems) host::WriteLine(problem);
   host::WriteNumber(static_cast<long>(problems.size()));
   host::WriteLine(problems.size() == 1 ? " problem found." : " problems found.");
-  return problems.empty() ? 0 : kFailureStatus;
+  return problems.empty() ? 0 : host::kFailureStatus;
 }
 
 }  // namespace imgcheck

@@ -6,18 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/image_view.h"
-#include "host/command_line.h"
+#include "d64/memory_disk.h"
+#include "host/program.h"
 
 namespace imgcheck {
 
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGCHECK <.D64 file>";
-inline constexpr int kFailureStatus = 2;
 
 // The problems of an image that holds a directory, one line each.
-std::vector<std::string> CheckImage(const d64::ImageView& image);
+std::vector<std::string> CheckImage(const d64::MemoryDisk& image);
 
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 1, 1, Run};
 
 }  // namespace imgcheck

@@ -1,17 +1,18 @@
 #include "imgdir/run.h"
 
+#include "d64/bam.h"
 #include "d64/directory.h"
-#include "d64/format.h"
+#include "d64/disk_header.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
 
 namespace imgdir {
 
-std::string HeaderLine(const d64::ImageView& image) {
+std::string HeaderLine(const d64::MemoryDisk& image) {
   const uint8_t* bam = image.Bam();
-  return "0 \"" + d64::ShownText(bam + d64::kBamDiskName, d64::kEntryNameLength) + "\" " +
-         d64::ShownText(bam + d64::kBamHeaderShown, 5);
+  return "0 \"" + d64::ShownText(bam + d64::kHeaderDiskName, d64::kHeaderDiskNameLength) + "\" " +
+         d64::ShownText(bam + d64::kHeaderShown, d64::kHeaderShownLength);
 }
 
 std::string EntryLine(const d64::DirSlot& entry) {
@@ -23,33 +24,27 @@ std::string EntryLine(const d64::DirSlot& entry) {
   line.append(d64::kEntryNameLength - name.size(), ' ');
   line += entry.Closed() ? ' ' : '*';
   line += d64::TypeName(entry.Type());
-  if ((entry.Type() & 0x40) != 0) line += '<';
+  if (entry.Locked()) line += '<';
   return line;
 }
 
-int ListDirectory(const d64::ImageView& image) {
+int ListDirectory(const d64::MemoryDisk& image) {
   host::WriteLine(HeaderLine(image));
   d64::Directory directory = d64::ReadDirectory(image);
   for (const d64::DirSlot& entry : directory.entries) host::WriteLine(EntryLine(entry));
   if (directory.chain.end != d64::ChainEnd::kComplete) {
     host::WriteLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
-    return kFailureStatus;
+    return host::kFailureStatus;
   }
-  host::WriteNumber(image.BlocksFree());
+  host::WriteNumber(d64::FreeBlocksOf(image.Bam()));
   host::WriteLine(" BLOCKS FREE.");
   return 0;
 }
 
 int Run(const host::CommandLine& command_line) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() != 1) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-  d64::ImageView image;
-  if (!d64::LoadImageWithDirectory(command_line.Word(1), image)) return kFailureStatus;
-  return ListDirectory(image);
+  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
+  if (!image) return host::kFailureStatus;
+  return ListDirectory(*image);
 }
 
 }  // namespace imgdir

@@ -4,25 +4,27 @@
 #include <string>
 #include <string_view>
 
-#include "d64/image_view.h"
-#include "host/command_line.h"
+#include "d64/directory.h"
+#include "d64/memory_disk.h"
+#include "host/program.h"
 
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGDIR <.D64 file>";
-inline constexpr int kFailureStatus = 2;
 
 // The header line: 0 "DISK NAME       " ID 2A
-std::string HeaderLine(const d64::ImageView& image);
+std::string HeaderLine(const d64::MemoryDisk& image);
 // One entry: its blocks, the quoted name padded to 16, '*' for a file never closed,
 // the type, '<' for a locked file.
 std::string EntryLine(const d64::DirSlot& entry);
 
 // The listing of an image that holds a directory; the exit status (2 when the
 // directory chain breaks, after the entries read so far and a line naming the fault).
-int ListDirectory(const d64::ImageView& image);
+int ListDirectory(const d64::MemoryDisk& image);
 
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 1, 1, Run};
 
 }  // namespace imgdir

@@ -1,10 +1,5 @@
-#include "host/command_line.h"
-#include "host/console.h"
-#include "host/startup.h"
 #include "imgget/run.h"
 
 int main(int argc, char** argv) {
-  host::StartUp();
-  int status = imgget::Run(host::CommandLine(argc, argv));
-  host::ExitProgram(status);
+  host::RunProgram(imgget::kProgram, argc, argv);
 }

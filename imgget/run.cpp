@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "d64/directory.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
@@ -24,10 +25,10 @@ bool Wanted(const std::string& shown, const host::CommandLine& command_line) {
 }
 
 // Copies one entry's file; false when it was refused or its chain is broken.
-bool CopyOut(const d64::ImageView& image, const d64::DirSlot& entry) {
+bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry) {
   std::string name = HostName(entry);
   host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
-  d64::FileData data = d64::ReadFileData(image, entry.FirstTrack(), entry.FirstSector());
+  d64::FileData data = d64::ReadFileData(image, entry.First());
   // Created exclusively: an existing file, or a link of that name, is never touched.
   host::File file;
   if (!host::CreateNew(name, file, kSiteCreateFile)) {
@@ -53,23 +54,15 @@ std::string HostName(const d64::DirSlot& entry) {
   if (name.empty() || name == "." || name == "..") name = "_";
   if (name.find('.') == std::string::npos) {
     name += '.';
-    for (const char* t = d64::TypeName(entry.Type()); *t != '\0'; ++t) {
-      name += static_cast<char>(*t >= 'A' && *t <= 'Z' ? *t + 0x20 : *t);
-    }
+    for (char t : d64::TypeName(entry.Type())) name += static_cast<char>(t >= 'A' && t <= 'Z' ? t + 0x20 : t);
   }
   return host::SafeFileName(name);
 }
 
 int Run(const host::CommandLine& command_line) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() < 1) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-  d64::ImageView image;
-  if (!d64::LoadImageWithDirectory(command_line.Word(1), image)) return kFailureStatus;
-  d64::Directory directory = d64::ReadDirectory(image);
+  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
+  if (!image) return host::kFailureStatus;
+  d64::Directory directory = d64::ReadDirectory(*image);
   int status = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     std::string shown = d64::ShownText(entry.Name());
@@ -78,13 +71,13 @@ int Run(const host::CommandLine& command_line) {
       host::WriteLine("   " + shown + " - skipped: the file was never closed");
     } else if (entry.IsVlir()) {
       host::WriteLine("   " + shown + " - skipped: a GEOS VLIR file needs a container format");
-    } else if (!CopyOut(image, entry)) {
-      status = kFailureStatus;
+    } else if (!CopyOut(*image, entry)) {
+      status = host::kFailureStatus;
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {
     host::WriteLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
-    status = kFailureStatus;
+    status = host::kFailureStatus;
   }
   return status;
 }

@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "d64/image_view.h"
-#include "host/command_line.h"
+#include "d64/directory.h"
+#include "host/program.h"
 
 namespace imgget {
 
 inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGGET <.D64 file> [<pattern> ...]";
-inline constexpr int kFailureStatus = 2;
 
 // The host file name of an entry: its shown name with every byte a host name cannot
 // hold made '_' (an empty name, "." or ".." becomes "_"), then "." and the type in
@@ -20,5 +19,7 @@ inline constexpr int kFailureStatus = 2;
 std::string HostName(const d64::DirSlot& entry);
 
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 1, host::kAnyNumberOfWords, Run};
 
 }  // namespace imgget

@@ -1,7 +1,8 @@
 #include "imgnew/run.h"
 
 #include "d64/format.h"
-#include "d64/image_view.h"
+#include "d64/bam.h"
+#include "d64/memory_disk.h"
 #include "d64/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -33,12 +34,6 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
 }
 
 int Run(const host::CommandLine& command_line) {
-  host::WriteLine();
-  host::WriteLine(kBanner);
-  if (command_line.Count() < 1) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
   std::string image_name = command_line.Word(1);
   DiskLabel label = LabelFromCommandLine(command_line);
   std::vector<uint8_t> image = d64::FormattedImage(label.name, label.id);
@@ -48,14 +43,14 @@ int Run(const host::CommandLine& command_line) {
   host::File file;
   if (!host::CreateNew(image_name, file, kSiteCreateImage)) {
     host::WriteLine("ERROR: " + image_name + " already exists");
-    return kFailureStatus;
+    return host::kFailureStatus;
   }
   host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);
   host::Close(file, kSiteCloseImage);
 
   host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
   host::Write(d64::kReportFreeIndent);
-  host::WriteNumber(d64::ImageView(std::move(image)).BlocksFree());
+  host::WriteNumber(d64::FreeBlocksOf(image.data() + *d64::kD64.SectorOffset(d64::kBamBlock)));
   host::WriteLine(d64::kReportFree);
   return 0;
 }

@@ -4,13 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/command_line.h"
+#include "host/program.h"
 
 namespace imgnew {
 
 inline constexpr std::string_view kBanner = "ImgNew - Make a blank Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGNEW <.D64 file> [<disk name>[,<id>]]";
-inline constexpr int kFailureStatus = 2;
 
 struct DiskLabel {
   std::string name;
@@ -23,5 +22,7 @@ struct DiskLabel {
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line);
 
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 1, host::kAnyNumberOfWords, Run};
 
 }  // namespace imgnew

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "d64/disk.h"
+
 namespace imgput {
 
 // The size in blocks shown on a file's line and stored in its entry: the size divided
@@ -15,6 +17,6 @@ uint32_t OccupiedBlocks(uint32_t size);
 
 // Searches the mask among ordinary host files and handles every match in search order:
 // refused for lack of space or directory slots, or copied block by block.
-void CopyMatchingFiles(std::string_view file_mask);
+void CopyMatchingFiles(d64::Disk& image, std::string_view file_mask);
 
 }  // namespace imgput

@@ -1,9 +1,8 @@
 #include "imgput/run.h"
 
 #include "d64/bam.h"
-#include "d64/geometry.h"
+#include "d64/file_disk.h"
 #include "d64/report.h"
-#include "d64/sector.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/wildcard.h"
@@ -13,17 +12,15 @@ namespace imgput {
 namespace {
 
 struct RunValues {
-  std::string ImageName;        // the first word as typed
-  host::FoundFile ImageSearch;  // the image found; every sector access opens it
-  std::string FileMask;         // the pattern of host files being copied
+  std::string image_name;        // the first word as typed
+  host::FoundFile image_search;  // the image found; every sector access opens it
+  std::string file_mask;         // the pattern of host files being copied
 };
 
-RunValues g_run;
-
-void ReportImage() {
-  host::WriteLine(std::string(d64::kReportName) + g_run.ImageSearch.name);
+void ReportImage(const RunValues& run, d64::Disk& image) {
+  host::WriteLine(std::string(d64::kReportName) + run.image_search.name);
   host::Write(d64::kReportFreeIndent);
-  uint16_t free_blocks = d64::BlocksFree();
+  uint16_t free_blocks = d64::BlocksFree(image);
   host::WriteNumber(free_blocks);
   host::WriteLine(d64::kReportFree);
 }
@@ -41,29 +38,27 @@ std::string MaskFromWord(std::string_view word) {
 }
 
 int Run(const host::CommandLine& command_line) {
-  d64::BuildTables();
-  host::WriteLine();
-  host::WriteLine(kBanner);
   if (command_line.Count() == 0) {
     host::WriteLine(kUsage);
     return 0;
   }
 
-  g_run.ImageName = command_line.Word(1);
+  RunValues run;
+  run.image_name = command_line.Word(1);
   host::DirSearch search;
-  if (search.FindFirst(g_run.ImageName, host::kAnyEntry, g_run.ImageSearch) != 0) {
-    host::WriteLine(std::string(kNotFound) + g_run.ImageName);
+  if (search.FindFirst(run.image_name, host::kAnyEntry, run.image_search) != 0) {
+    host::WriteLine(std::string(kNotFound) + run.image_name);
     host::WriteLine();
     return 0;
   }
-  d64::SetImageFile(g_run.ImageSearch.Path());
+  d64::FileDisk image(d64::kD64, run.image_search.Path());
 
-  ReportImage();
+  ReportImage(run, image);
   // Every word from the second on is a pattern, as a shell passes the names it
   // expanded: each is copied in turn, its matches in name order.
   for (int word = 2; word <= command_line.Count(); ++word) {
-    g_run.FileMask = MaskFromWord(command_line.Word(word));
-    CopyMatchingFiles(g_run.FileMask);
+    run.file_mask = MaskFromWord(command_line.Word(word));
+    CopyMatchingFiles(image, run.file_mask);
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/command_line.h"
+#include "host/program.h"
 
 namespace imgput {
 
@@ -21,5 +21,7 @@ std::string MaskFromWord(std::string_view word);
 
 // The whole run; returns the exit status of a normal end.
 int Run(const host::CommandLine& command_line);
+
+inline constexpr host::Program kProgram{kBanner, kUsage, 1, host::kAnyNumberOfWords, Run};
 
 }  // namespace imgput

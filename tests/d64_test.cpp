@@ -5,8 +5,8 @@
 
 #include "d64/bam.h"
 #include "d64/directory.h"
+#include "d64/file_disk.h"
 #include "d64/geometry.h"
-#include "d64/sector.h"
 #include "tests/image_fixture.h"
 #include "tests/scratch_dir.h"
 
@@ -20,43 +20,43 @@ using testing_support::ScratchDir;
 using testing_support::SectorOffset;
 using testing_support::WriteFile;
 
-TEST(Geometry, BlockIndexAtEveryZoneBorder) {
-  d64::BuildTables();
+TEST(Geometry, BlockNumbersAtEveryZoneBorderOfBothTrackCounts) {
   struct Case {
     int track, sector;
-    uint16_t block;
+    int block35, block40;  // -1: no such sector
   };
   const Case cases[] = {
-      {1, 0, 0},        {1, 20, 20},      {2, 0, 21},       {17, 20, 356},    {18, 0, 357},
-      {18, 18, 375},    {19, 0, 376},     {24, 18, 489},    {25, 0, 490},     {30, 17, 597},
-      {31, 0, 598},     {35, 16, 682},    {18, 19, 0xFFFF}, {18, 20, 0xFFFF}, {25, 18, 0xFFFF},
-      {30, 20, 0xFFFF}, {35, 17, 0xFFFF}, {35, 20, 0xFFFF},
+      {1, 0, 0, 0},         {1, 20, 20, 20},     {2, 0, 21, 21},       {17, 20, 356, 356},
+      {18, 0, 357, 357},    {18, 18, 375, 375},  {19, 0, 376, 376},    {24, 18, 489, 489},
+      {25, 0, 490, 490},    {30, 17, 597, 597},  {31, 0, 598, 598},    {35, 16, 682, 682},
+      {36, 0, -1, 683},     {40, 16, -1, 767},   {18, 19, -1, -1},     {18, 20, -1, -1},
+      {25, 18, -1, -1},     {30, 20, -1, -1},    {35, 17, -1, -1},     {35, 20, -1, -1},
+      {40, 17, -1, -1},     {41, 0, -1, -1},     {0, 0, -1, -1},       {17, 21, -1, -1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(d64::BlockIndex[c.track][c.sector], c.block) << c.track << "/" << c.sector;
-  const std::pair<int, int> max_sectors[] = {{1, 20},  {17, 20}, {18, 18}, {24, 18},
-                                             {25, 17}, {30, 17}, {31, 16}, {35, 16}};
-  for (auto [track, max] : max_sectors) {
-    EXPECT_EQ(d64::MaxSector[track], max);
-    EXPECT_EQ(d64::ZoneMaxSector(static_cast<uint8_t>(track)), max);
+  for (const Case& c : cases) {
+    d64::Block block{static_cast<uint8_t>(c.track), static_cast<uint8_t>(c.sector)};
+    EXPECT_EQ(d64::kD64.BlockNumber(block).value_or(0xFFFF), c.block35 < 0 ? 0xFFFF : c.block35)
+        << c.track << "/" << c.sector;
+    EXPECT_EQ(d64::kD64FortyTracks.BlockNumber(block).value_or(0xFFFF), c.block40 < 0 ? 0xFFFF : c.block40)
+        << c.track << "/" << c.sector;
   }
+  const std::pair<int, int> max_sectors[] = {{1, 20},  {17, 20}, {18, 18}, {24, 18}, {25, 17},
+                                             {30, 17}, {31, 16}, {35, 16}, {36, 16}, {40, 16}};
+  for (auto [track, max] : max_sectors) EXPECT_EQ(d64::kD64FortyTracks.MaxSector(static_cast<uint8_t>(track)), max);
+  EXPECT_EQ(d64::kD64.ImageSize(), 174848u);
+  EXPECT_EQ(d64::kD64FortyTracks.ImageSize(), 196608u);
   const uint8_t order[] = {0, 1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
-  for (int i = 0; i <= 18; ++i) EXPECT_EQ(d64::DirSectorOrder[i], order[i]) << i;
+  for (int i = 0; i <= 18; ++i) EXPECT_EQ(d64::kDirSectorOrder[i], order[i]) << i;
 }
 
 class ImageFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    d64::BuildTables();
-    Use(BlankImage());
-  }
-  void Use(const Bytes& bytes) {
-    WriteFile(path(), bytes);
-    d64::SetImageFile(path());
-  }
+  void SetUp() override { Use(BlankImage()); }
+  void Use(const Bytes& bytes) { WriteFile(path(), bytes); }
   std::string path() const { return dir / "image.d64"; }
   Bytes Image() const { return ReadFile(path()); }
   ScratchDir dir;
+  d64::FileDisk disk{d64::kD64, path()};
 };
 
 TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
@@ -65,11 +65,11 @@ TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
   image.insert(image.end(), {'t', 'a', 'i', 'l'});  // bytes beyond the 683 blocks
   Use(image);
   for (uint8_t t = 1; t <= 35; ++t) {
-    for (uint8_t s = 0; s <= d64::MaxSector[t]; ++s) {
+    for (uint8_t s = 0; s <= d64::kD64.MaxSector(t); ++s) {
       d64::SectorBuffer buffer;
-      d64::ReadSector(t, s, buffer);
+      disk.ReadSector({t, s}, buffer);
       ASSERT_TRUE(std::equal(buffer.begin(), buffer.end(), image.begin() + SectorOffset(t, s)));
-      d64::WriteSector(t, s, buffer);
+      disk.WriteSector({t, s}, buffer);
     }
   }
   EXPECT_EQ(Image(), image);
@@ -78,7 +78,7 @@ TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
 TEST_F(ImageFileTest, WriteLandsAtTheBlockOffset) {
   d64::SectorBuffer buffer;
   buffer.fill(0x5A);
-  d64::WriteSector(25, 3, buffer);
+  disk.WriteSector({25, 3}, buffer);
   Bytes expected = BlankImage();
   std::fill_n(expected.begin() + (490 + 3) * 256, 256, 0x5A);
   EXPECT_EQ(Image(), expected);
@@ -89,12 +89,12 @@ TEST_F(ImageFileTest, ShortImageReadsUpToItsEndAndGrowsWhenWrittenPastIt) {
   image.resize(91648);  // ends after track 18 sector 0
   Use(image);
   d64::SectorBuffer bam;
-  d64::ReadSector(18, 0, bam);
+  disk.ReadSector({18, 0}, bam);
   EXPECT_EQ(bam[0], 18);
-  EXPECT_EXIT(d64::ReadSector(18, 1, bam), ::testing::ExitedWithCode(100), "");
+  EXPECT_EXIT(disk.ReadSector({18, 1}, bam), ::testing::ExitedWithCode(100), "");
   d64::SectorBuffer last;
   last.fill(0xEE);
-  d64::WriteSector(35, 16, last);
+  disk.WriteSector({35, 16}, last);
   Bytes grown = Image();
   ASSERT_EQ(grown.size(), testing_support::kImageSize);
   EXPECT_TRUE(std::all_of(grown.begin() + 91648, grown.end() - 256, [](uint8_t b) { return b == 0; }));
@@ -105,30 +105,25 @@ TEST_F(ImageFileTest, ReadOnlyImageIsRefusedEvenForReading) {
   std::filesystem::permissions(path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   d64::SectorBuffer buffer;
-  EXPECT_EXIT(d64::ReadSector(18, 0, buffer), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(disk.ReadSector({18, 0}, buffer), ::testing::ExitedWithCode(5), "");
 }
 
 TEST_F(ImageFileTest, SectorThatDoesNotExistNeverReachesTheImage) {
   d64::SectorBuffer buffer{};
-  EXPECT_EXIT(d64::WriteSector(18, 19, buffer), ::testing::ExitedWithCode(158), "");
-  EXPECT_EXIT(d64::WriteSector(36, 0, buffer), ::testing::ExitedWithCode(158), "");
+  EXPECT_EXIT(disk.WriteSector({18, 19}, buffer), ::testing::ExitedWithCode(158), "");
+  EXPECT_EXIT(disk.WriteSector({36, 0}, buffer), ::testing::ExitedWithCode(158), "");
   EXPECT_EQ(Image(), BlankImage());
 }
 
 TEST_F(ImageFileTest, BlankImageHas664FreeBlocksHandedOutFromTheEnd) {
-  EXPECT_EQ(d64::BlocksFree(), 664);
-  uint8_t t = 0, s = 0;
-  ASSERT_EQ(d64::FindFreeBlock(t, s), 0);
-  EXPECT_EQ(t, 35);
-  EXPECT_EQ(s, 16);
-  ASSERT_EQ(d64::AllocateBlock(35, 16), 0);
+  EXPECT_EQ(d64::BlocksFree(disk), 664);
+  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{35, 16}));
+  ASSERT_TRUE(d64::AllocateBlock(disk, {35, 16}));
   Bytes image = Image();
   EXPECT_EQ(image[kBamOffset + 143], 0x00);  // bit 0 of the third map byte cleared
   EXPECT_EQ(image[kBamOffset + 140], 16);
-  ASSERT_EQ(d64::FindFreeBlock(t, s), 0);
-  EXPECT_EQ(t, 35);
-  EXPECT_EQ(s, 15);
-  EXPECT_EQ(d64::BlocksFree(), 663);
+  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{35, 15}));
+  EXPECT_EQ(d64::BlocksFree(disk), 663);
 }
 
 TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
@@ -137,8 +132,8 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
   image[kBamOffset + 2] = 0x77;
   image[kBamOffset + 3] = 0x88;
   Use(image);
-  ASSERT_EQ(d64::AllocateBlock(17, 20), 0);
-  ASSERT_EQ(d64::AllocateBlock(1, 8), 0);
+  ASSERT_TRUE(d64::AllocateBlock(disk, {17, 20}));
+  ASSERT_TRUE(d64::AllocateBlock(disk, {1, 8}));
   image[kBamOffset + 71] &= static_cast<uint8_t>(~0x10);
   image[kBamOffset + 68] -= 1;
   image[kBamOffset + 6] &= static_cast<uint8_t>(~0x01);
@@ -147,11 +142,11 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
 }
 
 TEST_F(ImageFileTest, AllocatingABlockInUseChangesNothing) {
-  ASSERT_EQ(d64::AllocateBlock(35, 16), 0);
+  ASSERT_TRUE(d64::AllocateBlock(disk, {35, 16}));
   auto before = std::filesystem::last_write_time(path());
   Bytes image = Image();
-  EXPECT_EQ(d64::AllocateBlock(35, 16), -1);
-  EXPECT_EQ(d64::AllocateBlock(18, 5), -1);  // the directory track is never handed out
+  EXPECT_FALSE(d64::AllocateBlock(disk, {35, 16}));
+  EXPECT_FALSE(d64::AllocateBlock(disk, {18, 5}));  // the directory track is never handed out
   EXPECT_EQ(Image(), image);
   EXPECT_EQ(std::filesystem::last_write_time(path()), before);
 }
@@ -160,7 +155,7 @@ TEST_F(ImageFileTest, CountAlreadyZeroStaysZero) {
   Bytes image = BlankImage();
   image[kBamOffset + 4 * 20] = 0;  // track 20: map says free, count says none
   Use(image);
-  ASSERT_EQ(d64::AllocateBlock(20, 0), 0);
+  ASSERT_TRUE(d64::AllocateBlock(disk, {20, 0}));
   EXPECT_EQ(Image()[kBamOffset + 4 * 20], 0);
 }
 
@@ -170,19 +165,14 @@ TEST_F(ImageFileTest, FindFreeBlockFollowsTheMapsAlone) {
     for (int b = 1; b <= 3; ++b) image[kBamOffset + 4 * t + b] = 0;  // counts left as they are
   }
   Use(image);
-  uint8_t t = 9, s = 9;
-  ASSERT_EQ(d64::FindFreeBlock(t, s), 0);
-  EXPECT_EQ(t, 17);
-  EXPECT_EQ(s, 20);
-  EXPECT_EQ(d64::BlocksFree(), 664);  // counts are added even where maps disagree
+  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{17, 20}));
+  EXPECT_EQ(d64::BlocksFree(disk), 664);  // counts are added even where maps disagree
 
   for (int tr = 1; tr <= 17; ++tr) {
     for (int b = 1; b <= 3; ++b) image[kBamOffset + 4 * tr + b] = 0;
   }
   Use(image);  // only track 18 still shows free blocks
-  EXPECT_EQ(d64::FindFreeBlock(t, s), -1);
-  EXPECT_EQ(t, 0);
-  EXPECT_EQ(s, 0);
+  EXPECT_EQ(d64::FindFreeBlock(disk), std::nullopt);
 }
 
 }  // namespace
@@ -202,22 +192,19 @@ TEST(DirEntryLayout, NameSizeAndPadding) {
   EXPECT_EQ(entry[21], 0);
 }
 
-TEST_F(ImageFileTest, FullDirectoryReportsItsLastSlot) {
+TEST_F(ImageFileTest, FullDirectoryHasNoFreeSlotButItsLastSlotCounts) {
   Bytes image = BlankImage();
   for (int s = 1; s <= 18; ++s) {
     for (int slot = 0; slot < 8; ++slot) image[SectorOffset(18, s) + 32 * slot + 2] = 0x82;
   }
   Use(image);
-  uint8_t t = 0, s = 0, slot = 0;
-  EXPECT_EQ(d64::FindFreeDirSlot(t, s, slot), -1);
-  EXPECT_EQ(t, 18);
-  EXPECT_EQ(s, 18);
-  EXPECT_EQ(slot, 7);
+  EXPECT_FALSE(d64::FindFreeDirSlot(disk).has_value());
   image[SectorOffset(18, 18) + 32 * 7 + 2] = 0;  // the very last slot in the order
   Use(image);
-  EXPECT_EQ(d64::FindFreeDirSlot(t, s, slot), 0);
-  EXPECT_EQ(s, 18);
-  EXPECT_EQ(slot, 7);
+  std::optional<d64::SlotPlace> place = d64::FindFreeDirSlot(disk);
+  ASSERT_TRUE(place.has_value());
+  EXPECT_EQ(place->sector, 18);
+  EXPECT_EQ(place->slot, 7);
 }
 
 TEST_F(ImageFileTest, StoringInSectorOneLinksItFromTheBamAndKeepsTheRest) {
@@ -226,7 +213,7 @@ TEST_F(ImageFileTest, StoringInSectorOneLinksItFromTheBamAndKeepsTheRest) {
   image[kBamOffset] = 0;
   image[kBamOffset + 1] = 0;
   Use(image);
-  d64::StoreDirEntry(1, 0, d64::BuildDirEntry(35, 16, "X", 1));
+  d64::StoreDirEntry(disk, {1, 0}, d64::BuildDirEntry(35, 16, "X", 1));
   Bytes after = Image();
   image[kBamOffset] = 18;
   image[kBamOffset + 1] = 1;

@@ -29,6 +29,14 @@ std::string Source(const std::string& relative) {
   return text.str();
 }
 
+// The programs, from the build's one list.
+std::vector<std::string> Programs() {
+  std::ifstream in(std::string(PROJECT_BUILD_DIR) + "/programs.txt");
+  std::vector<std::string> programs;
+  for (std::string line; std::getline(in, line);) programs.push_back(line);
+  return programs;
+}
+
 // Manual page source with the escapes used there turned back into plain text.
 std::string ManText(std::string text) {
   const std::pair<std::string, std::string> escapes[] = {
@@ -160,9 +168,7 @@ bool ReadmeListsNumber(const std::string& readme, int number) {
 TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
   const std::string readme = Source("README.md");
   std::map<std::string, std::string> man;
-  for (std::string tool : {"IMGPUT", "diskmend", "IMGNEW", "IMGDIR", "IMGGET", "IMGCHECK", "diskzip"}) {
-    man[tool] = ManText(Source("man/" + tool + ".1"));
-  }
+  for (const std::string& tool : Programs()) man[tool] = ManText(Source("man/" + tool + ".1"));
   std::vector<Fact> facts = Facts();
   ASSERT_GE(facts.size(), 39u);
   for (const Fact& fact : facts) {

@@ -9,7 +9,8 @@ linked_in=${2:-OFF}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for program in IMGPUT diskmend IMGNEW IMGDIR IMGGET IMGCHECK diskzip; do
+mapfile -t programs <"$build/programs.txt"
+for program in "${programs[@]}"; do
   for f in "bin/$program" "share/man/man1/$program.1"; do
     [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
   done

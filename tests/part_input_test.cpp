@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diskmend/part_input.h"
+#include "zipcode/part_input.h"
 #include "host/files.h"
 #include "tests/image_fixture.h"
 #include "tests/scratch_dir.h"
@@ -16,12 +16,12 @@ constexpr host::Site kSite{0x7E57, 0x0001};
 
 TEST(PartInput, ReadsAcrossBufferRefillsAndFindsTheEnd) {
   testing_support::ScratchDir dir;
-  Bytes bytes(3 * diskmend::PartInput::kBufferSize + 1000);
+  Bytes bytes(3 * zipcode::PartInput::kBufferSize + 1000);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + i / 251);
   testing_support::WriteFile(dir / "part", bytes);
   host::File file;
   ASSERT_EQ(host::TryOpenExisting(dir / "part", file), 0);
-  diskmend::PartInput input;
+  zipcode::PartInput input;
   input.AttachFile(std::move(file));
   input.SeekTo(3, kSite);
   size_t at = 3;
@@ -43,7 +43,7 @@ TEST(PartInput, ReadsAcrossBufferRefillsAndFindsTheEnd) {
 
 TEST(PartInput, PositionBehindTheEndIsAtTheEnd) {
   const Bytes bytes = {1, 2};
-  diskmend::PartInput input;
+  zipcode::PartInput input;
   input.AttachMemory(bytes);
   input.SeekTo(4, kSite);  // a part file shorter than its header
   EXPECT_TRUE(input.AtEnd(kSite));

@@ -7,8 +7,8 @@
 #include <array>
 #include <numeric>
 
-#include "diskmend/run_state.h"
-#include "diskmend/sector_record.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 #include "host/console.h"
 #include "zipcode/sector_coder.h"
 
@@ -18,12 +18,12 @@ using Sector = std::array<uint8_t, 256>;
 
 // Decodes one record as track 5 sector 0 and returns the sector.
 Sector Decode(const std::vector<uint8_t>& record) {
-  diskmend::RunState state;
-  state.track = 5;
+  zipcode::RunState state;
+  state.Track = 5;
   state.MaxSector = 20;
-  state.part.AttachMemory(record);
+  state.Part.AttachMemory(record);
   host::DiscardConsoleOutput(true);
-  EXPECT_EQ(diskmend::DecodeSectorRecord(state), 0);
+  EXPECT_EQ(zipcode::DecodeSectorRecord(state), 0);
   host::DiscardConsoleOutput(false);
   Sector out;
   std::copy_n(state.TrackBuffer.begin(), 256, out.begin());

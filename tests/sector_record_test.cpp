@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "d64/geometry.h"
-#include "diskmend/run_state.h"
-#include "diskmend/sector_record.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 #include "host/console.h"
 #include "tests/zipcode_encoder.h"
 
@@ -27,19 +27,19 @@ class SectorRecord : public ::testing::Test {
   void TearDown() override { host::DiscardConsoleOutput(false); }
 
   // A fresh run state for each case.
-  void Reset() { run = std::make_unique<diskmend::RunState>(); }
+  void Reset() { run = std::make_unique<zipcode::RunState>(); }
 
   Decoded Decode(uint8_t track, const Bytes& records, int slot) {
-    diskmend::RunState& state = *run;
-    state.track = track;
-    state.MaxSector = d64::ZoneMaxSector(track);
-    state.part.AttachMemory(records);
+    zipcode::RunState& state = *run;
+    state.Track = track;
+    state.MaxSector = d64::kD64.MaxSector(track);
+    state.Part.AttachMemory(records);
     int16_t result = 0;
-    while (result == 0 && !state.part.AtEnd(host::Site{0, 0})) result = diskmend::DecodeSectorRecord(state);
+    while (result == 0 && !state.Part.AtEnd(host::Site{0, 0})) result = zipcode::DecodeSectorRecord(state);
     auto begin = state.TrackBuffer.begin() + slot * 256;
     return {result, Bytes(begin, begin + 256)};
   }
-  std::unique_ptr<diskmend::RunState> run = std::make_unique<diskmend::RunState>();
+  std::unique_ptr<zipcode::RunState> run = std::make_unique<zipcode::RunState>();
 };
 
 TEST_F(SectorRecord, RunLengthExpansion) {

@@ -19,4 +19,10 @@ std::string PartFileName(uint8_t part, std::string_view disk_name) {
   return name;
 }
 
+std::array<std::string, kParts> PartFileNames(std::string_view disk_name) {
+  std::array<std::string, kParts> names;
+  for (uint8_t part = 1; part <= kParts; ++part) names[part - 1] = PartFileName(part, disk_name);
+  return names;
+}
+
 }  // namespace zipcode

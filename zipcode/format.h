@@ -10,9 +10,12 @@
 //   fill        track | $40, sector, V: 256 copies of V          (digit "2", 3 bytes)
 //   raw         track, sector, the 256 bytes                     (digit "3", 258 bytes)
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "d64/block.h"
 
 namespace zipcode {
 
@@ -25,6 +28,8 @@ struct PartTableEntry {
 // Indexed by part number 1 to 4 (entry 0 is unused).
 inline constexpr PartTableEntry kPartTable[5] = {{0, 0, 0}, {1, 8, 4}, {9, 16, 2}, {17, 25, 2}, {26, 35, 2}};
 inline constexpr uint8_t kParts = 4;
+// The tracks a Zipcode disk carries: 1 to the last track of the last part.
+inline constexpr uint8_t kLastTrack = kPartTable[kParts].last_track;
 
 // The headers: part 1 starts with $FE $03 and the disk's id, the others with $00 $04.
 inline constexpr uint8_t kFirstPartHeader[2] = {0xFE, 0x03};
@@ -40,7 +45,7 @@ inline constexpr char kRunLengthDigit = '1';
 inline constexpr char kFillDigit = '2';
 inline constexpr char kRawDigit = '3';
 
-inline constexpr size_t kRawRecordLength = 258;
+inline constexpr size_t kRawRecordLength = 2 + d64::kSectorSize;
 
 // The part that begins at a track, or 0 when none does.
 uint8_t PartStartingAt(uint8_t track);
@@ -48,5 +53,7 @@ uint8_t PartStartingAt(uint8_t track);
 // "n!" in front of the disk name's name part, in the disk name's folder:
 // "../zips/GAME" gives "../zips/1!GAME".
 std::string PartFileName(uint8_t part, std::string_view disk_name);
+// The names of all four parts, part 1 first.
+std::array<std::string, kParts> PartFileNames(std::string_view disk_name);
 
 }  // namespace zipcode

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "d64/block.h"
 #include "zipcode/format.h"
 
 namespace zipcode {
 namespace {
 
-constexpr size_t kSector = 256;
+constexpr size_t kSector = d64::kSectorSize;
 constexpr size_t kShortestRun = 4;  // a triple is worth it from four bytes on
 
 // The length of the run of equal bytes that starts at i.

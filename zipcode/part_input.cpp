@@ -1,9 +1,9 @@
-#include "diskmend/part_input.h"
+#include "zipcode/part_input.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace diskmend {
+namespace zipcode {
 
 void PartInput::AttachFile(host::File file) {
   file_ = std::move(file);
@@ -67,4 +67,4 @@ size_t PartInput::Read(uint8_t* out, size_t size, host::Site site) {
   return done;
 }
 
-}  // namespace diskmend
+}  // namespace zipcode

@@ -1,18 +1,11 @@
-#include "diskmend/sector_record.h"
+#include "zipcode/sector_record.h"
 
 #include <cstring>
 
 #include "host/console.h"
 
-namespace diskmend {
+namespace zipcode {
 namespace {
-
-using zipcode::kFillBit;
-using zipcode::kFillDigit;
-using zipcode::kRawDigit;
-using zipcode::kRunLengthBit;
-using zipcode::kRunLengthDigit;
-using zipcode::kTrackBits;
 
 constexpr host::Site kSiteTrackByte{0x0031, 0x0011};
 constexpr host::Site kSiteSectorByte{0x0031, 0x0012};
@@ -24,7 +17,6 @@ constexpr host::Site kSiteValue{0x0031, 0x0017};
 constexpr host::Site kSiteFillValue{0x0031, 0x0018};
 constexpr host::Site kSiteRawData{0x0031, 0x0019};
 
-constexpr size_t kSector = d64::kSectorSize;
 
 int16_t Corrupt() {
   host::WriteLine(kFileIsCorrupted);
@@ -42,7 +34,7 @@ int16_t ExpandRunLength(PartInput& part, uint8_t* slot) {
     if (part.AtEnd(kSiteDataByte)) return Corrupt();
     uint8_t b = part.ReadByte(kSiteDataByte);
     if (b != escape) {
-      if (p == kSector) return Corrupt();
+      if (p == d64::kSectorSize) return Corrupt();
       slot[p++] = b;
       consumed += 1;
       continue;
@@ -51,7 +43,7 @@ int16_t ExpandRunLength(PartInput& part, uint8_t* slot) {
     uint8_t count = part.ReadByte(kSiteCount);
     if (part.AtEnd(kSiteValue)) return Corrupt();
     uint8_t value = part.ReadByte(kSiteValue);
-    if (p + count > kSector) return Corrupt();
+    if (p + count > d64::kSectorSize) return Corrupt();
     std::memset(slot + p, value, count);
     p += count;
     consumed += 3;
@@ -62,14 +54,14 @@ int16_t ExpandRunLength(PartInput& part, uint8_t* slot) {
 }  // namespace
 
 int16_t DecodeSectorRecord(RunState& state) {
-  PartInput& part = state.part;
+  PartInput& part = state.Part;
   uint8_t track_byte = part.ReadByte(kSiteTrackByte);
   uint8_t sector = part.ReadByte(kSiteSectorByte);
-  if ((track_byte & kTrackBits) != state.track || sector > state.MaxSector || state.SectorSeen[sector] != 0) {
+  if ((track_byte & kTrackBits) != state.Track || sector > state.MaxSector || state.SectorSeen[sector] != 0) {
     return Corrupt();
   }
   state.SectorSeen[sector] = 1;
-  uint8_t* slot = state.TrackBuffer.data() + sector * kSector;
+  uint8_t* slot = state.TrackBuffer.data() + sector * d64::kSectorSize;
 
   if ((track_byte & kRunLengthBit) != 0) {
     host::Write(kRunLengthDigit);
@@ -78,12 +70,12 @@ int16_t DecodeSectorRecord(RunState& state) {
   if ((track_byte & kFillBit) != 0) {
     host::Write(kFillDigit);
     if (part.AtEnd(kSiteFillValue)) return Corrupt();
-    std::memset(slot, part.ReadByte(kSiteFillValue), kSector);
+    std::memset(slot, part.ReadByte(kSiteFillValue), d64::kSectorSize);
     return 0;
   }
   host::Write(kRawDigit);
-  if (part.Read(slot, kSector, kSiteRawData) < kSector) return Corrupt();
+  if (part.Read(slot, d64::kSectorSize, kSiteRawData) < d64::kSectorSize) return Corrupt();
   return 0;
 }
 
-}  // namespace diskmend
+}  // namespace zipcode

@@ -10,7 +10,7 @@
 
 #include "host/files.h"
 
-namespace diskmend {
+namespace zipcode {
 
 class PartInput {
  public:
@@ -50,4 +50,4 @@ class PartInput {
   const uint8_t* end_ = nullptr;
 };
 
-}  // namespace diskmend
+}  // namespace zipcode

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diskmend/run_state.h"
 #include "zipcode/format.h"
+#include "zipcode/run_state.h"
 
-namespace diskmend {
+namespace zipcode {
 
 inline constexpr std::string_view kFileIsCorrupted = "File is corrupted.";
 
@@ -18,4 +18,4 @@ inline constexpr std::string_view kFileIsCorrupted = "File is corrupted.";
 // "File is corrupted." and 1. Nothing outside the sector's 256 bytes is written.
 int16_t DecodeSectorRecord(RunState& state);
 
-}  // namespace diskmend
+}  // namespace zipcode

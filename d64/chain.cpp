@@ -1,0 +1,33 @@
+#include "d64/chain.h"
+
+namespace d64 {
+
+std::string DescribeBreak(const ChainResult& result) {
+  std::string where = std::to_string(result.stop.track) + "/" + std::to_string(result.stop.sector);
+  switch (result.end) {
+    case ChainEnd::kComplete:
+      return "complete";
+    case ChainEnd::kNoSuchBlock:
+      return "links to block " + where + ", which does not exist";
+    case ChainEnd::kLoop:
+      return "loops back to block " + where;
+    case ChainEnd::kMissingSector:
+      return "links to block " + where + ", past the end of the image";
+    case ChainEnd::kOffTrack18:
+      return "leaves track 18 for block " + where;
+  }
+  return "";
+}
+
+FileData ReadFileData(const MemoryDisk& image, Block start) {
+  FileData data;
+  data.chain = WalkChain(image, start, [&](Block, const uint8_t* block) {
+    // The last block holds bytes 2 up to the position in its byte 1.
+    size_t end = block[kLinkTrack] != 0 ? kSectorSize : size_t{block[kLinkSector]} + 1;
+    if (end > kBlockData) data.bytes.insert(data.bytes.end(), block + kBlockData, block + end);
+    return true;
+  });
+  return data;
+}
+
+}  // namespace d64

@@ -1,0 +1,43 @@
+#pragma once
+// A whole image held in memory, for the tools that read an image in one read (or make
+// one in one write), the fuzz targets and the unit tests. It behaves as the image file
+// would: a read past the end of a short image is error 100, a write there extends it.
+// Sector() gives the readers' walks the bytes in place, guarded.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "d64/disk.h"
+
+namespace d64 {
+
+class MemoryDisk : public Disk {
+ public:
+  explicit MemoryDisk(const Geometry& geometry, std::vector<uint8_t> bytes = {})
+      : Disk(geometry), bytes_(std::move(bytes)) {}
+
+  // The 256 bytes of an existing sector that lies wholly within the bytes held, or
+  // nullptr (a sector that does not exist, or past the end of a short image).
+  const uint8_t* Sector(Block block) const;
+  // True when the BAM and the first directory sector are there.
+  bool HoldsDirectory() const { return Sector(kBamBlock) != nullptr && Sector(kFirstDirBlock) != nullptr; }
+  // The BAM sector; only when HoldsDirectory().
+  const uint8_t* Bam() const { return Sector(kBamBlock); }
+
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+
+  void ReadSector(Block block, SectorBuffer& buffer) override;
+  void WriteSector(Block block, const SectorBuffer& buffer) override;
+  void WriteTrack(uint8_t track, const uint8_t* data) override;
+  void Hold(host::Site) override {}
+  void ReadHeld(Block block, SectorBuffer& buffer, host::Site) override { ReadSector(block, buffer); }
+  void Release(host::Site) override {}
+
+ private:
+  void Write(uint32_t offset, const uint8_t* data, size_t size);
+
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace d64
