@@ -6,10 +6,8 @@
 #include "host/wildcard.h"
 
 namespace host {
-namespace {
 
-// Ascending upper-cased names, ties by the names' own bytes.
-bool SearchOrder(std::string_view a, std::string_view b) {
+bool ComesBefore(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     auto ua = static_cast<unsigned char>(UpperCaseByte(a[i]));
@@ -19,8 +17,6 @@ bool SearchOrder(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
-
-}  // namespace
 
 std::string_view DirectoryPart(std::string_view pattern) {
   size_t end = pattern.size();
@@ -32,30 +28,30 @@ std::string_view NamePart(std::string_view pattern) {
   return pattern.substr(DirectoryPart(pattern).size());
 }
 
-int DirSearch::FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found) {
+bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& found) {
   matches_.clear();
   next_ = 0;
   directory_ = DirectoryPart(pattern);
   std::string_view name_pattern = NamePart(pattern);
   if (!name_pattern.empty()) {
     platform::ListEntries(
-        directory_, attributes, [&](std::string_view name) { return WildcardMatch(name_pattern, name); },
+        directory_, set, [&](std::string_view name) { return WildcardMatch(name_pattern, name); },
         [&](std::string_view name, uint32_t size) {
           matches_.push_back(Match{std::string(name), size});
         });
   }
   std::sort(matches_.begin(), matches_.end(),
-            [](const Match& a, const Match& b) { return SearchOrder(a.name, b.name); });
+            [](const Match& a, const Match& b) { return ComesBefore(a.name, b.name); });
   return FindNext(found);
 }
 
-int DirSearch::FindNext(FoundFile& found) {
-  if (next_ >= matches_.size()) return kNoMoreFiles;
+bool DirSearch::FindNext(FoundFile& found) {
+  if (next_ >= matches_.size()) return false;
   const Match& match = matches_[next_++];
   found.name = match.name;
   found.size = match.size;
   found.directory = directory_;
-  return 0;
+  return true;
 }
 
 }  // namespace host

@@ -15,11 +15,11 @@
 
 namespace host {
 
-// Attribute sets of a search.
-inline constexpr uint8_t kOrdinaryFiles = 0x20;  // regular files, not hidden; read-only ones too
-inline constexpr uint8_t kAnyEntry = 0x3F;       // every entry, hidden ones and directories too
-
-inline constexpr int kNoMoreFiles = 18;
+// What a search takes.
+enum SearchSet {
+  kOrdinaryFiles,  // regular files, not hidden; read-only ones too
+  kAnyEntry,       // every entry, hidden ones and directories too
+};
 
 struct FoundFile {
   std::string name;       // the entry's own name, without directory part
@@ -32,11 +32,11 @@ struct FoundFile {
 
 class DirSearch {
  public:
-  // 0 and the first match in found, or kNoMoreFiles. A directory that does not exist
-  // or cannot be read gives no match. The pattern is used whole.
-  int FindFirst(std::string_view pattern, uint8_t attributes, FoundFile& found);
-  // 0 and the next match in found, or kNoMoreFiles.
-  int FindNext(FoundFile& found);
+  // True and the first match in found; false for none. A directory that does not
+  // exist or cannot be read gives no match. The pattern is used whole.
+  [[nodiscard]] bool FindFirst(std::string_view pattern, SearchSet set, FoundFile& found);
+  // True and the next match in found; false when there are no more.
+  [[nodiscard]] bool FindNext(FoundFile& found);
 
  private:
   struct Match {
@@ -48,15 +48,19 @@ class DirSearch {
   size_t next_ = 0;
 };
 
+// The order of matches: ascending upper-cased names; names equal but for case by
+// their own bytes, so the order never depends on the order of the directory listing.
+bool ComesBefore(std::string_view a, std::string_view b);
+
 // The directory part of a pattern (its separator included) and its name part.
 std::string_view DirectoryPart(std::string_view pattern);
 std::string_view NamePart(std::string_view pattern);
 
 namespace platform {
 // Calls found(name, size) for every entry of a directory ("" for the current one)
-// whose name is wanted and that the attribute set admits ("." and ".." never); a
+// whose name is wanted and that the set admits ("." and ".." never); a
 // directory that cannot be read gives none. Only wanted names are looked at further.
-void ListEntries(const std::string& directory, uint8_t attributes,
+void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found);
 }  // namespace platform

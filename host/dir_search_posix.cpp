@@ -10,8 +10,8 @@ namespace {
 
 // Ordinary files are regular files (after links) whose name does not start with a dot,
 // the hidden files of Linux; read-only ones are included.
-bool Admits(uint8_t attributes, std::string_view name, const struct stat& st) {
-  if (attributes == kAnyEntry) return true;
+bool Admits(SearchSet set, std::string_view name, const struct stat& st) {
+  if (set == kAnyEntry) return true;
   return S_ISREG(st.st_mode) && !name.starts_with('.');
 }
 
@@ -23,7 +23,7 @@ uint32_t SaturatedSize(const struct stat& st) {
 
 }  // namespace
 
-void ListEntries(const std::string& directory, uint8_t attributes,
+void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
@@ -36,8 +36,8 @@ void ListEntries(const std::string& directory, uint8_t attributes,
     path += name;
     struct stat st;
     bool known =
-        ::stat(path.c_str(), &st) == 0 || (attributes == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
-    if (known && Admits(attributes, name, st)) found(name, SaturatedSize(st));
+        ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+    if (known && Admits(set, name, st)) found(name, SaturatedSize(st));
   }
   ::closedir(dir);
 }

@@ -18,7 +18,7 @@ uint32_t SaturatedSize(const WIN32_FIND_DATAA& data) {
 
 // Every entry of the folder, matched by the tools' own rules on its long name: the
 // system's matcher would also match 8.3 short names.
-void ListEntries(const std::string& directory, uint8_t attributes,
+void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
   std::string pattern = directory + "*";
@@ -28,7 +28,7 @@ void ListEntries(const std::string& directory, uint8_t attributes,
   do {
     std::string_view name = data.cFileName;
     if (name == "." || name == ".." || !wanted(name)) continue;
-    if (attributes != kAnyEntry && (data.dwFileAttributes & kNotOrdinary) != 0) continue;
+    if (set != kAnyEntry && (data.dwFileAttributes & kNotOrdinary) != 0) continue;
     found(name, SaturatedSize(data));
   } while (FindNextFileA(search, &data));
   FindClose(search);

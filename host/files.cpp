@@ -30,7 +30,7 @@ size_t ReadFrom(File& file, void* buffer, size_t size, const uint64_t* offset, S
     if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
     if (n == 0) break;
     done += static_cast<size_t>(n);
-    if (file.regular_) break;
+    if (file.regular) break;
   }
   return done;
 }
@@ -54,10 +54,10 @@ void WriteFrom(File& file, const void* data, size_t size, const uint64_t* offset
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (IsOpen()) platform::CloseQuietly(*this);
-    handle_ = other.handle_;
-    regular_ = other.regular_;
-    size_ = other.size_;
-    other.handle_ = kNone;
+    handle = other.handle;
+    regular = other.regular;
+    size = other.size;
+    other.handle = kNone;
   }
   return *this;
 }
@@ -90,7 +90,7 @@ void ReadExact(File& file, void* buffer, size_t size, Site site) {
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
   RequireOpen(file, site);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size_, limit)));
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(file.size, limit)));
   if (bytes.empty()) return bytes;
   bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));
   return bytes;

@@ -24,20 +24,20 @@ class File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept : handle_(other.handle_), regular_(other.regular_), size_(other.size_) {
-    other.handle_ = kNone;
+  File(File&& other) noexcept : handle(other.handle), regular(other.regular), size(other.size) {
+    other.handle = kNone;
   }
   File& operator=(File&& other) noexcept;
   ~File();  // closes a file left open by an early end, without a check
 
-  bool IsOpen() const { return handle_ != kNone; }
+  bool IsOpen() const { return handle != kNone; }
 
   // The operating system's handle and what the open learnt about the file; for the
   // host layer's own use.
   static constexpr intptr_t kNone = -1;
-  intptr_t handle_ = kNone;
-  bool regular_ = false;  // a read that comes back short has met the end of the file
-  uint64_t size_ = 0;     // the length the open found
+  intptr_t handle = kNone;
+  bool regular = false;  // a read that comes back short has met the end of the file
+  uint64_t size = 0;     // the length the open found
 };
 
 // Opens an existing file for reading and writing; 0 or the error number.

@@ -15,14 +15,14 @@ bool IsReadOnly(const struct stat& st) {
 }
 
 int Fd(const File& file) {
-  return static_cast<int>(file.handle_);
+  return static_cast<int>(file.handle);
 }
 
 void Adopt(File& file, int fd, bool regular, off_t size = 0) {
   file = File();
-  file.handle_ = fd;
-  file.regular_ = regular;
-  file.size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+  file.handle = fd;
+  file.regular = regular;
+  file.size = size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
 void RequireOpen(const File& file, Site site) {
@@ -83,7 +83,7 @@ bool CreateNew(std::string_view name, File& file, Site site) {
 void Close(File& file, Site site) {
   RequireOpen(file, site);
   int fd = Fd(file);
-  file.handle_ = File::kNone;
+  file.handle = File::kNone;
   // The descriptor is gone after close() whatever it returns, so EINTR is no failure.
   if (::close(fd) != 0 && errno != EINTR) FatalIoError(ErrorNumberFor(errno), site);
 }

@@ -15,7 +15,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kMostPerCall = 0x40000000;
 
 HANDLE Handle(const File& file) {
-  return reinterpret_cast<HANDLE>(file.handle_);
+  return reinterpret_cast<HANDLE>(file.handle);
 }
 
 int LastError() {
@@ -28,9 +28,9 @@ void RequireOpen(const File& file, Site site) {
 
 void Adopt(File& file, HANDLE handle, bool regular, uint64_t size) {
   file = File();
-  file.handle_ = reinterpret_cast<intptr_t>(handle);
-  file.regular_ = regular;
-  file.size_ = size;
+  file.handle = reinterpret_cast<intptr_t>(handle);
+  file.regular = regular;
+  file.size = size;
 }
 
 // Opens an existing file and learns what it is; 0 or the error number. A folder is
@@ -111,7 +111,7 @@ bool CreateNew(std::string_view name, File& file, Site site) {
 void Close(File& file, Site site) {
   RequireOpen(file, site);
   HANDLE handle = Handle(file);
-  file.handle_ = File::kNone;
+  file.handle = File::kNone;
   if (!CloseHandle(handle)) FatalIoError(LastError(), site);
 }
 

@@ -94,8 +94,7 @@ uint32_t OccupiedBlocks(uint32_t size) {
 void CopyMatchingFiles(d64::Disk& image, std::string_view file_mask) {
   host::DirSearch search;
   host::FoundFile file;
-  for (int status = search.FindFirst(file_mask, host::kOrdinaryFiles, file); status == 0;
-       status = search.FindNext(file)) {
+  for (bool found = search.FindFirst(file_mask, host::kOrdinaryFiles, file); found; found = search.FindNext(file)) {
     CopyFile(image, file);
   }
 }

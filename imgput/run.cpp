@@ -46,7 +46,7 @@ int Run(const host::CommandLine& command_line) {
   RunValues run;
   run.image_name = command_line.Word(1);
   host::DirSearch search;
-  if (search.FindFirst(run.image_name, host::kAnyEntry, run.image_search) != 0) {
+  if (!search.FindFirst(run.image_name, host::kAnyEntry, run.image_search)) {
     host::WriteLine(std::string(kNotFound) + run.image_name);
     host::WriteLine();
     return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -81,7 +82,7 @@ TEST_F(DirSearchTest, NothingMatchesAnEmptyNameOrAMissingDirectory) {
   EXPECT_TRUE(Names("nodir/*", host::kAnyEntry).empty());
   host::DirSearch search;
   host::FoundFile found;
-  EXPECT_EQ(search.FindFirst("", host::kAnyEntry, found), host::kNoMoreFiles);
+  EXPECT_FALSE(search.FindFirst("", host::kAnyEntry, found));
 }
 
 TEST_F(DirSearchTest, UsesTheWholePattern) {
@@ -93,10 +94,10 @@ TEST_F(DirSearchTest, UsesTheWholePattern) {
   Touch(name + "tail");
   host::DirSearch search;
   host::FoundFile found;
-  EXPECT_EQ(search.FindFirst(prefix + name + "tail", host::kAnyEntry, found), 0);
+  EXPECT_TRUE(search.FindFirst(prefix + name + "tail", host::kAnyEntry, found));
   EXPECT_EQ(found.name, name + "tail");
-  EXPECT_NE(search.FindNext(found), 0);
-  EXPECT_NE(search.FindFirst(prefix + name + "tail-beyond", host::kAnyEntry, found), 0);
+  EXPECT_FALSE(search.FindNext(found));
+  EXPECT_FALSE(search.FindFirst(prefix + name + "tail-beyond", host::kAnyEntry, found));
 }
 
 TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
@@ -105,9 +106,9 @@ TEST_F(DirSearchTest, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
   std::filesystem::current_path(dir.path());
   host::DirSearch search;
   host::FoundFile found;
-  int status = search.FindFirst("HERE.*", host::kOrdinaryFiles, found);
+  bool matched = search.FindFirst("HERE.*", host::kOrdinaryFiles, found);
   std::filesystem::current_path(old);
-  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(matched);
   EXPECT_EQ(found.name, "here.txt");
   EXPECT_EQ(found.Path(), "here.txt");
   EXPECT_EQ(found.size, 5u);
@@ -154,6 +155,22 @@ TEST_F(DirSearchTest, MatchesComeInUpperCasedNameOrder) {
   EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(Names("*.PRG", host::kAnyEntry),
             (std::vector<std::string>{"A.PRG", "a1.prg", "b.prg", "sub.prg"}));
+}
+
+TEST(SearchOrder, NamesEqualButForCaseGoByTheirOwnBytes) {
+  // Upper-cased first; a tie by the bytes themselves, whichever comes first in the
+  // directory listing. Sorted from every starting order, the result is the same.
+  std::vector<std::string> names = {"game.prg", "GAME.PRG", "Game.prg", "a.prg", "GAME.PRG1", "b"};
+  const std::vector<std::string> expected = {"a.prg", "b", "GAME.PRG", "Game.prg", "game.prg", "GAME.PRG1"};
+  std::sort(names.begin(), names.end());
+  do {
+    std::vector<std::string> sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(), host::ComesBefore);
+    ASSERT_EQ(sorted, expected);
+  } while (std::next_permutation(names.begin(), names.end()));
+  EXPECT_TRUE(host::ComesBefore("GAME", "game"));
+  EXPECT_FALSE(host::ComesBefore("game", "GAME"));
+  EXPECT_FALSE(host::ComesBefore("game", "game"));
 }
 
 }  // namespace

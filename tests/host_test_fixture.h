@@ -18,13 +18,12 @@ class DirSearchTest : public ::testing::Test {
   void Touch(const std::string& name, size_t size = 0) {
     std::ofstream(dir / name, std::ios::binary) << std::string(size, 'x');
   }
-  std::vector<std::string> Names(const std::string& pattern, uint8_t attributes,
+  std::vector<std::string> Names(const std::string& pattern, host::SearchSet set,
                                  std::vector<uint32_t>* sizes = nullptr) {
     host::DirSearch search;
     host::FoundFile found;
     std::vector<std::string> names;
-    for (int status = search.FindFirst(dir.path() + "/" + pattern, attributes, found); status == 0;
-         status = search.FindNext(found)) {
+    for (bool more = search.FindFirst(dir.path() + "/" + pattern, set, found); more; more = search.FindNext(found)) {
       EXPECT_EQ(found.directory, dir.path() + "/");
       names.push_back(found.name);
       if (sizes) sizes->push_back(found.size);

@@ -31,6 +31,6 @@ class HostPartFiles : public PartSource {
 
 // Closes the previous part file (for part 2 on) and opens part n at its first record:
 // 0. When it cannot be opened: "Error opening file" and 1.
-int16_t OpenPartFile(RunState& state, PartSource& parts, uint8_t part);
+[[nodiscard]] int16_t OpenPartFile(RunState& state, PartSource& parts, uint8_t part);
 
 }  // namespace zipcode

@@ -16,6 +16,6 @@ inline constexpr std::string_view kFileIsCorrupted = "File is corrupted.";
 // Reads one record of the current track from the part file and decodes it into its
 // sector's 256 bytes of TrackBuffer, writing its method digit: 0. A corrupt record:
 // "File is corrupted." and 1. Nothing outside the sector's 256 bytes is written.
-int16_t DecodeSectorRecord(RunState& state);
+[[nodiscard]] int16_t DecodeSectorRecord(RunState& state);
 
 }  // namespace zipcode
