@@ -61,7 +61,8 @@ std::optional<Block> FindFreeBlock(Disk& disk) {
 
 bool AllocateBlock(Disk& disk, Block block) {
   // Only data blocks are ever taken; anything else is refused like a block in use.
-  if (!disk.geometry().Exists(block) || block.track > kBamTracks || block.track == kDirectoryTrack) return false;
+  if (!disk.geometry().Exists(block) || block.track > kBamTracks || block.track == kDirectoryTrack)
+    return false;
   disk.Hold(kSiteAllocateOpen);
   SectorBuffer bam;
   disk.ReadHeld(kBamBlock, bam, kSiteAllocateRead);

@@ -13,7 +13,7 @@ using SectorBuffer = std::array<uint8_t, kSectorSize>;
 
 inline constexpr unsigned kLinkTrack = 0;
 inline constexpr unsigned kLinkSector = 1;
-inline constexpr unsigned kBlockData = 2;                        // where a block's data begins
+inline constexpr unsigned kBlockData = 2;                            // where a block's data begins
 inline constexpr uint32_t kDataPerBlock = kSectorSize - kBlockData;  // 254
 
 }  // namespace d64

@@ -18,7 +18,8 @@ std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view
   for (uint8_t track = 1; track <= kBamTracks; ++track) {
     uint8_t max_sector = kD64.MaxSector(track);
     bam[BamFreeCount(track)] = static_cast<uint8_t>(max_sector + 1);
-    for (uint8_t sector = 0; sector <= max_sector; ++sector) bam[BamFreeMap({track, sector})] |= BamBit(sector);
+    for (uint8_t sector = 0; sector <= max_sector; ++sector)
+      bam[BamFreeMap({track, sector})] |= BamBit(sector);
   }
   MarkInUse(bam, kBamBlock);
   MarkInUse(bam, kFirstDirBlock);

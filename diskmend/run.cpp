@@ -16,7 +16,8 @@ int RebuildTracks(zipcode::RunState& state, DiskIo& io, d64::Disk& image) {
     state.Track = track;
     state.TrackBuffer.fill(0);
     state.MaxSector = image.geometry().MaxSector(track);
-    if (uint8_t part = zipcode::PartStartingAt(track); part != 0 && zipcode::OpenPartFile(state, parts, part) != 0) {
+    if (uint8_t part = zipcode::PartStartingAt(track);
+        part != 0 && zipcode::OpenPartFile(state, parts, part) != 0) {
       io.CloseImage();
       return host::kFailureStatus;
     }

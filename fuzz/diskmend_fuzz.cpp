@@ -11,12 +11,12 @@
 
 #include "d64/geometry.h"
 #include "diskmend/run.h"
-#include "zipcode/run_state.h"
-#include "zipcode/sector_record.h"
 #include "fuzz/memory_disk_io.h"
 #include "host/command_line.h"
 #include "host/console.h"
 #include "host/io_error.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 
 namespace {
 

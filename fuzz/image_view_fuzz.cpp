@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)initialized;
   const d64::Geometry& geometry = d64::kD64;
-  d64::MemoryDisk image(geometry, std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
+  d64::MemoryDisk image(geometry,
+                        std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
   if (!image.HoldsDirectory()) return 0;
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kFailureStatus) __builtin_trap();
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (host::SafeFileName(name) != name) __builtin_trap();
     d64::FileData file = d64::ReadFileData(image, entry.First());
-    if (file.chain.blocks > geometry.Blocks() || file.bytes.size() > size_t{geometry.Blocks()} * d64::kDataPerBlock) {
+    if (file.chain.blocks > geometry.Blocks() ||
+        file.bytes.size() > size_t{geometry.Blocks()} * d64::kDataPerBlock) {
       __builtin_trap();
     }
   }

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::MemoryDiskIo io;
   for (uint8_t part = 1; part <= 4; ++part) io.parts[part - 1] = diskzip::EncodePart(source, part, false);
   if (diskmend::Run(host::CommandLine("DISK out"), io) != 0) __builtin_trap();
-  if (!std::equal(image.begin(), image.end(), io.image.Bytes().begin(), io.image.Bytes().end())) __builtin_trap();
+  if (!std::equal(image.begin(), image.end(), io.image.Bytes().begin(), io.image.Bytes().end()))
+    __builtin_trap();
   return 0;
 }

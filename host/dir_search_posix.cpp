@@ -35,8 +35,7 @@ void ListEntries(const std::string& directory, SearchSet set,
     path.resize(directory.size());
     path += name;
     struct stat st;
-    bool known =
-        ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+    bool known = ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
     if (known && Admits(set, name, st)) found(name, SaturatedSize(st));
   }
   ::closedir(dir);

@@ -17,7 +17,8 @@ std::string Where(d64::Block block) {
 // the walks met them.
 class Holdings {
  public:
-  explicit Holdings(const d64::MemoryDisk& image) : image_(image), holder_(image.geometry().Blocks(), kNobody) {}
+  explicit Holdings(const d64::MemoryDisk& image)
+      : image_(image), holder_(image.geometry().Blocks(), kNobody) {}
 
   // Walks a chain for a holder; a block another holder has ends the walk with one
   // problem (the rest of the chain is that holder's too).
@@ -30,8 +31,8 @@ class Holdings {
     d64::ChainResult chain = d64::WalkChain(image_, start, [&](d64::Block block, const uint8_t*) {
       size_t& holder = HolderOf(block);
       if (holder != kNobody && holder != id) {
-        problems.push_back("Block " + Where(block) + " is in both " + holders_[holder] + " and " + holders_[id] +
-                           ".");
+        problems.push_back("Block " + Where(block) + " is in both " + holders_[holder] + " and " +
+                           holders_[id] + ".");
         return false;
       }
       holder = id;

@@ -1,7 +1,7 @@
 #include "imgnew/run.h"
 
-#include "d64/format.h"
 #include "d64/bam.h"
+#include "d64/format.h"
 #include "d64/memory_disk.h"
 #include "d64/report.h"
 #include "host/console.h"

@@ -32,7 +32,8 @@ bool WriteDataBlocks(d64::Disk& image, host::File& host_file, uint32_t size) {
   for (;;) {
     host::Write('o');
     size_t want = std::min(left, kDataPerBlock);
-    size_t n = want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
+    size_t n =
+        want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
     left -= static_cast<uint32_t>(n);
     std::optional<d64::Block> taken = d64::FindFreeBlock(image);
     if (!taken || !d64::AllocateBlock(image, *taken)) return false;
@@ -69,7 +70,8 @@ void CopyFile(d64::Disk& image, const host::FoundFile& file) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  d64::DirEntry entry = d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
+  d64::DirEntry entry =
+      d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
   host::File host_file;
   host::OpenExisting(file.Path(), host_file, kSiteOpenHostFile);
   // The entry goes in only once its whole chain is written: a run that ends during
@@ -94,7 +96,8 @@ uint32_t OccupiedBlocks(uint32_t size) {
 void CopyMatchingFiles(d64::Disk& image, std::string_view file_mask) {
   host::DirSearch search;
   host::FoundFile file;
-  for (bool found = search.FindFirst(file_mask, host::kOrdinaryFiles, file); found; found = search.FindNext(file)) {
+  for (bool found = search.FindFirst(file_mask, host::kOrdinaryFiles, file); found;
+       found = search.FindNext(file)) {
     CopyFile(image, file);
   }
 }

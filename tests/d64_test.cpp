@@ -26,12 +26,11 @@ TEST(Geometry, BlockNumbersAtEveryZoneBorderOfBothTrackCounts) {
     int block35, block40;  // -1: no such sector
   };
   const Case cases[] = {
-      {1, 0, 0, 0},         {1, 20, 20, 20},     {2, 0, 21, 21},       {17, 20, 356, 356},
-      {18, 0, 357, 357},    {18, 18, 375, 375},  {19, 0, 376, 376},    {24, 18, 489, 489},
-      {25, 0, 490, 490},    {30, 17, 597, 597},  {31, 0, 598, 598},    {35, 16, 682, 682},
-      {36, 0, -1, 683},     {40, 16, -1, 767},   {18, 19, -1, -1},     {18, 20, -1, -1},
-      {25, 18, -1, -1},     {30, 20, -1, -1},    {35, 17, -1, -1},     {35, 20, -1, -1},
-      {40, 17, -1, -1},     {41, 0, -1, -1},     {0, 0, -1, -1},       {17, 21, -1, -1},
+      {1, 0, 0, 0},       {1, 20, 20, 20},    {2, 0, 21, 21},     {17, 20, 356, 356}, {18, 0, 357, 357},
+      {18, 18, 375, 375}, {19, 0, 376, 376},  {24, 18, 489, 489}, {25, 0, 490, 490},  {30, 17, 597, 597},
+      {31, 0, 598, 598},  {35, 16, 682, 682}, {36, 0, -1, 683},   {40, 16, -1, 767},  {18, 19, -1, -1},
+      {18, 20, -1, -1},   {25, 18, -1, -1},   {30, 20, -1, -1},   {35, 17, -1, -1},   {35, 20, -1, -1},
+      {40, 17, -1, -1},   {41, 0, -1, -1},    {0, 0, -1, -1},     {17, 21, -1, -1},
   };
   for (const Case& c : cases) {
     d64::Block block{static_cast<uint8_t>(c.track), static_cast<uint8_t>(c.sector)};
@@ -42,7 +41,8 @@ TEST(Geometry, BlockNumbersAtEveryZoneBorderOfBothTrackCounts) {
   }
   const std::pair<int, int> max_sectors[] = {{1, 20},  {17, 20}, {18, 18}, {24, 18}, {25, 17},
                                              {30, 17}, {31, 16}, {35, 16}, {36, 16}, {40, 16}};
-  for (auto [track, max] : max_sectors) EXPECT_EQ(d64::kD64FortyTracks.MaxSector(static_cast<uint8_t>(track)), max);
+  for (auto [track, max] : max_sectors)
+    EXPECT_EQ(d64::kD64FortyTracks.MaxSector(static_cast<uint8_t>(track)), max);
   EXPECT_EQ(d64::kD64.ImageSize(), 174848u);
   EXPECT_EQ(d64::kD64FortyTracks.ImageSize(), 196608u);
   const uint8_t order[] = {0, 1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};

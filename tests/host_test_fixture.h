@@ -23,7 +23,8 @@ class DirSearchTest : public ::testing::Test {
     host::DirSearch search;
     host::FoundFile found;
     std::vector<std::string> names;
-    for (bool more = search.FindFirst(dir.path() + "/" + pattern, set, found); more; more = search.FindNext(found)) {
+    for (bool more = search.FindFirst(dir.path() + "/" + pattern, set, found); more;
+         more = search.FindNext(found)) {
       EXPECT_EQ(found.directory, dir.path() + "/");
       names.push_back(found.name);
       if (sizes) sizes->push_back(found.size);

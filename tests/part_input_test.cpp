@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "zipcode/part_input.h"
 #include "host/files.h"
 #include "tests/image_fixture.h"
 #include "tests/scratch_dir.h"
+#include "zipcode/part_input.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <numeric>
 
-#include "zipcode/run_state.h"
-#include "zipcode/sector_record.h"
 #include "host/console.h"
+#include "zipcode/run_state.h"
 #include "zipcode/sector_coder.h"
+#include "zipcode/sector_record.h"
 
 namespace {
 
@@ -85,6 +85,15 @@ TEST(SectorCoder, ChoosesTheShortestFormAndDecodesBack) {
     }
     EXPECT_EQ(Decode(record), c.sector);
   }
+}
+
+TEST(SectorCoder, RunsOfThreeStayLiteralsAndRunsOfFourAndFiveBecomeTriples) {
+  // Values 1 to 4 are held, so the escape is 0. A triple for the run of three would
+  // be just as long, so only the exact bytes tell the rule.
+  std::vector<uint8_t> record;
+  ASSERT_EQ(zipcode::EncodeSector(5, 2, Runs({3, 4, 5, 244}).data(), record), '1');
+  const std::vector<uint8_t> expected = {0x85, 2, 12, 0, 1, 1, 1, 0, 4, 2, 0, 5, 3, 0, 244, 4};
+  EXPECT_EQ(record, expected);
 }
 
 TEST(SectorCoder, RunLengthIsTheLeastTheRulesAllow) {

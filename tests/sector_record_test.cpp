@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "d64/geometry.h"
-#include "zipcode/run_state.h"
-#include "zipcode/sector_record.h"
 #include "host/console.h"
 #include "tests/zipcode_encoder.h"
+#include "zipcode/run_state.h"
+#include "zipcode/sector_record.h"
 
 namespace {
 

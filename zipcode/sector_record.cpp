@@ -17,7 +17,6 @@ constexpr host::Site kSiteValue{0x0031, 0x0017};
 constexpr host::Site kSiteFillValue{0x0031, 0x0018};
 constexpr host::Site kSiteRawData{0x0031, 0x0019};
 
-
 int16_t Corrupt() {
   host::WriteLine(kFileIsCorrupted);
   return 1;
