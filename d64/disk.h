@@ -28,10 +28,11 @@ class Disk {
   virtual void WriteTrack(uint8_t track, const uint8_t* data) = 0;
 
   // Several reads on one open of the image, for the steps that keep it open (the BAM
-  // update, the directory search): Hold, then ReadHeld, then Release.
-  virtual void Hold(host::Site open_site) = 0;
-  virtual void ReadHeld(Block block, SectorBuffer& buffer, host::Site site) = 0;
-  virtual void Release(host::Site close_site) = 0;
+  // update, the directory search): Hold, then ReadHeld, then Release. An image that
+  // is open anyway (or in memory) reads as ever.
+  virtual void Hold(host::Site /*open_site*/) {}
+  virtual void ReadHeld(Block block, SectorBuffer& buffer, host::Site /*site*/) { ReadSector(block, buffer); }
+  virtual void Release(host::Site /*close_site*/) {}
 
  protected:
   Disk(Disk&&) = default;

@@ -27,9 +27,6 @@ class NewImageFile : public Disk {
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;
   void WriteTrack(uint8_t track, const uint8_t* data) override;
-  void Hold(host::Site) override {}
-  void ReadHeld(Block block, SectorBuffer& buffer, host::Site) override { ReadSector(block, buffer); }
-  void Release(host::Site) override {}
 
  private:
   NewImageSites sites_;
