@@ -1,6 +1,7 @@
 #include "d64/directory.h"
 
 #include <algorithm>
+#include <span>
 
 #include "d64/bam.h"
 #include "host/wildcard.h"
@@ -41,8 +42,9 @@ std::optional<SlotPlace> FindFreeDirSlot(Disk& disk) {
   disk.Hold(kSiteSlotOpen);
   std::optional<SlotPlace> found;
   SectorBuffer buffer;
-  for (unsigned i = 1; i <= kDirectorySectors && !found; ++i) {
-    uint8_t sector = kDirSectorOrder[i];
+  // The directory sectors after the BAM, in the order they are used.
+  for (uint8_t sector : std::span(kDirSectorOrder).subspan(1)) {
+    if (found) break;
     disk.ReadHeld({kDirectoryTrack, sector}, buffer, kSiteSlotRead);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
       if (buffer[SlotOffset(slot) + kEntryType] == 0) {

@@ -70,13 +70,13 @@ int Run(const host::CommandLine& command_line) {
   const d64::MemoryDisk image(d64::kD64, std::move(bytes));
 
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
-    std::vector<uint8_t> bytes = EncodePart(image, part, true);
+    std::vector<uint8_t> part_bytes = EncodePart(image, part, true);
     host::File out;
     if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
       RefuseExisting(names[part - 1]);
       return host::kFailureStatus;
     }
-    host::WriteExact(out, bytes.data(), bytes.size(), kSiteWritePart);
+    host::WriteExact(out, part_bytes.data(), part_bytes.size(), kSiteWritePart);
     host::Close(out, kSiteClosePart);
   }
   return 0;

@@ -60,7 +60,7 @@ int16_t DecodeSectorRecord(RunState& state) {
     return Corrupt();
   }
   state.SectorSeen[sector] = 1;
-  uint8_t* slot = state.TrackBuffer.data() + sector * d64::kSectorSize;
+  uint8_t* slot = &state.TrackBuffer[static_cast<size_t>(sector) * d64::kSectorSize];
 
   if ((track_byte & kRunLengthBit) != 0) {
     host::Write(kRunLengthDigit);
