@@ -4,8 +4,10 @@
 # side by side, as the median of the pairs' ratios; then its system calls by kind
 # against the floor: the test of the standard streams, one read per buffer of each
 # part file, 35 image writes, the console writes, and the opens, read-only tests,
-# header positionings and closes of the files, and the stat of the existing image
-# and of the four part files that makes sure the image is none of them.
+# header positionings and closes of the files, the stat of the existing image and of
+# the four part files that makes sure the image is none of them, the open and close
+# of each part file before the image is touched (with its read-only test), and the
+# image's lock, taken before it is emptied (flock, ftruncate).
 # Usage: bench/diskmend_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,5 +37,5 @@ strace -f -o trace.txt "$diskmend" RAW out >console.out
 console_writes=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 3" "ioctl 1" "newfstatat 10" "openat 5" "lseek 4" "read 4" \
-  "write $((35 + console_writes))" "close 5" "exit_group 1"
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 14" "openat 9" "lseek 4" "read 4" \
+  "flock 1" "ftruncate 1" "write $((35 + console_writes))" "close 9" "exit_group 1"

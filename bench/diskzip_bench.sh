@@ -38,5 +38,5 @@ strace -f -o trace.txt "$diskzip" typical.d64 TYP >console.out
 console=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 3" "ioctl 1" "newfstatat 5" "openat 5" "read 1" "mmap 1" "munmap 1" \
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 5" "openat 5" "read 1" "mmap 1" "munmap 1" \
   "write $((4 + console))" "close 5" "exit_group 1"

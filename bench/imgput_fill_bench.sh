@@ -46,15 +46,18 @@ reads=$((1 + files * (4 + full * 3 + last * 2) + new_dir_sectors))  # the report
 writes=$((files * (2 + (full + last) * 2) + new_dir_sectors))
 transfers=$((reads + writes))
 console=$((($(stat -c %s console.out) + 127) / 128))
+# Once a run: the image's lock (openat, flock, close) and the one read of the whole
+# image before the first block is chosen, whose chains no block may be taken from
+# (openat, newfstatat, read, close, and its buffer's mmap and munmap).
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 3" "ioctl 1" "exit_group 1" "getdents64 4" \
-  "openat $((transfers + 2 * files + 2))" \
-  "newfstatat $((transfers + 3 * files + 3))" \
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 4" "flock 1" "mmap 1" "munmap 1" \
+  "openat $((transfers + 2 * files + 2 + 2))" \
+  "newfstatat $((transfers + 3 * files + 3 + 1))" \
   "pread64 $((reads + dir_reads))" \
   "pwrite64 $writes" \
-  "read $((files * (full + last)))" \
+  "read $((files * (full + last) + 1))" \
   "write $console" \
-  "close $((transfers + 2 * files + 2))"
+  "close $((transfers + 2 * files + 2 + 2))"
 blocks=$((files * (full + last)))
 all=$(grep -c -E '^[0-9]+ +[a-z_0-9]+\(' trace.txt)
 echo "(per file: $((transfers / files)) sector transfers; $transfers in all for $blocks blocks)"

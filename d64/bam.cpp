@@ -44,7 +44,7 @@ uint16_t BlocksFree(Disk& disk) {
   return FreeBlocksOf(bam.data());
 }
 
-std::optional<Block> FindFreeBlock(Disk& disk) {
+std::optional<Block> FindFreeBlock(Disk& disk, const BlockSet* held) {
   SectorBuffer bam;
   disk.ReadSector(kBamBlock, bam);
   // Tracks 35 down to 19, then 17 down to 1: the tracks next to the directory go last.
@@ -53,7 +53,7 @@ std::optional<Block> FindFreeBlock(Disk& disk) {
     auto track = static_cast<uint8_t>(t);
     for (int s = disk.geometry().MaxSector(track); s >= 0; --s) {
       Block block{track, static_cast<uint8_t>(s)};
-      if (MarkedFree(bam.data(), block)) return block;
+      if (MarkedFree(bam.data(), block) && (held == nullptr || !held->Has(block))) return block;
     }
   }
   return std::nullopt;
@@ -70,6 +70,23 @@ bool AllocateBlock(Disk& disk, Block block) {
   if (taken) disk.WriteSector(kBamBlock, bam);
   disk.Release(kSiteAllocateClose);
   return taken;
+}
+
+}  // namespace d64
+
+namespace d64 {
+
+void FreeBlocks(Disk& disk, std::span<const Block> blocks) {
+  if (blocks.empty()) return;
+  SectorBuffer bam;
+  disk.ReadSector(kBamBlock, bam);
+  for (Block block : blocks) {
+    if (MarkedFree(bam.data(), block)) continue;
+    bam[BamFreeMap(block)] |= BamBit(block.sector);
+    uint8_t& count = bam[BamFreeCount(block.track)];
+    if (count < 0xFF) ++count;
+  }
+  disk.WriteSector(kBamBlock, bam);
 }
 
 }  // namespace d64

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "d64/bam_layout.h"
 #include "d64/disk.h"
+#include "d64/holdings.h"
 
 namespace d64 {
 
@@ -23,12 +25,17 @@ bool MarkInUse(SectorBuffer& bam, Block block);
 [[nodiscard]] uint16_t BlocksFree(Disk& disk);
 
 // The free block that the next file data goes to: from track 35 down to 19, then 17
-// down to 1, each track from its highest sector down. The block is only chosen, not
-// taken.
-[[nodiscard]] std::optional<Block> FindFreeBlock(Disk& disk);
+// down to 1, each track from its highest sector down, passing over any block in held
+// (blocks that a chain holds though a stale map calls them free). The block is only
+// chosen, not taken.
+[[nodiscard]] std::optional<Block> FindFreeBlock(Disk& disk, const BlockSet* held = nullptr);
 
 // Marks a free data block in use and writes the BAM back: true. False for a block
 // already in use (nothing is written) and for one that is not a data block.
 [[nodiscard]] bool AllocateBlock(Disk& disk, Block block);
+
+// Marks blocks free again (those still in use), raising their tracks' counts, in one
+// write of the BAM sector.
+void FreeBlocks(Disk& disk, std::span<const Block> blocks);
 
 }  // namespace d64

@@ -12,9 +12,10 @@ constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
 
 }  // namespace
 
-MemoryDisk LoadImage(std::string_view name) {
+MemoryDisk LoadImage(std::string_view name, ImageLock lock) {
   host::File file;
   host::OpenForReading(name, file, kSiteOpenImage);
+  if (lock == ImageLock::kTakeShared) host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   return MemoryDisk(kD64, std::move(bytes));

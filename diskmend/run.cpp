@@ -54,6 +54,8 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
     host::WriteLine(zipcode::kErrorOpeningFile);
     return host::kFailureStatus;
   }
+  // A missing or unreadable part (a mistyped disk name) leaves the image untouched.
+  if (!zipcode::AllPartsCanBeOpened(io.Parts(), state.DiskName)) return host::kFailureStatus;
   d64::Disk& image = io.CreateImage(image_name);
   return RebuildTracks(state, io, image);
 }

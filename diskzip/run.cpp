@@ -73,12 +73,16 @@ int Run(const host::CommandLine& command_line) {
     std::vector<uint8_t> part_bytes = EncodePart(image, part, true);
     host::File out;
     if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
+      host::RemoveUnfinishedFiles();
       RefuseExisting(names[part - 1]);
       return host::kFailureStatus;
     }
+    // A Zipcode disk is its four parts: the parts of a run that does not finish all go.
+    host::RemoveIfUnfinished(names[part - 1]);
     host::WriteExact(out, part_bytes.data(), part_bytes.size(), kSiteWritePart);
     host::Close(out, kSiteClosePart);
   }
+  host::FinishedFiles();
   return 0;
 }
 

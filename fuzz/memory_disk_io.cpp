@@ -12,6 +12,11 @@ bool MemoryDiskIo::OpenPart(std::string_view name, uint32_t header_length, zipco
   return true;
 }
 
+bool MemoryDiskIo::CanOpen(std::string_view name) {
+  size_t index = static_cast<size_t>(name.at(0) - '1');
+  return index <= 3 && parts[index].has_value();
+}
+
 void SplitInput(std::span<const uint8_t> input, MemoryDiskIo& io) {
   uint8_t missing = input.empty() ? 0 : input[0];
   size_t at = std::min<size_t>(input.size(), 7);

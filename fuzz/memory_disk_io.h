@@ -41,6 +41,7 @@ class MemoryDiskIo : public diskmend::DiskIo, public zipcode::PartSource {
   bool IsOneOf(std::string_view, std::span<const std::string>) override { return false; }
   bool OpenPart(std::string_view name, uint32_t header_length, zipcode::PartInput& part) override;
   void ClosePart(zipcode::PartInput& part) override { part.DetachMemory(); }
+  bool CanOpen(std::string_view name) override;
 };
 
 // Splits fuzz input into the four part files: byte 0 says which parts are missing

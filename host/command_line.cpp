@@ -7,18 +7,43 @@ bool IsSeparator(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
 }
 
+// Empty, or nothing but blanks and tabs.
+bool IsBlank(std::string_view word) {
+  return word.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 }  // namespace
 
-CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(ArgumentText(argc, argv)) {}
+CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(platform::CommandWords(argc, argv)) {}
 
-CommandLine::CommandLine(std::string_view tail) {
-  size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && IsSeparator(tail[i])) ++i;
-    size_t start = i;
-    while (i < tail.size() && !IsSeparator(tail[i])) ++i;
-    if (i > start) words_.emplace_back(tail.substr(start, i - start));
+CommandLine::CommandLine(std::string_view tail) : CommandLine(SplitCommandText(tail)) {}
+
+CommandLine::CommandLine(std::vector<std::string> words) {
+  for (std::string& word : words) {
+    if (!IsBlank(word)) words_.push_back(std::move(word));
   }
+}
+
+std::vector<std::string> SplitCommandText(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && IsSeparator(c)) {
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(std::move(word));
+  return words;
 }
 
 std::string_view TextBehindProgramName(std::string_view raw_line) {

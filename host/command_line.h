@@ -1,10 +1,11 @@
 #pragma once
 // The words of the command line, taken by position.
 //
-// The text of the command line behind the program's name is split at every byte up to
-// $20, so quotes mean nothing. On Linux that text is the program's arguments joined
-// with one blank (an argument holding a blank gives two words, an empty one none); on
-// Windows it is the raw command line. A word is kept whole, however long.
+// On Linux every argument the shell passes is one word, whole. On Windows the raw
+// command line behind the program's name is split at every byte up to $20, except
+// inside a double-quoted stretch, which is part of its word with the quotes dropped
+// (a quote cannot stand in a file name there). On both, a word that is empty or holds
+// nothing but blanks and tabs counts as none. A word is kept whole, however long.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace host {
 class CommandLine {
  public:
   CommandLine(int argc, const char* const* argv);
+  // A command line's text behind the program's name, split as on Windows.
   explicit CommandLine(std::string_view tail);
 
   int Count() const { return static_cast<int>(words_.size()); }
@@ -22,15 +24,23 @@ class CommandLine {
   std::string Word(int n) const;
 
  private:
+  explicit CommandLine(std::vector<std::string> words);
+
   std::vector<std::string> words_;
 };
-
-// The command line's text behind the program's own name, as the platform gives it.
-std::string ArgumentText(int argc, const char* const* argv);
 
 // The text behind the program's own name in a raw command line, as Windows gives it:
 // the name runs up to the first byte up to $20, or, when it starts with '"', to the
 // next '"'.
 std::string_view TextBehindProgramName(std::string_view raw_line);
+
+namespace platform {
+// The words as the platform hands them over: the arguments on Linux, the raw command
+// line split on Windows.
+std::vector<std::string> CommandWords(int argc, const char* const* argv);
+}  // namespace platform
+
+// Splits a command line's text as Windows programs do it here (see above).
+std::vector<std::string> SplitCommandText(std::string_view text);
 
 }  // namespace host

@@ -1,14 +1,9 @@
 #include "host/command_line.h"
 
-namespace host {
+namespace host::platform {
 
-std::string ArgumentText(int argc, const char* const* argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
+std::vector<std::string> CommandWords(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-}  // namespace host
+}  // namespace host::platform

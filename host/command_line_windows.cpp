@@ -2,12 +2,12 @@
 
 #include "host/command_line.h"
 
-namespace host {
+namespace host::platform {
 
 // The raw command line, not the arguments the C runtime made of it: the tool splits
 // it itself.
-std::string ArgumentText(int /*argc*/, const char* const* /*argv*/) {
-  return std::string(TextBehindProgramName(GetCommandLineA()));
+std::vector<std::string> CommandWords(int /*argc*/, const char* const* /*argv*/) {
+  return SplitCommandText(TextBehindProgramName(GetCommandLineA()));
 }
 
-}  // namespace host
+}  // namespace host::platform

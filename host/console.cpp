@@ -97,6 +97,13 @@ void ExitProgram(int status) {
   EndProcess(status);
 }
 
+void WritePendingOutput() {
+  if (g_console.discard) return;
+  size_t count = g_console.pending_count;
+  g_console.pending_count = 0;
+  if (count > 0) (void)WriteAll(g_console.pending, count);
+}
+
 void WriteFinalLine(std::string_view text) {
   if (g_console.discard) return;
   size_t count = g_console.pending_count;

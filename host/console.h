@@ -26,6 +26,8 @@ void WriteLine(std::string_view text = {});
 
 // Writes pending output and one last line, ignoring failures (used by the fatal report).
 void WriteFinalLine(std::string_view text);
+// Writes pending output, ignoring failures; for the end of a run by a signal.
+void WritePendingOutput();
 
 // Drops all console output (for harnesses that run the tools' code in memory).
 void DiscardConsoleOutput(bool discard);

@@ -2,6 +2,8 @@
 #include "host/files_platform.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace host {
 
@@ -86,6 +88,30 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
 
 void ReadExact(File& file, void* buffer, size_t size, Site site) {
   if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site);
+}
+
+namespace {
+
+// The files a tool has made in this run and not yet finished: at most diskzip's four
+// part files. Their names are kept whole; a fixed table keeps the heap out of it.
+constexpr size_t kMostUnfinished = 4;
+std::array<std::string, kMostUnfinished> g_unfinished;
+size_t g_unfinished_count = 0;
+
+}  // namespace
+
+void RemoveIfUnfinished(std::string_view name) {
+  if (g_unfinished_count < kMostUnfinished) g_unfinished[g_unfinished_count++] = name;
+}
+
+void FinishedFiles() {
+  g_unfinished_count = 0;
+}
+
+void RemoveUnfinishedFiles() {
+  size_t count = g_unfinished_count;
+  g_unfinished_count = 0;
+  for (size_t i = 0; i < count; ++i) platform::RemoveFile(g_unfinished[i].c_str());
 }
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {

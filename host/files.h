@@ -48,7 +48,9 @@ void OpenExisting(std::string_view name, File& file, Site site);
 void OpenForReading(std::string_view name, File& file, Site site);
 
 // Creates the file or empties an existing one, for writing. A read-only file or a
-// directory of that name gives error 5 and is left as it is.
+// directory of that name gives error 5 and is left as it is. The file is locked for
+// writing (see LockFile) before it is emptied, so that two runs never write one
+// image at once.
 void CreateEmpty(std::string_view name, File& file, Site site);
 // Creates a new file for writing: true. False when anything stands under that name
 // already (also a symbolic link, which is never followed); any other failure is a
@@ -56,6 +58,25 @@ void CreateEmpty(std::string_view name, File& file, Site site);
 bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
+
+// Advisory locks among the tools' own runs: a run that changes an image holds an
+// exclusive lock on it for the whole run, a run that reads one a shared lock for its
+// read; a second lock that conflicts waits for the first to go. The lock goes with the
+// file's close (or the process's end). A file that cannot take one stays unlocked.
+enum LockKind { kSharedLock, kExclusiveLock };
+void LockFile(File& file, LockKind kind);
+// Opens an existing file for reading only, to hold a lock on it: true. False when it
+// cannot be opened (the steps that use the file then report why).
+bool OpenForLocking(std::string_view name, File& file);
+
+// A file the tool has just created for itself, that is half made until the tool says
+// it is finished: a run that ends before that (a fatal I/O error, Ctrl-C) removes it,
+// so that the same command can simply be run again.
+void RemoveIfUnfinished(std::string_view name);
+// Every file named so far is finished: none is removed any more.
+void FinishedFiles();
+// Removes the unfinished files; for the ends of a run (safe in a signal handler).
+void RemoveUnfinishedFiles();
 // Sets the position to a byte offset from the start; a position past the end is allowed.
 void Seek(File& file, uint32_t offset, Site site);
 // Reads up to size bytes and returns how many came; fewer only at the end of the file.

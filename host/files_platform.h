@@ -13,6 +13,9 @@ namespace host::platform {
 // Closes an open file without a check: for a file left open by an early end.
 void CloseQuietly(const File& file);
 
+// Removes a file by name, ignoring failures; safe in a signal handler.
+void RemoveFile(const char* name);
+
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset);
 long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset);
 

@@ -2,6 +2,7 @@
 #include "host/files_platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -65,9 +66,26 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
     FatalIoError(kAccessDenied, site);
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  // Emptied only once it is locked: another run may still be writing it.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
   Adopt(file, fd, true);
+  LockFile(file, kExclusiveLock);
+  if (::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site);
+}
+
+void LockFile(File& file, LockKind kind) {
+  if (!file.IsOpen()) return;
+  while (::flock(Fd(file), kind == kExclusiveLock ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+  }
+}
+
+bool OpenForLocking(std::string_view name, File& file) {
+  std::string path(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  Adopt(file, fd, false);
+  return true;
 }
 
 bool CreateNew(std::string_view name, File& file, Site site) {
@@ -97,6 +115,10 @@ namespace platform {
 
 void CloseQuietly(const File& file) {
   ::close(Fd(file));
+}
+
+void RemoveFile(const char* name) {
+  ::unlink(name);
 }
 
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset) {

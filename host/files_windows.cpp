@@ -9,9 +9,10 @@
 namespace host {
 namespace {
 
-// Both sharing modes, since IMGPUT keeps the image open while it writes the BAM
-// through a second open.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// Every sharing mode: IMGPUT keeps the image open while it writes the BAM through a
+// second open, and a half-made file is removed while the tool still holds it (it goes
+// when the handle does).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMostPerCall = 0x40000000;
 
 HANDLE Handle(const File& file) {
@@ -86,10 +87,31 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     FatalIoError(kAccessDenied, site);
   }
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+  // Emptied only once it is locked: another run may still be writing it.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) FatalIoError(LastError(), site);
   Adopt(file, handle, true, 0);
+  LockFile(file, kExclusiveLock);
+  if (!SetEndOfFile(handle)) FatalIoError(LastError(), site);
+}
+
+// The lock is a byte range far past the end of any image, as databases do it: the
+// tool's own handles for each transfer are never blocked by it.
+void LockFile(File& file, LockKind kind) {
+  if (!file.IsOpen()) return;
+  OVERLAPPED far_away{};
+  far_away.OffsetHigh = 0x40000000;
+  LockFileEx(Handle(file), kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &far_away);
+}
+
+bool OpenForLocking(std::string_view name, File& file) {
+  std::string path(name);
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  Adopt(file, handle, false, 0);
+  return true;
 }
 
 bool CreateNew(std::string_view name, File& file, Site site) {
@@ -127,6 +149,10 @@ namespace platform {
 
 void CloseQuietly(const File& file) {
   CloseHandle(Handle(file));
+}
+
+void RemoveFile(const char* name) {
+  DeleteFileA(name);
 }
 
 // The end of a file, or of a pipe whose writer has gone, is 0 bytes.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/console.h"
+#include "host/files.h"
 #include "host/process.h"
 
 namespace host {
@@ -26,6 +27,7 @@ void FatalIoError(int error_number, Site site) {
   // number already being reported.
   if (!g_in_fatal) {
     g_in_fatal = true;
+    RemoveUnfinishedFiles();
     char text[40];
     FormatRuntimeError(error_number, site, text);
     WriteFinalLine(text);

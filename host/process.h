@@ -1,7 +1,10 @@
 #pragma once
-// The process: Ctrl-C (and Ctrl-Break on Windows) ends the run at once with exit
-// status 255 and no message; on Linux a closed pipe and a file-size limit become write
-// failures (error 101) instead of killing the process.
+// The process. Ctrl-C ends the run at once with no message, after removing a file
+// the tool made and had not finished: on Linux SIGINT and SIGTERM write out pending
+// output first and then end the process by the same signal (a shell sees status 130
+// or 143 and stops its loop); on Windows Ctrl-C and Ctrl-Break give exit status 255.
+// On Linux a closed pipe and a file-size limit become write failures (error 101)
+// instead of killing the process.
 
 namespace host {
 

@@ -2,6 +2,7 @@
 
 #include "d64/bam.h"
 #include "d64/directory.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
@@ -86,20 +87,21 @@ class Holdings {
   std::vector<std::string> holders_;
 };
 
-// The record chains a VLIR file's index block lists: 127 track and sector pairs.
-void WalkVlirRecords(const d64::MemoryDisk& image, const d64::DirSlot& entry, size_t holder,
-                     Holdings& holdings) {
-  const uint8_t* index = image.Sector(entry.First());
-  if (index == nullptr) return;
-  for (unsigned pair = d64::kBlockData; pair + 1 < d64::kSectorSize; pair += 2) {
-    if (index[pair] != 0) holdings.WalkFor(holder, {index[pair], index[pair + 1]}, "record chain");
-  }
-}
-
 }  // namespace
+
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
 
 std::vector<std::string> CheckImage(const d64::MemoryDisk& image) {
   Holdings holdings(image);
+  // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
+  if (size_t length = image.Bytes().size(); length < d64::kD64.ImageSize()) {
+    holdings.problems.push_back("The image is " + WithThousands(length) + " bytes: a 35-track image has " +
+                                WithThousands(d64::kD64.ImageSize()) + ".");
+  }
   size_t the_directory = holdings.AddHolder("the directory");
   holdings.Hold(the_directory, d64::kBamBlock);
   d64::Directory directory = d64::ReadDirectory(image);
@@ -115,12 +117,8 @@ std::vector<std::string> CheckImage(const d64::MemoryDisk& image) {
     std::string name = "\"" + d64::ShownText(entry.Name()) + "\" (entry " + std::to_string(n) + ")";
     if (!entry.Closed()) holdings.problems.push_back(name + " was never closed.");
     size_t holder = holdings.AddHolder(name);
-    holdings.WalkFor(holder, entry.First(), "chain");
-    if (entry.FileType() == d64::kTypeRel) {
-      holdings.WalkFor(holder, entry.Side(), "side-sector chain");
-    } else if (entry.IsGeos()) {
-      if (entry.Side().track != 0) holdings.WalkFor(holder, entry.Side(), "info block");
-      if (entry.IsVlir()) WalkVlirRecords(image, entry, holder, holdings);
+    for (const d64::HeldChain& chain : d64::ChainsOf(image, entry)) {
+      holdings.WalkFor(holder, chain.start, std::string(chain.what));
     }
   }
   holdings.CompareWithMap();

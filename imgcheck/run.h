@@ -14,6 +14,9 @@ namespace imgcheck {
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGCHECK <.D64 file>";
 
+// A number with a comma between each group of three digits: 174,848.
+std::string WithThousands(size_t n);
+
 // The problems of an image that holds a directory, one line each.
 std::vector<std::string> CheckImage(const d64::MemoryDisk& image);
 

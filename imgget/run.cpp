@@ -35,9 +35,11 @@ bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry) {
     host::WriteLine(" Not copied: a file of that name exists");
     return false;
   }
+  host::RemoveIfUnfinished(name);
   host::Write(std::string(data.chain.blocks, 'o'));
   if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);
   host::Close(file, kSiteCloseFile);
+  host::FinishedFiles();
   if (data.chain.end != d64::ChainEnd::kComplete) {
     host::WriteLine("  Broken chain: it " + d64::DescribeBreak(data.chain) + "; the " +
                     std::to_string(data.bytes.size()) + " bytes before are kept");

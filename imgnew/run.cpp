@@ -45,8 +45,10 @@ int Run(const host::CommandLine& command_line) {
     host::WriteLine("ERROR: " + image_name + " already exists");
     return host::kFailureStatus;
   }
+  host::RemoveIfUnfinished(image_name);  // a truncated image would pass for a short one
   host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);
   host::Close(file, kSiteCloseImage);
+  host::FinishedFiles();
 
   host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
   host::Write(d64::kReportFreeIndent);

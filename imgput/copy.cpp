@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "d64/bam.h"
 #include "d64/directory.h"
+#include "d64/image_file.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
@@ -23,22 +25,23 @@ constexpr std::string_view kCopied = "  Copied";
 // Writes the file's chain of data blocks, from the block already chosen for its
 // entry, reading no more than the size that was counted for it (less when the file
 // has shrunk: its end ends the chain). Each pass shows a mark, reads up to 254 bytes,
-// takes the block and links it to the next free one while the data goes on. False
-// when the disk ran out of free blocks (a map that promised more than it holds): the
-// last written block then ends the chain.
-bool WriteDataBlocks(d64::Disk& image, host::File& host_file, uint32_t size) {
+// takes the block and links it to the next free one while the data goes on. Every
+// block taken goes into taken. False when the disk ran out of free blocks (a map that
+// promised more than it holds): the last written block then ends the chain.
+bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::vector<d64::Block>& taken) {
+  d64::Disk& disk = image.Disk();
   d64::SectorBuffer block;
   uint32_t left = size;
   for (;;) {
     host::Write('o');
     size_t want = std::min(left, kDataPerBlock);
-    size_t n =
-        want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
+    size_t n = want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
     left -= static_cast<uint32_t>(n);
-    std::optional<d64::Block> taken = d64::FindFreeBlock(image);
-    if (!taken || !d64::AllocateBlock(image, *taken)) return false;
+    std::optional<d64::Block> here = d64::FindFreeBlock(disk, &image.Held());
+    if (!here || !d64::AllocateBlock(disk, *here)) return false;
+    taken.push_back(*here);
     bool full = n == kDataPerBlock;
-    std::optional<d64::Block> next = full ? d64::FindFreeBlock(image) : std::nullopt;
+    std::optional<d64::Block> next = full ? d64::FindFreeBlock(disk, &image.Held()) : std::nullopt;
     if (next) {
       block[d64::kLinkTrack] = next->track;
       block[d64::kLinkSector] = next->sector;
@@ -46,39 +49,45 @@ bool WriteDataBlocks(d64::Disk& image, host::File& host_file, uint32_t size) {
       block[d64::kLinkTrack] = 0;
       block[d64::kLinkSector] = static_cast<uint8_t>(n + 1);  // the position of the last data byte
     }
-    image.WriteSector(*taken, block);
+    disk.WriteSector(*here, block);
     if (!full) return true;
     if (!next) return false;
   }
 }
 
-void CopyFile(d64::Disk& image, const host::FoundFile& file) {
+void CopyFile(Target& image, const host::FoundFile& file) {
+  d64::Disk& disk = image.Disk();
   uint32_t shown = ShownBlocks(file.size);
   uint32_t occupied = OccupiedBlocks(file.size);
   host::Write("   " + file.name + " - " + std::to_string(shown) + " blocks... ");
-  if (occupied > d64::BlocksFree(image)) {
+  if (occupied > d64::BlocksFree(disk)) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  std::optional<d64::SlotPlace> slot = d64::FindFreeDirSlot(image);
+  std::optional<d64::SlotPlace> slot = d64::FindFreeDirSlot(disk);
   if (!slot) {
     host::WriteLine();
     return;
   }
-  std::optional<d64::Block> first = d64::FindFreeBlock(image);
+  std::optional<d64::Block> first = d64::FindFreeBlock(disk, &image.Held());
   if (!first) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  d64::DirEntry entry =
-      d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
+  d64::DirEntry entry = d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
   host::File host_file;
   host::OpenExisting(file.Path(), host_file, kSiteOpenHostFile);
   // The entry goes in only once its whole chain is written: a run that ends during
   // the data leaves blocks in use that no entry names, never an entry whose chain
-  // runs into blocks that were not written.
-  bool complete = WriteDataBlocks(image, host_file, file.size);
-  d64::StoreDirEntry(image, *slot, entry);
+  // runs into blocks that were not written. A file that did not fit gets no entry:
+  // its blocks are given back in one write of the BAM.
+  std::vector<d64::Block> taken;
+  bool complete = WriteDataBlocks(image, host_file, file.size, taken);
+  if (complete) {
+    d64::StoreDirEntry(disk, *slot, entry);
+  } else {
+    d64::FreeBlocks(disk, taken);
+  }
   host::Close(host_file, kSiteCloseHostFile);
   host::WriteLine(complete ? kCopied : kNotEnoughSpace);
 }
@@ -93,7 +102,12 @@ uint32_t OccupiedBlocks(uint32_t size) {
   return size / kDataPerBlock + 1;
 }
 
-void CopyMatchingFiles(d64::Disk& image, std::string_view file_mask) {
+const d64::BlockSet& Target::Held() {
+  if (!held_) held_ = d64::HeldBlocks(d64::LoadImage(path_, d64::ImageLock::kHeldAlready));
+  return *held_;
+}
+
+void CopyMatchingFiles(Target& image, std::string_view file_mask) {
   host::DirSearch search;
   host::FoundFile file;
   for (bool found = search.FindFirst(file_mask, host::kOrdinaryFiles, file); found;

@@ -3,6 +3,7 @@
 #include "d64/bam.h"
 #include "d64/file_disk.h"
 #include "d64/report.h"
+#include "host/files.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/wildcard.h"
@@ -27,6 +28,19 @@ void ReportImage(const RunValues& run, d64::Disk& image) {
 
 }  // namespace
 
+bool FindImage(std::string_view word, host::FoundFile& image) {
+  host::DirSearch search;
+  if (!search.FindFirst(word, host::kAnyEntry, image)) return false;
+  // Names that differ only in case are different files on a case-sensitive host:
+  // the one named exactly as typed wins over the first match.
+  std::string_view typed = host::NamePart(word);
+  host::FoundFile other;
+  while (image.name != typed && search.FindNext(other)) {
+    if (other.name == typed) image = other;
+  }
+  return true;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = host::UpperCaseByte(c);
@@ -45,15 +59,19 @@ int Run(const host::CommandLine& command_line) {
 
   RunValues run;
   run.image_name = command_line.Word(1);
-  host::DirSearch search;
-  if (!search.FindFirst(run.image_name, host::kAnyEntry, run.image_search)) {
+  if (!FindImage(run.image_name, run.image_search)) {
     host::WriteLine(std::string(kNotFound) + run.image_name);
     host::WriteLine();
     return 0;
   }
-  d64::FileDisk image(d64::kD64, run.image_search.Path());
+  // One run at a time changes an image: the lock is held on a descriptor of its own
+  // until the process ends, while every transfer still opens the image anew.
+  host::File lock;
+  if (host::OpenForLocking(run.image_search.Path(), lock)) host::LockFile(lock, host::kExclusiveLock);
+  d64::FileDisk disk(d64::kD64, run.image_search.Path());
+  Target image(disk, run.image_search.Path());
 
-  ReportImage(run, image);
+  ReportImage(run, disk);
   // Every word from the second on is a pattern, as a shell passes the names it
   // expanded: each is copied in turn, its matches in name order.
   for (int word = 2; word <= command_line.Count(); ++word) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/dir_search.h"
 #include "host/program.h"
 
 namespace imgput {
@@ -11,6 +12,10 @@ namespace imgput {
 inline constexpr std::string_view kBanner = "ImgPut - Copy files to Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGPUT <.D64 file> <file>";
 inline constexpr std::string_view kNotFound = "ERROR: Unable to find ";
+
+// The image a word names, by a search for any entry: the match named exactly as
+// typed, else the first match. False when nothing matches.
+bool FindImage(std::string_view word, host::FoundFile& image);
 
 // Upper-cases the letters a to z of a text; every other byte stays.
 std::string UpperCase(std::string_view text);

@@ -33,17 +33,26 @@ class Diskmend : public ::testing::Test {
 
 TEST_F(Diskmend, WrongNumberOfArgumentsPrintsUsageAndCreatesNothing) {
   for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"GAME"}, {"GAME", "out", "x"}, {"GAME", "", ""}}) {
+       {std::vector<std::string>{}, {"GAME"}, {"GAME", "out", "x"}, {"GAME", "", ""}, {"GAME out"}, {"GAME", " "}}) {
     ToolRun run = Run(args);
     EXPECT_EQ(run.output, kHead + kUsage);
     EXPECT_EQ(run.status, 0);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-  // One argument holding a blank gives two words: a real run, here without part files.
-  ToolRun run = Run({"GAME out"});
-  EXPECT_EQ(run.output, kHead + "Error opening file\r\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(ImageLength(), 0u);
+}
+
+TEST_F(Diskmend, MistypedDiskNameLeavesTheImageUntouched) {
+  // No 1!GAEM: the image, and the file a link of that name points to, keep every byte.
+  WriteZipcode(dir.path(), "GAME", EncodeZipcode(BlankImage()));
+  WriteFile(dir / "precious.d64", Bytes(1000, 0x5A));
+  std::filesystem::create_symlink("precious.d64", dir / "game.d64");
+  for (std::string image : {"game.d64", "precious.d64", "new.d64"}) {
+    ToolRun run = Run({"GAEM", image});
+    EXPECT_EQ(run.output, kHead + "Error opening file\r\n");
+    EXPECT_EQ(run.status, 2);
+  }
+  EXPECT_EQ(ReadFile(dir / "precious.d64"), Bytes(1000, 0x5A));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.d64"));
 }
 
 TEST_F(Diskmend, RoundTripsEveryKindOfImageInEveryRecordOrder) {
@@ -108,45 +117,38 @@ TEST_F(Diskmend, ImageNameGetsD64UnlessItHoldsLowerCaseD64) {
   }
 }
 
-TEST_F(Diskmend, MissingPartEndsAfterTheTracksBeforeIt) {
+TEST_F(Diskmend, MissingOrReadOnlyPartIsFoundBeforeTheImageIsTouched) {
   ZipcodeDisk disk = EncodeZipcode(BlankImage());
-  const struct {
-    int part;
-    int tracks_before;
-  } cases[] = {{1, 0}, {2, 8}, {3, 16}, {4, 25}};
-  for (const auto& c : cases) {
-    WriteZipcode(dir.path(), "GAME", disk);
-    WriteFile(dir / "out.D64", Bytes(500000, 0xAA));  // an earlier image is replaced
-    std::filesystem::remove(dir / (std::to_string(c.part) + "!GAME"));
-    ToolRun run = Run({"GAME", "out"});
-    EXPECT_EQ(run.output, kHead + ProgressLines(disk, 1, c.tracks_before) + "Error opening file\r\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(ImageLength(), TracksLength(c.tracks_before)) << c.part;
+  for (int part = 1; part <= 4; ++part) {
+    for (bool read_only : {false, true}) {
+      WriteZipcode(dir.path(), "GAME", disk);
+      WriteFile(dir / "out.D64", Bytes(500000, 0xAA));  // an earlier image
+      std::filesystem::path missing = dir / (std::to_string(part) + "!GAME");
+      if (read_only) {
+        ::chmod(missing.c_str(), 0444);
+      } else {
+        std::filesystem::remove(missing);
+      }
+      ToolRun run = Run({"GAME", "out"});
+      EXPECT_EQ(run.output, kHead + "Error opening file\r\n");
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(ReadFile(dir / "out.D64"), Bytes(500000, 0xAA)) << part;
+      if (read_only) ::chmod(missing.c_str(), 0644);
+    }
   }
-  EXPECT_EQ(TracksLength(8), 43008u);
-  EXPECT_EQ(TracksLength(16), 86016u);
-  EXPECT_EQ(TracksLength(25), 130048u);
 }
 
-TEST_F(Diskmend, ReadOnlyPartFileCannotBeOpened) {
-  ZipcodeDisk disk = EncodeZipcode(BlankImage());
-  WriteZipcode(dir.path(), "GAME", disk);
-  ::chmod((dir / "3!GAME").c_str(), 0444);
-  ToolRun run = Run({"GAME", "out"});
-  EXPECT_EQ(run.output, kHead + ProgressLines(disk, 1, 16) + "Error opening file\r\n");
-  EXPECT_EQ(run.status, 2);
-}
-
-TEST_F(Diskmend, ReadOnlyImageStopsBeforeAnyPartFileIsOpened) {
+TEST_F(Diskmend, ReadOnlyImageIsRefusedWhenItIsCreated) {
+  WriteZipcode(dir.path(), "GAME", EncodeZipcode(BlankImage()));
   WriteFile(dir / "out.D64", Bytes(10, 1));
   ::chmod((dir / "out.D64").c_str(), 0444);
-  ToolRun run = Run({"NOPARTS", "out"});
+  ToolRun run = Run({"GAME", "out"});
   EXPECT_EQ(run.output, kHead + "Runtime error 005 at 0030:0011.\r\n");
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(ReadFile(dir / "out.D64"), Bytes(10, 1));
   std::filesystem::create_directory(dir / "folder.D64");
-  EXPECT_EQ(Run({"NOPARTS", "folder"}).status, 5);
-  EXPECT_EQ(Run({"NOPARTS", "nodir/x"}).output, kHead + "Runtime error 003 at 0030:0011.\r\n");
+  EXPECT_EQ(Run({"GAME", "folder"}).status, 5);
+  EXPECT_EQ(Run({"GAME", "nodir/x"}).output, kHead + "Runtime error 003 at 0030:0011.\r\n");
 }
 
 TEST_F(Diskmend, PartFilesTakeOnlyTheirOwnTracks) {
@@ -224,6 +226,7 @@ TEST_F(Diskmend, LongNamesAreUsedWhole) {
     }
   }
   // A name part the host refuses as too long is path not found.
+  WriteZipcode(dir.path(), "GAME", disk);
   ToolRun run = Run({"GAME", std::string(300, 'n')});
   EXPECT_EQ(run.output, kHead + "Runtime error 003 at 0030:0011.\r\n");
   EXPECT_EQ(run.status, 3);
@@ -246,6 +249,7 @@ class BadRecord : public Diskmend {
     }
     part.insert(part.end(), tail.begin(), tail.end());
     WriteFile(dir / "1!GAME", part);
+    for (int later = 2; later <= 4; ++later) WriteFile(dir / (std::to_string(later) + "!GAME"), PartHeader(later));
     return Run({"GAME", "out"});
   }
   std::string Before() const {
@@ -341,13 +345,28 @@ TEST_F(Diskmend, FullStandardOutputEndsWith101) {
   EXPECT_EQ(Run({"GAME", "out"}, closed).status, 101);
 }
 
-TEST_F(Diskmend, InterruptWhileBlockedEndsWith255AndNoMessage) {
+TEST_F(Diskmend, InterruptWhileBlockedEndsByTheSignalAfterItsPendingOutput) {
+  WriteZipcode(dir.path(), "GAME", EncodeZipcode(BlankImage()));
   ASSERT_EQ(::mkfifo((dir / "out.D64").c_str(), 0644), 0);  // nobody reads it: the open blocks
   ToolOptions options;
   options.interrupt_after_ms = 200;
   ToolRun run = Run({"GAME", "out"}, options);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.output.find("Runtime error"), std::string::npos);
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_EQ(run.output, kHead);  // the banner was still pending in the pipe's piece
+}
+
+TEST_F(Diskmend, InterruptStopsTheShellLoopAroundIt) {
+  // The loop would run the tool three times; a death by SIGINT makes bash stop.
+  WriteZipcode(dir.path(), "GAME", EncodeZipcode(BlankImage()));
+  ASSERT_EQ(::mkfifo((dir / "out.D64").c_str(), 0644), 0);
+  std::string loop = "for i in 1 2 3; do \"$0\" GAME out; echo next; done; echo after";
+  ToolOptions options;
+  options.interrupt_after_ms = 200;
+  options.interrupt_group = true;
+  ToolRun run = RunTool("/bin/bash", {"-c", loop, DiskmendBinary()}, dir.path(), options);
+  EXPECT_EQ(run.output.find("next"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.signal == SIGINT || run.status == 130) << run.status;
 }
 
 }  // namespace

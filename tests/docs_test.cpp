@@ -133,10 +133,9 @@ ToolRun RunScenario(const Fact& fact) {
   } else {
     args = {"GAME", "out"};
     if (s == "usage") args = {};
-    if (s == "complete" || s == "size-limit")
-      WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
+    // Every part is there unless the scenario is about a missing one.
+    if (s != "missing-part") WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
     if (s == "size-limit") options.file_size_limit = 1000;
-    if (s == "closed-output") WriteZipcode(dir.path(), "GAME", EncodeZipcode(Bytes(kImageSize, 0)));
     if (s == "image-is-a-part") {
       WriteZipcode(dir.path(), "GAME.d64", EncodeZipcode(Bytes(kImageSize, 0)));
       args = {"GAME.d64", "2!GAME.d64"};
@@ -174,7 +173,8 @@ TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
   for (const Fact& fact : facts) {
     SCOPED_TRACE(fact.tool + " " + fact.scenario);
     ToolRun run = RunScenario(fact);
-    EXPECT_EQ(run.status, fact.status);
+    // As a shell shows it: a death by a signal is 128 plus its number.
+    EXPECT_EQ(run.signal != 0 ? 128 + run.signal : run.status, fact.status);
     EXPECT_NE(run.output.find(fact.text), std::string::npos) << run.output;
     const std::string& page = man.at(fact.tool);
     if (fact.text.starts_with("Runtime error ")) {

@@ -19,7 +19,7 @@ namespace {
 using testing_support::DirSearchTest;
 using testing_support::ScratchDir;
 
-TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
+TEST(CommandLine, EveryArgumentIsOneWholeWord) {
   struct Case {
     std::vector<const char*> argv;
     std::vector<std::string> words;
@@ -27,11 +27,11 @@ TEST(CommandLine, SplitsJoinedArgumentsAtEveryByteUpToBlank) {
   const Case cases[] = {
       {{"prog"}, {}},
       {{"prog", "a", "b"}, {"a", "b"}},
-      {{"prog", "a b", "c"}, {"a", "b", "c"}},   // a blank inside an argument splits it
-      {{"prog", "", "x"}, {"x"}},                // an empty argument disappears
-      {{"prog", "\"a b\""}, {"\"a", "b\""}},     // quotes mean nothing
-      {{"prog", "a\tb\001c"}, {"a", "b", "c"}},  // control bytes separate too
-      {{"prog", "  lead", "trail  "}, {"lead", "trail"}},
+      {{"prog", "my disk.d64", "c"}, {"my disk.d64", "c"}},  // a blank inside an argument stays
+      {{"prog", "", "x", " \t "}, {"x"}},                     // an empty or blank one is none
+      {{"prog", "\"a b\""}, {"\"a b\""}},                    // the shell's quotes are gone already
+      {{"prog", "a\tb\001c"}, {"a\tb\001c"}},
+      {{"prog", "  lead", "trail  "}, {"  lead", "trail  "}},
       {{"prog", "\xe9t\xe9"}, {"\xe9t\xe9"}},  // bytes above $7F belong to words
   };
   for (const Case& c : cases) {

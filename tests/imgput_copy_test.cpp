@@ -400,21 +400,20 @@ TEST_F(ImgputCopy, MapPromisingMoreThanItHolds) {
   EXPECT_EQ(run.output, Report(664) + Refused("A.PRG", 2));
   EXPECT_EQ(Image(), image);
 
-  // One free block in the maps: the file's first block ends its chain.
+  // One free block in the maps: the file does not fit after its first block. It gets
+  // no entry (a shorter file under its name would pass for the whole one), and its
+  // block is free again, so the next file can have it.
   image[kBamOffset + 4 * 35 + 3] = 0x01;  // 35/16
   Put("DISK.D64", image);
   Put("B.PRG", Pattern(10));
   run = Run("*.PRG");
-  EXPECT_EQ(run.output,
-            Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Refused("B.PRG", 0));
+  EXPECT_EQ(run.output, Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Copied("B.PRG", 0, 1));
   EXPECT_EQ(run.status, 0);
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 1u);
+  EXPECT_EQ(contents.files[0].name, "B.PRG");
   EXPECT_EQ(contents.files[0].chain, (std::vector<std::pair<int, int>>{{35, 16}}));
-  Bytes first_block = Pattern(600);
-  first_block.resize(254);
-  EXPECT_EQ(contents.files[0].data, first_block);
-  EXPECT_EQ(At(Image(), 35, 16)[1], 255);
+  EXPECT_EQ(contents.files[0].data, Pattern(10));
 }
 
 TEST_F(ImgputCopy, FillsABlankImageToItsLastBlockAndLastSlot) {

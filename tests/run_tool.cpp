@@ -35,10 +35,23 @@ void WaitForInterruptHandler(pid_t pid) {
   }
 }
 
-void Interrupt(pid_t pid, int after_ms) {
-  WaitForInterruptHandler(pid);
+// The first child of a process, once it has one (up to 10 s); 0 if none shows.
+pid_t FirstChild(pid_t pid) {
+  std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream in(children);
+    pid_t child = 0;
+    if (in >> child && child > 0) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+void Interrupt(pid_t pid, int after_ms, bool group) {
+  pid_t target = group ? FirstChild(pid) : pid;
+  if (target > 0) WaitForInterruptHandler(target);
   std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-  ::kill(pid, SIGINT);
+  ::kill(group ? -pid : pid, SIGINT);
 }
 
 }  // namespace
@@ -87,6 +100,7 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGINT, SIG_DFL);
+    if (options.interrupt_group) ::setpgid(0, 0);
     if (UnderWine()) ::setenv("WINEDEBUG", "-all", 1);
     ::execv(argv[0], argv.data());
     _exit(127);
@@ -98,9 +112,10 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   }
   std::thread interrupter;
   if (options.stall_output && options.interrupt_after_ms >= 0) {
-    Interrupt(pid, options.interrupt_after_ms);
+    Interrupt(pid, options.interrupt_after_ms, options.interrupt_group);
   } else if (options.interrupt_after_ms >= 0) {
-    interrupter = std::thread([pid, ms = options.interrupt_after_ms] { Interrupt(pid, ms); });
+    interrupter = std::thread(
+        [pid, ms = options.interrupt_after_ms, group = options.interrupt_group] { Interrupt(pid, ms, group); });
   }
   ToolRun run;
   char buffer[4096];

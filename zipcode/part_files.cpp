@@ -26,6 +26,21 @@ void HostPartFiles::ClosePart(PartInput& part) {
   host::Close(file, kSiteClosePart);
 }
 
+bool HostPartFiles::CanOpen(std::string_view name) {
+  host::File file;
+  return host::TryOpenExisting(name, file) == 0;  // closed again as it goes
+}
+
+bool AllPartsCanBeOpened(PartSource& parts, std::string_view disk_name) {
+  for (const std::string& name : PartFileNames(disk_name)) {
+    if (!parts.CanOpen(name)) {
+      host::WriteLine(kErrorOpeningFile);
+      return false;
+    }
+  }
+  return true;
+}
+
 int16_t OpenPartFile(RunState& state, PartSource& parts, uint8_t part) {
   if (part > 1) parts.ClosePart(state.Part);
   if (!parts.OpenPart(PartFileName(part, state.DiskName), kPartTable[part].header_length, state.Part)) {

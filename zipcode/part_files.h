@@ -20,6 +20,8 @@ class PartSource {
   // false when it cannot be opened.
   virtual bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) = 0;
   virtual void ClosePart(PartInput& part) = 0;
+  // True when the part file can be opened as OpenPart opens it (it is closed again).
+  virtual bool CanOpen(std::string_view name) = 0;
 };
 
 // Part files on the host, opened as every existing file is (reading and writing).
@@ -27,7 +29,12 @@ class HostPartFiles : public PartSource {
  public:
   bool OpenPart(std::string_view name, uint32_t header_length, PartInput& part) override;
   void ClosePart(PartInput& part) override;
+  bool CanOpen(std::string_view name) override;
 };
+
+// True when all four part files of the disk can be opened; else "Error opening
+// file" is written.
+[[nodiscard]] bool AllPartsCanBeOpened(PartSource& parts, std::string_view disk_name);
 
 // Closes the previous part file (for part 2 on) and opens part n at its first record:
 // 0. When it cannot be opened: "Error opening file" and 1.

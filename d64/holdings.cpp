@@ -1,0 +1,47 @@
+#include "d64/holdings.h"
+
+namespace d64 {
+
+std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
+  std::vector<HeldChain> chains;
+  if (entry.IsArt()) return chains;
+  chains.push_back({entry.First(), "chain"});
+  if (entry.FileType() == kTypeRel) {
+    chains.push_back({entry.Side(), "side-sector chain"});
+  } else if (entry.IsGeos()) {
+    if (entry.Side().track != 0) chains.push_back({entry.Side(), "info block"});
+    // The index block lists 127 record chains as track and sector pairs.
+    const uint8_t* index = entry.IsVlir() ? image.Sector(entry.First()) : nullptr;
+    for (unsigned pair = kBlockData; index != nullptr && pair + 1 < kSectorSize; pair += 2) {
+      if (index[pair] != 0) chains.push_back({{index[pair], index[pair + 1]}, "record chain"});
+    }
+  }
+  return chains;
+}
+
+bool BlockSet::Has(Block block) const {
+  std::optional<uint16_t> number = geometry_->BlockNumber(block);
+  return number && bits_[*number];
+}
+
+void BlockSet::Add(Block block) {
+  if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = true;
+}
+
+BlockSet HeldBlocks(const MemoryDisk& image) {
+  BlockSet held(image.geometry());
+  held.Add(kBamBlock);
+  Directory directory = ReadDirectory(image);
+  for (Block sector : directory.sectors) held.Add(sector);
+  for (const DirSlot& entry : directory.entries) {
+    for (const HeldChain& chain : ChainsOf(image, entry)) {
+      (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+        held.Add(block);
+        return true;
+      });
+    }
+  }
+  return held;
+}
+
+}  // namespace d64
