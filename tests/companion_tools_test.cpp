@@ -375,4 +375,55 @@ TEST_F(Companion, BadImagesGetALineAndAStatusNeverACrash) {
   }
 }
 
+TEST_F(Companion, AFileThatCouldNotBeFinishedIsRemovedSoTheCommandCanBeRunAgain) {
+  // A file-size limit stands for a full disk: the write fails with error 101, and
+  // nothing half made stays behind.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "BIG", 8);
+  std::vector<std::pair<int, int>> chain;
+  for (int s = 16; s >= 9; --s) chain.push_back({35, s});
+  PutChain(image, chain, Data(254 * 8, 9));
+  WriteFile(dir / "disk.d64", image);
+  ToolOptions limited;
+  limited.file_size_limit = 1000;
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> made;
+  } cases[] = {
+      {"IMGNEW", {"new.d64"}, {"new.d64"}},
+      {"IMGGET", {"disk.d64"}, {"BIG.prg"}},
+      {"diskzip", {"disk.d64", "Z"}, {"1!Z", "2!Z", "3!Z", "4!Z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ToolRun run = RunTool(ToolBinary(c.program), c.args, dir.path(), limited);
+    EXPECT_EQ(run.status, 101) << run.output;
+    for (const std::string& name : c.made) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(Run(c.program, c.args).status, 0);  // the same command, run again
+    for (const std::string& name : c.made) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  }
+  EXPECT_EQ(ReadFile(dir / "disk.d64"), image);
+}
+
+TEST_F(Companion, ImgcheckCallsAShortImageAProblem) {
+  Bytes image = BlankImage();
+  image.resize(91904);  // up to track 18 sector 2
+  WriteFile(dir / "short.d64", image);
+  ToolRun run = Run("IMGCHECK", {"short.d64"});
+  EXPECT_NE(run.output.find("The image is 91,904 bytes: a 35-track image has 174,848.\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(Companion, AWordWithABlankIsOneWord) {
+  WriteFile(dir / "my disk.d64", BlankImage("MY DISK"));
+  ToolRun run = Run("IMGDIR", {"my disk.d64"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("664 BLOCKS FREE."), std::string::npos);
+  EXPECT_EQ(Run("IMGNEW", {"new disk.d64"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "new disk.d64"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+}
+
 }  // namespace

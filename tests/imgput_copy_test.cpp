@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
@@ -439,6 +441,80 @@ TEST_F(ImgputCopy, FillsABlankImageToItsLastBlockAndLastSlot) {
   // The directory is full now, and so is the disk.
   Put("G.PRG", Pattern(1));
   EXPECT_EQ(Run("G.PRG").output, Report(0) + Refused("G.PRG", 0));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+class ImgputKeepsWhatIsThere : public ImgputCopy {};
+
+TEST_F(ImgputKeepsWhatIsThere, TheImageNamedExactlyAsTypedWins) {
+  // Two images whose names differ only in case: each run writes the one it names.
+  Put("Game.d64", BlankImage());
+  Put("game.d64", BlankImage());
+  Put("A.PRG", Pattern(100));
+  ToolRun run = Run("A.PRG", "game.d64");
+  EXPECT_EQ(run.output, Report(664, "game.d64") + Copied("A.PRG", 0, 1));
+  EXPECT_EQ(ReadFile(dir / "Game.d64"), BlankImage());
+  EXPECT_EQ(ReadImage(ReadFile(dir / "game.d64")).files.size(), 1u);
+  // A word that matches only without case still finds its image.
+  std::filesystem::remove(dir / "game.d64");
+  EXPECT_EQ(Run("A.PRG", "GAME.D64").output, Report(664, "Game.d64") + Copied("A.PRG", 0, 1));
+}
+
+TEST_F(ImgputKeepsWhatIsThere, StaleMapNeverHandsOutTheBlocksOfAFile) {
+  // OLD's chain lies where IMGPUT would write first (35/16 down), and the map calls
+  // its blocks free, as on real disks whose map went stale.
+  Bytes image = BlankImage();
+  Bytes old = Pattern(254 * 20 + 100, 7);
+  std::vector<std::pair<int, int>> chain;
+  for (int s = 16; s >= 0; --s) chain.push_back({35, s});
+  for (int s = 16; s >= 13; --s) chain.push_back({34, s});
+  PutChain(image, chain, old);
+  PutEntry(image, 1, 0, 0x82, 35, 16, "OLD", 21);
+  for (auto [t, s] : chain) image[kBamOffset + 4 * t + 1 + s / 8] |= static_cast<uint8_t>(1 << (s % 8));
+  image[kBamOffset + 4 * 35] = 17;
+  image[kBamOffset + 4 * 34] = 17;
+  Put("DISK.D64", image);
+  Bytes big = Pattern(254 * 60, 3);
+  Put("BIG.PRG", big);
+  ToolRun run = Run("BIG.PRG");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Copied"), std::string::npos);
+  ImageContents contents = ReadImage(Image());
+  ASSERT_EQ(contents.files.size(), 2u);
+  EXPECT_EQ(contents.files[0].name, "OLD");
+  EXPECT_EQ(contents.files[0].data, old);
+  EXPECT_EQ(contents.files[1].data, big);
+  EXPECT_EQ(contents.files[1].first_track, 34);  // the first block no chain holds
+  EXPECT_EQ(contents.files[1].first_sector, 12);
+}
+
+TEST_F(ImgputKeepsWhatIsThere, RunsStartedTogetherTakeTurns) {
+  Put("DISK.D64", BlankImage());
+  std::vector<Bytes> files;
+  for (int i = 0; i < 4; ++i) {
+    files.push_back(Pattern(254 * 30 + static_cast<size_t>(i), static_cast<uint8_t>(i + 1)));
+    Put("F" + std::to_string(i) + ".PRG", files.back());
+  }
+  std::vector<std::thread> runs;
+  std::vector<ToolRun> results(4);
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back([&, i] { results[i] = Run("F" + std::to_string(i) + ".PRG"); });
+  }
+  for (std::thread& t : runs) t.join();
+  for (const ToolRun& r : results) EXPECT_EQ(r.status, 0) << r.output;
+  ImageContents contents = Contents();
+  ASSERT_EQ(contents.files.size(), 4u);
+  std::vector<Bytes> back;
+  for (const ImageFile& f : contents.files) back.push_back(f.data);
+  std::sort(back.begin(), back.end(), [](const Bytes& a, const Bytes& b) { return a.size() < b.size(); });
+  EXPECT_EQ(back, files);
+  ToolRun check = RunTool(ToolBinary("IMGCHECK"), {"DISK.D64"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.output;
 }
 
 }  // namespace

@@ -25,12 +25,17 @@ class UnderWindows : public ::testing::Test {
   ScratchDir dir;
 };
 
-TEST_F(UnderWindows, QuotesOfTheRawCommandLineAreKeptAsBytes) {
-  // wine puts an argument holding a blank in quotes: "NO SUCH.D64" reaches the tool
-  // as the two words "NO and SUCH.D64".
-  ToolRun run = RunTool(ToolBinary("IMGPUT"), {"NO SUCH.D64"}, dir.path());
-  EXPECT_EQ(run.output, kImgput + "ERROR: Unable to find \"NO\r\n\r\n");
-  EXPECT_EQ(run.status, 0);
+TEST_F(UnderWindows, AQuotedStretchOfTheRawCommandLineIsOneWord) {
+  // wine puts an argument holding a blank in quotes: "MY DISK.D64" reaches the tool
+  // as the one word MY DISK.D64, and an empty argument as "", which is no word.
+  WriteFile(dir / "MY DISK.D64", BlankImage());
+  WriteFile(dir / "A B.PRG", Bytes(10, 1));
+  ToolRun run = RunTool(ToolBinary("IMGPUT"), {"MY DISK.D64", "A B.PRG"}, dir.path());
+  EXPECT_EQ(run.output, kImgput +
+                            "Disk Image File: MY DISK.D64\r\n     664 blocks free.\r\n"
+                            "   A B.PRG - 0 blocks... o  Copied\r\n");
+  run = RunTool(ToolBinary("IMGPUT"), {""}, dir.path());
+  EXPECT_EQ(run.output, kImgput + "Usage: IMGPUT <.D64 file> <file>\r\n");
 }
 
 TEST_F(UnderWindows, ShortNamesNeverMatch) {
