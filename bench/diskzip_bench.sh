@@ -3,9 +3,10 @@
 # file, run in pairs side by side, as the median of the pairs' ratios (target at most
 # 1.2); then its system calls by kind against the floor: the test of the standard
 # streams, the signal handlers, the terminal test, the four part files tested for
-# (newfstatat each), the image opened for reading and read in one read into a buffer
-# (openat, newfstatat, read, close, mmap), each part file created exclusively, written
-# in one write and closed, the console output, and the buffer freed at the end.
+# (newfstatat each), the image opened for reading, locked for reading and read in one
+# read into a buffer (openat, newfstatat, flock, read, close, mmap), each part file
+# created exclusively, written in one write and closed, the console output, and the
+# buffer freed at the end.
 # Usage: bench/diskzip_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,5 +39,5 @@ strace -f -o trace.txt "$diskzip" typical.d64 TYP >console.out
 console=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 5" "openat 5" "read 1" "mmap 1" "munmap 1" \
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 5" "openat 5" "flock 1" "read 1" "mmap 1" "munmap 1" \
   "write $((4 + console))" "close 5" "exit_group 1"

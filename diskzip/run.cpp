@@ -65,6 +65,7 @@ int Run(const host::CommandLine& command_line) {
   std::vector<uint8_t> bytes(d64::kD64.ImageSize());
   host::File file;
   host::OpenForReading(command_line.Word(1), file, kSiteOpenImage);
+  host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
   host::ReadExact(file, bytes.data(), bytes.size(), kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   const d64::MemoryDisk image(d64::kD64, std::move(bytes));
