@@ -21,11 +21,21 @@ MemoryDisk LoadImage(std::string_view name, ImageLock lock) {
   return MemoryDisk(kD64, std::move(bytes));
 }
 
-std::optional<MemoryDisk> LoadImageWithDirectory(std::string_view name) {
-  MemoryDisk image = LoadImage(name);
-  if (image.HoldsDirectory()) return image;
-  host::WriteLine(kImageTooShort);
-  return std::nullopt;
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+  host::File file;
+  if (int error = host::TryOpenForReading(name, file); error != 0) {
+    host::ReportRuntimeError(error, kSiteOpenImage, name);
+    return {std::nullopt, host::RuntimeErrorStatus(error)};
+  }
+  host::LockFile(file, host::kSharedLock);
+  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
+  host::Close(file, kSiteCloseImage);
+  MemoryDisk image(kD64, std::move(bytes));
+  if (!image.HoldsDirectory()) {
+    host::WriteErrorLine(kImageTooShort);
+    return {std::nullopt, refusal_status};
+  }
+  return {std::move(image), 0};
 }
 
 }  // namespace d64

@@ -19,8 +19,13 @@ MemoryDisk LoadImage(std::string_view name, ImageLock lock = ImageLock::kTakeSha
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
 
-// Loads an image for a tool that reads its directory. None for one too short to hold
-// it, once that line is written.
-[[nodiscard]] std::optional<MemoryDisk> LoadImageWithDirectory(std::string_view name);
+// An image loaded for a tool that reads its directory, or why not: the runtime error
+// number of a failed open (its line written, the run goes on), or the refusal of an
+// image too short to hold a directory (its line written).
+struct LoadedImage {
+  std::optional<MemoryDisk> image;
+  int status = 0;  // when there is no image
+};
+[[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
 
 }  // namespace d64

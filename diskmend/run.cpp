@@ -19,7 +19,7 @@ int RebuildTracks(zipcode::RunState& state, DiskIo& io, d64::Disk& image) {
     if (uint8_t part = zipcode::PartStartingAt(track);
         part != 0 && zipcode::OpenPartFile(state, parts, part) != 0) {
       io.CloseImage();
-      return host::kFailureStatus;
+      return host::kMendFailureStatus;
     }
     state.SectorSeen.fill(0);
     host::Write("Track " + std::to_string(track) + " ");
@@ -27,7 +27,7 @@ int RebuildTracks(zipcode::RunState& state, DiskIo& io, d64::Disk& image) {
       if (zipcode::DecodeSectorRecord(state) != 0) {
         parts.ClosePart(state.Part);
         io.CloseImage();
-        return host::kFailureStatus;
+        return host::kMendFailureStatus;
       }
     }
     image.WriteTrack(track, state.TrackBuffer.data());
@@ -52,17 +52,17 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
   // Creating the image would destroy the input when it is one of the part files.
   if (io.IsOneOf(image_name, zipcode::PartFileNames(state.DiskName))) {
     host::WriteLine(zipcode::kErrorOpeningFile);
-    return host::kFailureStatus;
+    return host::kMendFailureStatus;
   }
   // A missing or unreadable part (a mistyped disk name) leaves the image untouched.
-  if (!zipcode::AllPartsCanBeOpened(io.Parts(), state.DiskName)) return host::kFailureStatus;
+  if (!zipcode::AllPartsCanBeOpened(io.Parts(), state.DiskName)) return host::kMendFailureStatus;
   d64::Disk& image = io.CreateImage(image_name);
   return RebuildTracks(state, io, image);
 }
 
-int RunOnHostFiles(const host::CommandLine& command_line) {
+int RunOnHostFiles(const host::Invocation& invocation) {
   HostDiskIo io;
-  return Run(command_line, io);
+  return Run(invocation.words, io);
 }
 
 }  // namespace diskmend

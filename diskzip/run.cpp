@@ -20,7 +20,7 @@ constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
 
 void RefuseExisting(const std::string& name) {
-  host::WriteLine("ERROR: " + name + " already exists");
+  host::WriteErrorLine("ERROR: " + name + " already exists");
 }
 
 }  // namespace
@@ -53,13 +53,14 @@ std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool
   return bytes;
 }
 
-int Run(const host::CommandLine& command_line) {
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& command_line = invocation.words;
   std::array<std::string, zipcode::kParts> names = zipcode::PartFileNames(command_line.Word(2));
   // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced.
   for (const std::string& name : names) {
     if (host::Exists(name)) {
       RefuseExisting(name);
-      return host::kFailureStatus;
+      return host::kRefusalStatus;
     }
   }
   std::vector<uint8_t> bytes(d64::kD64.ImageSize());
@@ -71,12 +72,12 @@ int Run(const host::CommandLine& command_line) {
   const d64::MemoryDisk image(d64::kD64, std::move(bytes));
 
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
-    std::vector<uint8_t> part_bytes = EncodePart(image, part, true);
+    std::vector<uint8_t> part_bytes = EncodePart(image, part, !invocation.Quiet());
     host::File out;
     if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
       host::RemoveUnfinishedFiles();
       RefuseExisting(names[part - 1]);
-      return host::kFailureStatus;
+      return host::kRefusalStatus;
     }
     // A Zipcode disk is its four parts: the parts of a run that does not finish all go.
     host::RemoveIfUnfinished(names[part - 1]);

@@ -11,6 +11,7 @@
 #include "d64/directory.h"
 #include "d64/memory_disk.h"
 #include "host/console.h"
+#include "host/program.h"
 #include "host/files.h"
 #include "imgcheck/run.h"
 #include "imgdir/run.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
   if (!image.HoldsDirectory()) return 0;
   int status = imgdir::ListDirectory(image);
-  if (status != 0 && status != host::kFailureStatus) __builtin_trap();
+  if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   (void)imgcheck::CheckImage(image);
   d64::Directory directory = d64::ReadDirectory(image);
   if (directory.sectors.size() > d64::kDirectorySectors + 1u) __builtin_trap();

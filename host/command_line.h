@@ -18,13 +18,14 @@ class CommandLine {
   CommandLine(int argc, const char* const* argv);
   // A command line's text behind the program's name, split as on Windows.
   explicit CommandLine(std::string_view tail);
+  // Words already split; an empty or blank one counts as none.
+  explicit CommandLine(std::vector<std::string> words);
 
   int Count() const { return static_cast<int>(words_.size()); }
   // Word n, counted from 1; the empty text beyond the count.
   std::string Word(int n) const;
 
  private:
-  explicit CommandLine(std::vector<std::string> words);
 
   std::vector<std::string> words_;
 };

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/command_line.h"
+#include "host/program.h"
 
 namespace host::platform {
 
@@ -8,6 +9,10 @@ namespace host::platform {
 // it itself.
 std::vector<std::string> CommandWords(int /*argc*/, const char* const* /*argv*/) {
   return SplitCommandText(TextBehindProgramName(GetCommandLineA()));
+}
+
+bool IsHostHelpWord(std::string_view word) {
+  return word == "/?";
 }
 
 }  // namespace host::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "host/console_platform.h"
 #include "host/io_error.h"
@@ -16,6 +17,7 @@ constexpr Site kSiteConsoleFlush{0x0001, 0x0020};
 constexpr size_t kPieceSize = 128;
 
 struct ConsoleState {
+  ConsoleStyle style = ConsoleStyle::kDos;
   bool checked = false;
   bool terminal = false;
   bool discard = false;
@@ -37,8 +39,26 @@ int WriteAll(const char* data, size_t size) {
   return platform::WriteStdout(data, size);
 }
 
+std::string_view LineEnd() {
+  return g_console.style == ConsoleStyle::kDos ? std::string_view("\r\n") : platform::kHostLineEnd;
+}
+
+// Standard error takes whole lines at once, unbuffered; what standard output still
+// holds goes first, so a terminal shows both in the order they were made.
+int WriteErrorText(std::string_view text, bool final_line = false) {
+  size_t count = g_console.pending_count;
+  g_console.pending_count = 0;
+  if (count > 0) {
+    // The report of a failing standard output still reaches standard error.
+    if (int error = WriteAll(g_console.pending, count); error != 0 && !final_line) return error;
+  }
+  std::string line(text);
+  line += LineEnd();
+  return platform::WriteStderr(line.data(), line.size());
+}
+
 void WriteOrFail(const char* data, size_t size, Site site) {
-  if (int error = WriteAll(data, size); error != 0) FatalIoError(error, site);
+  if (int error = WriteAll(data, size); error != 0) FatalIoError(error, site, "standard output");
 }
 
 void Emit(const char* data, size_t size) {
@@ -62,6 +82,14 @@ void Emit(const char* data, size_t size) {
 
 }  // namespace
 
+void SetConsoleStyle(ConsoleStyle style) {
+  g_console.style = style;
+}
+
+ConsoleStyle CurrentConsoleStyle() {
+  return g_console.style;
+}
+
 void Write(std::string_view text) {
   Emit(text.data(), text.size());
 }
@@ -78,16 +106,22 @@ void WriteNumber(long value) {
 
 void WriteLine(std::string_view text) {
   // One statement: the text and its line end leave together on a terminal.
+  std::string_view end = LineEnd();
   char line[258];
-  if (text.size() + 2 <= sizeof line) {
+  if (text.size() + end.size() <= sizeof line) {
     if (!text.empty()) std::memcpy(line, text.data(), text.size());
-    line[text.size()] = '\r';
-    line[text.size() + 1] = '\n';
-    Emit(line, text.size() + 2);
+    std::memcpy(line + text.size(), end.data(), end.size());
+    Emit(line, text.size() + end.size());
   } else {
     Emit(text.data(), text.size());
-    Emit("\r\n", 2);
+    Emit(end.data(), end.size());
   }
+}
+
+void WriteErrorLine(std::string_view text) {
+  if (g_console.style == ConsoleStyle::kDos) return WriteLine(text);
+  if (g_console.discard) return;
+  if (int error = WriteErrorText(text); error != 0) FatalIoError(error, kSiteConsoleWrite, "standard error");
 }
 
 void ExitProgram(int status) {
@@ -106,6 +140,10 @@ void WritePendingOutput() {
 
 void WriteFinalLine(std::string_view text) {
   if (g_console.discard) return;
+  if (g_console.style == ConsoleStyle::kHost) {
+    (void)WriteErrorText(text, true);
+    return;
+  }
   size_t count = g_console.pending_count;
   g_console.pending_count = 0;
   if (count > 0 && WriteAll(g_console.pending, count) != 0) return;

@@ -1,5 +1,8 @@
 #pragma once
-// Console output: everything goes to standard output, lines end with CR LF.
+// Console output in one of two styles. The DOS style, IMGPUT's and diskmend's:
+// everything goes to standard output and lines end with CR LF. The host style, the
+// companion tools': lines end as the host's do (LF on Linux, CR LF on Windows), and
+// refusals and errors go to standard error.
 //
 // Each call below is one output statement. On a terminal a statement is written out
 // as soon as it is made, so progress marks appear one by one. Otherwise output is
@@ -16,15 +19,23 @@ namespace host {
 // write that reaches it is error 103.
 void GuardStandardStreams();
 
+enum class ConsoleStyle { kDos, kHost };
+void SetConsoleStyle(ConsoleStyle style);
+ConsoleStyle CurrentConsoleStyle();
+
 void Write(std::string_view text);
 void Write(char c);
 void WriteNumber(long value);
 void WriteLine(std::string_view text = {});
+// A refusal or an error: in the host style a line of standard error (after what is
+// pending on standard output); in the DOS style a line like any other.
+void WriteErrorLine(std::string_view text);
 
 // Ends the run normally: pending output is written, then the process exits.
 [[noreturn]] void ExitProgram(int status);
 
-// Writes pending output and one last line, ignoring failures (used by the fatal report).
+// Writes pending output and one last line, ignoring failures (used by the fatal report):
+// to standard error in the host style.
 void WriteFinalLine(std::string_view text);
 // Writes pending output, ignoring failures; for the end of a run by a signal.
 void WritePendingOutput();

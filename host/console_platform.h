@@ -9,5 +9,10 @@ namespace host::platform {
 bool StdoutIsTerminal();
 // Writes all of data to standard output: 0, or the error number of the failure.
 int WriteStdout(const char* data, size_t size);
+// The same for standard error.
+int WriteStderr(const char* data, size_t size);
+
+// How the host's own text files end a line.
+extern const char* const kHostLineEnd;
 
 }  // namespace host::platform

@@ -31,10 +31,13 @@ bool StdoutIsTerminal() {
   return ::isatty(kStdout) == 1;
 }
 
-int WriteStdout(const char* data, size_t size) {
-  if (g_stdout_closed) return kFileNotOpen;  // only /dev/null stands in for it
+const char* const kHostLineEnd = "\n";
+
+namespace {
+
+int WriteTo(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(kStdout, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorNumberFor(errno);
@@ -44,6 +47,17 @@ int WriteStdout(const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteStdout(const char* data, size_t size) {
+  if (g_stdout_closed) return kFileNotOpen;  // only /dev/null stands in for it
+  return WriteTo(kStdout, data, size);
+}
+
+int WriteStderr(const char* data, size_t size) {
+  return WriteTo(2, data, size);
 }
 
 }  // namespace platform

@@ -11,9 +11,25 @@ HANDLE Stdout() {
   return GetStdHandle(STD_OUTPUT_HANDLE);
 }
 
+bool Usable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
 bool HasStdout() {
-  HANDLE out = Stdout();
-  return out != nullptr && out != INVALID_HANDLE_VALUE;
+  return Usable(Stdout());
+}
+
+int WriteTo(HANDLE out, const char* data, size_t size) {
+  if (!Usable(out)) return kFileNotOpen;
+  while (size > 0) {
+    DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(out, data, chunk, &written, nullptr)) return ErrorNumberFor(static_cast<int>(GetLastError()));
+    if (written == 0) return kShortWrite;
+    data += written;
+    size -= written;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -28,19 +44,15 @@ bool StdoutIsTerminal() {
   return HasStdout() && GetFileType(Stdout()) == FILE_TYPE_CHAR;
 }
 
+const char* const kHostLineEnd = "\r\n";
+
 // The bytes go out unchanged, with no code-page translation.
 int WriteStdout(const char* data, size_t size) {
-  if (!HasStdout()) return kFileNotOpen;
-  while (size > 0) {
-    DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(Stdout(), data, chunk, &written, nullptr))
-      return ErrorNumberFor(static_cast<int>(GetLastError()));
-    if (written == 0) return kShortWrite;
-    data += written;
-    size -= written;
-  }
-  return 0;
+  return WriteTo(Stdout(), data, size);
+}
+
+int WriteStderr(const char* data, size_t size) {
+  return WriteTo(GetStdHandle(STD_ERROR_HANDLE), data, size);
 }
 
 }  // namespace platform

@@ -10,13 +10,13 @@ namespace host {
 // What both platforms build on their own opens, reads and writes.
 
 void OpenExisting(std::string_view name, File& file, Site site) {
-  if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site);
+  if (int error = TryOpenExisting(name, file); error != 0) FatalIoError(error, site, name);
 }
 
 namespace {
 
 void RequireOpen(const File& file, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site, file.name);
 }
 
 // Reads until size bytes came or the file ended; from the offset when one is given.
@@ -29,7 +29,7 @@ size_t ReadFrom(File& file, void* buffer, size_t size, const uint64_t* offset, S
   while (done < size) {
     uint64_t at = offset != nullptr ? *offset + done : 0;
     long long n = platform::ReadSome(file, out + done, size - done, offset != nullptr ? &at : nullptr);
-    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
+    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site, file.name);
     if (n == 0) break;
     done += static_cast<size_t>(n);
     if (file.regular) break;
@@ -45,8 +45,8 @@ void WriteFrom(File& file, const void* data, size_t size, const uint64_t* offset
   while (done < size) {
     uint64_t at = offset != nullptr ? *offset + done : 0;
     long long n = platform::WriteSome(file, in + done, size - done, offset != nullptr ? &at : nullptr);
-    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site);
-    if (n == 0) FatalIoError(kShortWrite, site);
+    if (n < 0) FatalIoError(static_cast<int>(-1 - n), site, file.name);
+    if (n == 0) FatalIoError(kShortWrite, site, file.name);
     done += static_cast<size_t>(n);
   }
 }
@@ -59,6 +59,7 @@ File& File::operator=(File&& other) noexcept {
     handle = other.handle;
     regular = other.regular;
     size = other.size;
+    name = std::move(other.name);
     other.handle = kNone;
   }
   return *this;
@@ -78,7 +79,7 @@ void WriteExact(File& file, const void* data, size_t size, Site site) {
 
 void ReadExactAt(File& file, uint32_t offset, void* buffer, size_t size, Site site) {
   uint64_t at = offset;
-  if (ReadFrom(file, buffer, size, &at, site) != size) FatalIoError(kReadPastEnd, site);
+  if (ReadFrom(file, buffer, size, &at, site) != size) FatalIoError(kReadPastEnd, site, file.name);
 }
 
 void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Site site) {
@@ -87,7 +88,7 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
 }
 
 void ReadExact(File& file, void* buffer, size_t size, Site site) {
-  if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site);
+  if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site, file.name);
 }
 
 namespace {

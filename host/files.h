@@ -24,7 +24,8 @@ class File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept : handle(other.handle), regular(other.regular), size(other.size) {
+  File(File&& other) noexcept
+      : handle(other.handle), regular(other.regular), size(other.size), name(std::move(other.name)) {
     other.handle = kNone;
   }
   File& operator=(File&& other) noexcept;
@@ -38,6 +39,7 @@ class File {
   intptr_t handle = kNone;
   bool regular = false;  // a read that comes back short has met the end of the file
   uint64_t size = 0;     // the length the open found
+  std::string name;      // the name it was opened by, for a runtime error's line
 };
 
 // Opens an existing file for reading and writing; 0 or the error number.
@@ -46,6 +48,8 @@ void OpenExisting(std::string_view name, File& file, Site site);
 // Opens an existing file for reading only: a read-only file or medium is fine, a
 // directory is error 5.
 void OpenForReading(std::string_view name, File& file, Site site);
+// The same; 0 or the error number.
+int TryOpenForReading(std::string_view name, File& file);
 
 // Creates the file or empties an existing one, for writing. A read-only file or a
 // directory of that name gives error 5 and is left as it is. The file is locked for

@@ -19,15 +19,16 @@ int Fd(const File& file) {
   return static_cast<int>(file.handle);
 }
 
-void Adopt(File& file, int fd, bool regular, off_t size = 0) {
+void Adopt(File& file, std::string_view name, int fd, bool regular, off_t size = 0) {
   file = File();
+  file.name = name;
   file.handle = fd;
   file.regular = regular;
   file.size = size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
 void RequireOpen(const File& file, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site, file.name);
 }
 
 // Opens name with flags and learns what it is; 0 or the error number. A directory is
@@ -46,7 +47,7 @@ int OpenChecked(std::string_view name, int flags, File& file) {
     ::close(fd);
     return kAccessDenied;
   }
-  Adopt(file, fd, S_ISREG(st.st_mode), st.st_size);
+  Adopt(file, name, fd, S_ISREG(st.st_mode), st.st_size);
   return 0;
 }
 
@@ -56,22 +57,26 @@ int TryOpenExisting(std::string_view name, File& file) {
   return OpenChecked(name, O_RDWR, file);
 }
 
+int TryOpenForReading(std::string_view name, File& file) {
+  return OpenChecked(name, O_RDONLY, file);
+}
+
 void OpenForReading(std::string_view name, File& file, Site site) {
-  if (int error = OpenChecked(name, O_RDONLY, file); error != 0) FatalIoError(error, site);
+  if (int error = OpenChecked(name, O_RDONLY, file); error != 0) FatalIoError(error, site, name);
 }
 
 void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-    FatalIoError(kAccessDenied, site);
+    FatalIoError(kAccessDenied, site, name);
   }
   // Emptied only once it is locked: another run may still be writing it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
-  Adopt(file, fd, true);
+  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
+  Adopt(file, name, fd, true);
   LockFile(file, kExclusiveLock);
-  if (::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site);
+  if (::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site, name);
 }
 
 void LockFile(File& file, LockKind kind) {
@@ -84,7 +89,7 @@ bool OpenForLocking(std::string_view name, File& file) {
   std::string path(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  Adopt(file, fd, false);
+  Adopt(file, name, fd, false);
   return true;
 }
 
@@ -93,8 +98,8 @@ bool CreateNew(std::string_view name, File& file, Site site) {
   // O_EXCL also refuses a symbolic link, dangling or not, without following it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0 && errno == EEXIST) return false;
-  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site);
-  Adopt(file, fd, true);
+  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
+  Adopt(file, name, fd, true);
   return true;
 }
 
@@ -103,12 +108,12 @@ void Close(File& file, Site site) {
   int fd = Fd(file);
   file.handle = File::kNone;
   // The descriptor is gone after close() whatever it returns, so EINTR is no failure.
-  if (::close(fd) != 0 && errno != EINTR) FatalIoError(ErrorNumberFor(errno), site);
+  if (::close(fd) != 0 && errno != EINTR) FatalIoError(ErrorNumberFor(errno), site, file.name);
 }
 
 void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);
-  if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0) FatalIoError(ErrorNumberFor(errno), site);
+  if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0) FatalIoError(ErrorNumberFor(errno), site, file.name);
 }
 
 namespace platform {

@@ -24,11 +24,12 @@ int LastError() {
 }
 
 void RequireOpen(const File& file, Site site) {
-  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site);
+  if (!file.IsOpen()) FatalIoError(kFileNotOpen, site, file.name);
 }
 
-void Adopt(File& file, HANDLE handle, bool regular, uint64_t size) {
+void Adopt(File& file, std::string_view name, HANDLE handle, bool regular, uint64_t size) {
   file = File();
+  file.name = name;
   file.handle = reinterpret_cast<intptr_t>(handle);
   file.regular = regular;
   file.size = size;
@@ -50,7 +51,7 @@ int OpenChecked(std::string_view name, DWORD access, File& file) {
       CloseHandle(handle);
       return error;
     }
-    Adopt(file, handle, false, 0);  // a device or a pipe
+    Adopt(file, name, handle, false, 0);  // a device or a pipe
     return 0;
   }
   bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -59,7 +60,7 @@ int OpenChecked(std::string_view name, DWORD access, File& file) {
     CloseHandle(handle);
     return kAccessDenied;
   }
-  Adopt(file, handle, true, (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  Adopt(file, name, handle, true, (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   return 0;
 }
 
@@ -76,8 +77,12 @@ int TryOpenExisting(std::string_view name, File& file) {
   return OpenChecked(name, GENERIC_READ | GENERIC_WRITE, file);
 }
 
+int TryOpenForReading(std::string_view name, File& file) {
+  return OpenChecked(name, GENERIC_READ, file);
+}
+
 void OpenForReading(std::string_view name, File& file, Site site) {
-  if (int error = OpenChecked(name, GENERIC_READ, file); error != 0) FatalIoError(error, site);
+  if (int error = OpenChecked(name, GENERIC_READ, file); error != 0) FatalIoError(error, site, name);
 }
 
 void CreateEmpty(std::string_view name, File& file, Site site) {
@@ -85,15 +90,15 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    FatalIoError(kAccessDenied, site);
+    FatalIoError(kAccessDenied, site, name);
   }
   // Emptied only once it is locked: another run may still be writing it.
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) FatalIoError(LastError(), site);
-  Adopt(file, handle, true, 0);
+  if (handle == INVALID_HANDLE_VALUE) FatalIoError(LastError(), site, name);
+  Adopt(file, name, handle, true, 0);
   LockFile(file, kExclusiveLock);
-  if (!SetEndOfFile(handle)) FatalIoError(LastError(), site);
+  if (!SetEndOfFile(handle)) FatalIoError(LastError(), site, name);
 }
 
 // The lock is a byte range far past the end of any image, as databases do it: the
@@ -110,7 +115,7 @@ bool OpenForLocking(std::string_view name, File& file) {
   HANDLE handle =
       CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  Adopt(file, handle, false, 0);
+  Adopt(file, name, handle, false, 0);
   return true;
 }
 
@@ -124,9 +129,9 @@ bool CreateNew(std::string_view name, File& file, Site site) {
     // A folder of that name: CREATE_NEW reports it as access denied.
     if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
       return false;
-    FatalIoError(ErrorNumberFor(static_cast<int>(error)), site);
+    FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, name);
   }
-  Adopt(file, handle, true, 0);
+  Adopt(file, name, handle, true, 0);
   return true;
 }
 
@@ -134,7 +139,7 @@ void Close(File& file, Site site) {
   RequireOpen(file, site);
   HANDLE handle = Handle(file);
   file.handle = File::kNone;
-  if (!CloseHandle(handle)) FatalIoError(LastError(), site);
+  if (!CloseHandle(handle)) FatalIoError(LastError(), site, file.name);
 }
 
 // cppcheck-suppress constParameter ; the one interface of both platforms takes the file to change
@@ -142,7 +147,7 @@ void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);
   LARGE_INTEGER to;
   to.QuadPart = offset;
-  if (!SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN)) FatalIoError(LastError(), site);
+  if (!SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN)) FatalIoError(LastError(), site, file.name);
 }
 
 namespace platform {

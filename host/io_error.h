@@ -2,6 +2,7 @@
 // Error numbers of a fatal I/O error and the report that ends a run with one.
 
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -36,8 +37,22 @@ int ErrorNumberFor(int os_error);
 int ErrorNumberForPath(int os_error, const char* path);
 
 // Ends the run as a fatal I/O error: pending console output is written, then
-// "Runtime error NNN at SSSS:OOOO." and CR LF, and the exit status is NNN.
-[[noreturn]] void FatalIoError(int error_number, Site site);
+// "Runtime error NNN at SSSS:OOOO." and its line end, and the exit status is NNN. On
+// the host-style console (see console.h) the line goes to standard error and also
+// names the file, when there is one, and the reason: "Runtime error 002 at
+// 0013:0011: nosuch.d64: no such file."
+[[noreturn]] void FatalIoError(int error_number, Site site, std::string_view file = {});
+
+// Writes the line of a runtime error as FatalIoError does, without ending the run: for
+// a tool that goes on with its next image.
+void ReportRuntimeError(int error_number, Site site, std::string_view file);
+
+// The number a runtime error is reported and ends the run with: the error number,
+// but never 1 on the host-style console, where 1 means the tool's own refusal.
+int RuntimeErrorStatus(int error_number);
+
+// The reason shown for an error number: "no such file".
+std::string_view ReasonFor(int error_number);
 
 // Formats the report line without its CR LF (for tests and for FatalIoError).
 void FormatRuntimeError(int error_number, Site site, char (&text)[40]);

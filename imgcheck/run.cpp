@@ -1,5 +1,7 @@
 #include "imgcheck/run.h"
 
+#include <algorithm>
+
 #include "d64/bam.h"
 #include "d64/directory.h"
 #include "d64/holdings.h"
@@ -125,14 +127,24 @@ std::vector<std::string> CheckImage(const d64::MemoryDisk& image) {
   return holdings.problems;
 }
 
-int Run(const host::CommandLine& command_line) {
-  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
-  if (!image) return host::kFailureStatus;
-  std::vector<std::string> problems = CheckImage(*image);
+int CheckOne(const std::string& name) {
+  d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
+  if (!loaded.image) return loaded.status;
+  std::vector<std::string> problems = CheckImage(*loaded.image);
   for (const std::string& problem : problems) host::WriteLine(problem);
   host::WriteNumber(static_cast<long>(problems.size()));
   host::WriteLine(problems.size() == 1 ? " problem found." : " problems found.");
-  return problems.empty() ? 0 : host::kFailureStatus;
+  return problems.empty() ? 0 : host::kRefusalStatus;
+}
+
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& images = invocation.words;
+  int status = 0;
+  for (int n = 1; n <= images.Count(); ++n) {
+    if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
+    status = std::max(status, CheckOne(images.Word(n)));
+  }
+  return status;
 }
 
 }  // namespace imgcheck

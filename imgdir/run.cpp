@@ -1,5 +1,7 @@
 #include "imgdir/run.h"
 
+#include <algorithm>
+
 #include "d64/bam.h"
 #include "d64/directory.h"
 #include "d64/disk_header.h"
@@ -33,18 +35,23 @@ int ListDirectory(const d64::MemoryDisk& image) {
   d64::Directory directory = d64::ReadDirectory(image);
   for (const d64::DirSlot& entry : directory.entries) host::WriteLine(EntryLine(entry));
   if (directory.chain.end != d64::ChainEnd::kComplete) {
-    host::WriteLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
-    return host::kFailureStatus;
+    host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
+    return host::kRefusalStatus;
   }
   host::WriteNumber(d64::FreeBlocksOf(image.Bam()));
   host::WriteLine(" BLOCKS FREE.");
   return 0;
 }
 
-int Run(const host::CommandLine& command_line) {
-  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
-  if (!image) return host::kFailureStatus;
-  return ListDirectory(*image);
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& images = invocation.words;
+  int status = 0;
+  for (int n = 1; n <= images.Count(); ++n) {
+    if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(images.Word(n), host::kRefusalStatus);
+    status = std::max(status, loaded.image ? ListDirectory(*loaded.image) : loaded.status);
+  }
+  return status;
 }
 
 }  // namespace imgdir

@@ -11,7 +11,7 @@
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDIR <.D64 file>";
+inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] <.D64 file> ...";
 
 // The header line: 0 "DISK NAME       " ID 2A
 std::string HeaderLine(const d64::MemoryDisk& image);
@@ -19,12 +19,16 @@ std::string HeaderLine(const d64::MemoryDisk& image);
 // the type, '<' for a locked file.
 std::string EntryLine(const d64::DirSlot& entry);
 
-// The listing of an image that holds a directory; the exit status (2 when the
+// The listing of an image that holds a directory; the exit status (1 when the
 // directory chain breaks, after the entries read so far and a line naming the fault).
 int ListDirectory(const d64::MemoryDisk& image);
 
-int Run(const host::CommandLine& command_line);
+// Lists each image in turn, after a line with its name when there are several; the
+// highest status of the images.
+int Run(const host::Invocation& invocation);
 
-inline constexpr host::Program kProgram{kBanner, kUsage, 1, 1, Run};
+inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Program kProgram{
+    "IMGDIR", kBanner, kUsage, "Lists the directory of each D64 image as the disk drive's own listing shows it.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
 
 }  // namespace imgdir

@@ -25,7 +25,7 @@ bool Wanted(const std::string& shown, const host::CommandLine& command_line) {
 }
 
 // Copies one entry's file; false when it was refused or its chain is broken.
-bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry) {
+bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry, bool quiet) {
   std::string name = HostName(entry);
   host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
   d64::FileData data = d64::ReadFileData(image, entry.First());
@@ -36,7 +36,7 @@ bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry) {
     return false;
   }
   host::RemoveIfUnfinished(name);
-  host::Write(std::string(data.chain.blocks, 'o'));
+  if (!quiet) host::Write(std::string(data.chain.blocks, 'o'));
   if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);
   host::Close(file, kSiteCloseFile);
   host::FinishedFiles();
@@ -61,10 +61,12 @@ std::string HostName(const d64::DirSlot& entry) {
   return host::SafeFileName(name);
 }
 
-int Run(const host::CommandLine& command_line) {
-  std::optional<d64::MemoryDisk> image = d64::LoadImageWithDirectory(command_line.Word(1));
-  if (!image) return host::kFailureStatus;
-  d64::Directory directory = d64::ReadDirectory(*image);
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& command_line = invocation.words;
+  d64::LoadedImage loaded = d64::LoadImageWithDirectory(command_line.Word(1), host::kRefusalStatus);
+  if (!loaded.image) return loaded.status;
+  const d64::MemoryDisk& image = *loaded.image;
+  d64::Directory directory = d64::ReadDirectory(image);
   int status = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     std::string shown = d64::ShownText(entry.Name());
@@ -73,13 +75,13 @@ int Run(const host::CommandLine& command_line) {
       host::WriteLine("   " + shown + " - skipped: the file was never closed");
     } else if (entry.IsVlir()) {
       host::WriteLine("   " + shown + " - skipped: a GEOS VLIR file needs a container format");
-    } else if (!CopyOut(*image, entry)) {
-      status = host::kFailureStatus;
+    } else if (!CopyOut(image, entry, invocation.Quiet())) {
+      status = host::kRefusalStatus;
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {
-    host::WriteLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
-    status = host::kFailureStatus;
+    host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
+    status = host::kRefusalStatus;
   }
   return status;
 }

@@ -33,7 +33,8 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
   return label;
 }
 
-int Run(const host::CommandLine& command_line) {
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& command_line = invocation.words;
   std::string image_name = command_line.Word(1);
   DiskLabel label = LabelFromCommandLine(command_line);
   std::vector<uint8_t> image = d64::FormattedImage(label.name, label.id);
@@ -42,8 +43,8 @@ int Run(const host::CommandLine& command_line) {
   // is left as it is.
   host::File file;
   if (!host::CreateNew(image_name, file, kSiteCreateImage)) {
-    host::WriteLine("ERROR: " + image_name + " already exists");
-    return host::kFailureStatus;
+    host::WriteErrorLine("ERROR: " + image_name + " already exists");
+    return host::kRefusalStatus;
   }
   host::RemoveIfUnfinished(image_name);  // a truncated image would pass for a short one
   host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);

@@ -9,7 +9,7 @@
 namespace imgnew {
 
 inline constexpr std::string_view kBanner = "ImgNew - Make a blank Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGNEW <.D64 file> [<disk name>[,<id>]]";
+inline constexpr std::string_view kUsage = "Usage: IMGNEW [-q] <.D64 file> [<disk name>[,<id>]]";
 
 struct DiskLabel {
   std::string name;
@@ -21,8 +21,11 @@ struct DiskLabel {
 // words the name is the image file's name part up to its last '.'.
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line);
 
-int Run(const host::CommandLine& command_line);
+int Run(const host::Invocation& invocation);
 
-inline constexpr host::Program kProgram{kBanner, kUsage, 1, host::kAnyNumberOfWords, Run};
+
+inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Program kProgram{
+    "IMGNEW", kBanner, kUsage, "Makes a blank formatted D64 image.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
 
 }  // namespace imgnew

@@ -51,12 +51,8 @@ std::string MaskFromWord(std::string_view word) {
   return std::string(host::DirectoryPart(word)) + UpperCase(host::NamePart(word));
 }
 
-int Run(const host::CommandLine& command_line) {
-  if (command_line.Count() == 0) {
-    host::WriteLine(kUsage);
-    return 0;
-  }
-
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& command_line = invocation.words;
   RunValues run;
   run.image_name = command_line.Word(1);
   if (!FindImage(run.image_name, run.image_search)) {

@@ -25,8 +25,10 @@ std::string UpperCase(std::string_view text);
 std::string MaskFromWord(std::string_view word);
 
 // The whole run; returns the exit status of a normal end.
-int Run(const host::CommandLine& command_line);
+int Run(const host::Invocation& invocation);
 
-inline constexpr host::Program kProgram{kBanner, kUsage, 1, host::kAnyNumberOfWords, Run};
+
+inline constexpr host::Program kProgram{
+    "IMGPUT", kBanner, kUsage, "Copies the host files that match the patterns into a D64 image as program files.", host::ConsoleStyle::kDos, 1, host::kAnyNumberOfWords, {}, Run};
 
 }  // namespace imgput

@@ -32,26 +32,84 @@ Bytes Data(size_t size, uint8_t seed) {
 class Companion : public ::testing::Test {
  protected:
   ToolRun Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "") {
-    return RunTool(ToolBinary(program), args, cwd.empty() ? dir.path() : cwd);
+    const std::string where = cwd.empty() ? std::string(dir.path()) : cwd;
+    // IMGPUT and diskmend keep the DOS console.
+    if (program == "IMGPUT" || program == "diskmend") return RunTool(ToolBinary(program), args, where);
+    return RunCompanion(program, args, where);
   }
   ScratchDir dir;
 };
 
-TEST_F(Companion, WrongNumberOfWordsPrintsUsage) {
+TEST_F(Companion, WrongWordsOrOptionsAreRefusedWithTheUsageLineOnStandardError) {
   const std::pair<std::string, std::vector<std::vector<std::string>>> cases[] = {
-      {"IMGNEW", {{}}},
-      {"IMGDIR", {{}, {"a", "b"}}},
-      {"IMGGET", {{}}},
-      {"IMGCHECK", {{}, {"a", "b"}}},
+      {"IMGNEW", {{}, {"-x", "a.d64"}, {"-q"}}},
+      {"IMGDIR", {{}, {"--"}, {"--lower", "a.d64"}}},
+      {"IMGGET", {{}, {"-z"}}},
+      {"IMGCHECK", {{}, {"-q", "--"}}},
+      {"diskzip", {{}, {"a.d64"}, {"a.d64", "B", "c"}, {"-q", "a.d64"}}},
   };
   for (const auto& [program, arg_sets] : cases) {
     for (const auto& args : arg_sets) {
+      SCOPED_TRACE(program + " " + std::to_string(args.size()));
       ToolRun run = Run(program, args);
-      EXPECT_NE(run.output.find("\r\nUsage: " + program + " <.D64 file>"), std::string::npos) << program;
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.errors.find("Usage: " + program + " [-q] "), 0u) << run.errors;
+      EXPECT_EQ(run.output.find("Usage"), std::string::npos);
+      EXPECT_EQ(run.status, 1);
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(Companion, HelpAndVersionOnStandardOutput) {
+  for (std::string program : {"IMGNEW", "IMGDIR", "IMGGET", "IMGCHECK", "diskzip"}) {
+    for (std::string word : {"--help", "-h"}) {
+      ToolRun run = Run(program, {word});
+      EXPECT_EQ(run.output.find("Usage: " + program + " [-q] "), 0u) << run.output;
+      EXPECT_NE(run.output.find("\r\n  -q  "), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("\r\n  -h, --help  "), std::string::npos) << run.output;
+      EXPECT_TRUE(run.errors.empty());
+      EXPECT_EQ(run.status, 0);
+    }
+    ToolRun run = Run(program, {"--version"});
+    EXPECT_EQ(run.output, program + " 1.0.0\r\n");
+    EXPECT_EQ(run.status, 0);
+  }
+  // A file named like an option is reached behind "--".
+  EXPECT_EQ(Run("IMGNEW", {"--", "--help"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "--help"));
+  EXPECT_EQ(Run("IMGDIR", {"-q", "--", "--help"}).output, "0 \"--HELP          \" 00 2A\r\n664 BLOCKS FREE.\r\n");
+}
+
+TEST_F(Companion, QuietLeavesOutTheBannerAndTheProgressMarksOnly) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "A", 2);
+  PutChain(image, {{35, 16}, {35, 15}}, Data(300, 1));
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGGET", {"-q", "disk.d64"}).output, "   A.prg - 2 blocks...   Copied\r\n");
+  EXPECT_EQ(Run("IMGNEW", {"-q", "new.d64"}).output, "Disk Image File: new.d64\r\n     664 blocks free.\r\n");
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).output, "0 problems found.\r\n");
+  ToolRun zip = Run("diskzip", {"-q", "disk.d64", "Z"});
+  EXPECT_EQ(zip.output, "");
+  EXPECT_EQ(zip.status, 0);
+}
+
+TEST_F(Companion, SeveralImagesEachUnderItsNameAndTheHighestStatus) {
+  WriteFile(dir / "good.d64", BlankImage());
+  Bytes bad = BlankImage();
+  bad[kBamOffset + 4 * 35] = 3;  // a count that disagrees with its map
+  WriteFile(dir / "bad.d64", bad);
+  ToolRun run = Run("IMGCHECK", {"-q", "good.d64", "bad.d64", "good.d64"});
+  EXPECT_EQ(run.output,
+            "good.d64:\r\n0 problems found.\r\n"
+            "bad.d64:\r\nTrack 35 counts 3 free blocks, its map 17.\r\n1 problem found.\r\n"
+            "good.d64:\r\n0 problems found.\r\n");
+  EXPECT_EQ(run.status, 1);
+  // A missing image is reported and passed by; its runtime error number is the status.
+  run = Run("IMGDIR", {"-q", "nosuch.d64", "good.d64"});
+  EXPECT_EQ(run.output, "nosuch.d64:\r\ngood.d64:\r\n0 \"BLANK           \" 01 2A\r\n664 BLOCKS FREE.\r\n");
+  EXPECT_EQ(run.errors, "Runtime error 002 at 0013:0011: nosuch.d64: no such file.\r\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Run("IMGCHECK", {"good.d64"}).output, kCheck + "0 problems found.\r\n");  // one image: no name line
 }
 
 TEST_F(Companion, ImgnewWritesAFormattedDisk) {
@@ -84,8 +142,9 @@ TEST_F(Companion, ImgnewNeverReplacesAnything) {
   std::filesystem::create_symlink("target.d64", dir / "link.d64");
   for (std::string name : {"old.d64", "folder.d64", "link.d64"}) {
     ToolRun run = Run("IMGNEW", {name});
-    EXPECT_EQ(run.output, kNew + "ERROR: " + name + " already exists\r\n");
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, kNew);
+    EXPECT_EQ(run.errors, "ERROR: " + name + " already exists\r\n");
+    EXPECT_EQ(run.status, 1);
   }
   EXPECT_EQ(ReadFile(dir / "old.d64"), (Bytes{1, 2, 3}));
   EXPECT_FALSE(std::filesystem::exists(dir / "target.d64"));  // the link was not followed
@@ -168,9 +227,9 @@ TEST_F(Companion, BrokenDirectoryChainsEndTheListingWithTheirFault) {
     image[SectorOffset(18, 1) + 1] = c.sector;
     WriteFile(dir / "disk.d64", image);
     ToolRun run = Run("IMGDIR", {"disk.d64"});
-    EXPECT_EQ(run.output, kDir + "0 \"BLANK           \" 01 2A\r\n1    \"A\"                PRG\r\n" +
-                              "ERROR: The directory chain " + c.fault + "\r\n");
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, kDir + "0 \"BLANK           \" 01 2A\r\n1    \"A\"                PRG\r\n");
+    EXPECT_EQ(run.errors, "ERROR: The directory chain " + c.fault + "\r\n");
+    EXPECT_EQ(run.status, 1);
   }
   // Past the end of a short image.
   Bytes image = BlankImage();
@@ -179,9 +238,8 @@ TEST_F(Companion, BrokenDirectoryChainsEndTheListingWithTheirFault) {
   image.resize(SectorOffset(18, 3));
   WriteFile(dir / "short.d64", image);
   ToolRun run = Run("IMGDIR", {"short.d64"});
-  EXPECT_NE(run.output.find("ERROR: The directory chain links to block 18/4, past the end of the image\r\n"),
-            std::string::npos);
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "ERROR: The directory chain links to block 18/4, past the end of the image\r\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Companion, ImagesThatCannotBeReadGiveALineOrARuntimeError) {
@@ -190,11 +248,12 @@ TEST_F(Companion, ImagesThatCannotBeReadGiveALineOrARuntimeError) {
   for (std::string program : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
     SCOPED_TRACE(program);
     ToolRun run = Run(program, {"short.d64"});
-    EXPECT_NE(run.output.find(kTooShort), std::string::npos);
+    EXPECT_EQ(run.errors, kTooShort);
+    EXPECT_EQ(run.status, 1);
+    run = Run(program, {"missing.d64"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(Run(program, {"missing.d64"}).status, 2);
-    EXPECT_NE(Run(program, {"missing.d64"}).output.find("Runtime error 002 at 0013:0011.\r\n"),
-              std::string::npos);
+    EXPECT_EQ(run.errors, "Runtime error 002 at 0013:0011: missing.d64: no such file.\r\n");
+    EXPECT_EQ(run.output.find("Runtime"), std::string::npos);
     EXPECT_EQ(Run(program, {"nodir/missing.d64"}).status, 3);
     EXPECT_EQ(Run(program, {"folder.d64"}).status, 5);
   }
@@ -249,7 +308,7 @@ TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
                             odd +
                             " - 1 blocks... o  Copied\r\n"
                             "   _.usr - 1 blocks... o  Copied\r\n");
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "out/LOCKED.prg"), Bytes{9});
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
   EXPECT_EQ(ReadFile(dir / ("out/" + odd)), Data(40, 7));
@@ -282,7 +341,7 @@ TEST_F(Companion, ImggetSalvagesABrokenChainAndSkipsVlirFiles) {
                 "   OFFDISK.prg - 2 blocks... o  Broken chain: it links to block 36/0, which does not "
                 "exist; the 254 bytes before are kept\r\n"
                 "   VLIR - skipped: a GEOS VLIR file needs a container format\r\n");
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   Bytes loop = Data(600, 1);
   loop.resize(508);
   EXPECT_EQ(ReadFile(dir / "LOOP.prg"), loop);
@@ -350,7 +409,7 @@ TEST_F(Companion, ImgcheckNamesEveryKindOfProblem) {
                 "Block 31/16 of \"FREE\" (entry 6) is marked free in the map.\r\n"
                 "2 blocks are marked in use that nothing holds.\r\n"
                 "7 problems found.\r\n");
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Companion, BadImagesGetALineAndAStatusNeverACrash) {
@@ -366,7 +425,7 @@ TEST_F(Companion, BadImagesGetALineAndAStatusNeverACrash) {
     for (std::string program : {"IMGDIR", "IMGCHECK", "IMGGET"}) {
       ScratchDir out;
       ToolRun run = RunTool(ToolBinary(program), {dir / "bad.d64"}, out.path());
-      EXPECT_TRUE(run.status == 0 || run.status == 2) << program << " " << run.status << run.output;
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << program << " " << run.status << run.output;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path())) {
         EXPECT_EQ(entry.path().parent_path(), out.path());
         EXPECT_TRUE(entry.is_regular_file());
@@ -413,7 +472,7 @@ TEST_F(Companion, ImgcheckCallsAShortImageAProblem) {
   ToolRun run = Run("IMGCHECK", {"short.d64"});
   EXPECT_NE(run.output.find("The image is 91,904 bytes: a 35-track image has 174,848.\r\n"), std::string::npos)
       << run.output;
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Companion, AWordWithABlankIsOneWord) {

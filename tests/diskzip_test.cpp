@@ -16,7 +16,7 @@ const std::string kHead = "\r\nDiskZip - Make Zipcode disks from Retrox .D64 ima
 class Diskzip : public ::testing::Test {
  protected:
   ToolRun Zip(const std::vector<std::string>& args) {
-    return RunTool(ToolBinary("diskzip"), args, dir.path());
+    return RunCompanion("diskzip", args, dir.path());
   }
   ScratchDir dir;
 };
@@ -67,8 +67,9 @@ TEST_F(Diskzip, NeverReplacesAPartFile) {
   WriteFile(dir / "disk.d64", BlankImage());
   WriteFile(dir / "3!GAME", {1, 2});
   ToolRun run = Zip({"disk.d64", "GAME"});
-  EXPECT_EQ(run.output, kHead + "ERROR: 3!GAME already exists\r\n");
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, kHead);
+  EXPECT_EQ(run.errors, "ERROR: 3!GAME already exists\r\n");
+  EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "1!GAME"));
   EXPECT_EQ(ReadFile(dir / "3!GAME"), (Bytes{1, 2}));
 }
@@ -76,12 +77,14 @@ TEST_F(Diskzip, NeverReplacesAPartFile) {
 TEST_F(Diskzip, UsageShortImagesAndMissingImages) {
   for (std::vector<std::string> args : {std::vector<std::string>{}, {"a"}, {"a", "b", "c"}}) {
     ToolRun run = Zip(args);
-    EXPECT_EQ(run.output, kHead + "Usage: diskzip <d64 image> <zipcode file>\r\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kHead);
+    EXPECT_EQ(run.errors, "Usage: diskzip [-q] <d64 image> <zipcode file>\r\n");
+    EXPECT_EQ(run.status, 1);
   }
   WriteFile(dir / "short.d64", Bytes(kImageSize - 1, 0));
   ToolRun run = Zip({"short.d64", "GAME"});
-  EXPECT_EQ(run.output, kHead + "Runtime error 100 at 0060:0012.\r\n");
+  EXPECT_EQ(run.output, kHead);
+  EXPECT_EQ(run.errors, "Runtime error 100 at 0060:0012: short.d64: read past the end of the file.\r\n");
   EXPECT_EQ(run.status, 100);
   EXPECT_EQ(Zip({"missing.d64", "GAME"}).status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "1!GAME"));

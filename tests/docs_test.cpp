@@ -87,7 +87,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "broken-chain") image[SectorOffset(35, 16)] = 36;
   if (s == "problems") MarkUsed(image, 1, 0);
   if (s == "short-image") image.resize(1000);
-  if (fact.tool != "IMGNEW" || s == "exists") WriteFile(dir / "disk.d64", image);
+  if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
   if (s == "exists" && fact.tool == "diskzip") WriteFile(dir / "2!GAME", {});
   std::vector<std::string> args = {"disk.d64"};
@@ -175,7 +175,8 @@ TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
     ToolRun run = RunScenario(fact);
     // As a shell shows it: a death by a signal is 128 plus its number.
     EXPECT_EQ(run.signal != 0 ? 128 + run.signal : run.status, fact.status);
-    EXPECT_NE(run.output.find(fact.text), std::string::npos) << run.output;
+    // The companion tools give refusals and errors on standard error.
+    EXPECT_NE((run.output + run.errors).find(fact.text), std::string::npos) << run.output << run.errors;
     const std::string& page = man.at(fact.tool);
     if (fact.text.starts_with("Runtime error ")) {
       EXPECT_NE(readme.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);

@@ -14,7 +14,8 @@ for program in "${programs[@]}"; do
   for f in "bin/$program" "share/man/man1/$program.1"; do
     [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
   done
-  "$prefix/bin/$program" | grep -q "Usage: $program "
+  help=$("$prefix/bin/$program" --help)
+  grep -q "^Usage: $program " <<<"$help" || { echo "$program --help gives no usage line"; exit 1; }
   # The C++ runtime is linked in: the program needs no C++ library at run time.
   needed=$(readelf -d "$prefix/bin/$program" | grep NEEDED || true)
   if [[ $linked_in == ON ]] && grep -q 'lib\(stdc++\|gcc_s\)' <<<"$needed"; then

@@ -99,7 +99,7 @@ TEST_F(InterruptedRun, KilledBeforeAnyFileOpenLeavesOnlyWholeFiles) {
     completed = run.status == 0;
     ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 3);
     // The checker sees at most blocks in use that nothing holds.
-    ToolRun check = RunTool(ToolBinary("IMGCHECK"), {"DISK.D64"}, dir.path());
+    ToolRun check = RunCompanion("IMGCHECK", {"DISK.D64"}, dir.path());
     EXPECT_TRUE(check.output.ends_with("\r\n0 problems found.\r\n") ||
                 check.output.ends_with(" marked in use that nothing holds.\r\n1 problem found.\r\n"))
         << check.output;

@@ -1,5 +1,7 @@
 #include "tests/run_tool.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -72,6 +74,8 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   } else if (options.stall_output) {
     ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);  // the tool blocks once 4 KiB are unread
   }
+  int err_fds[2];
+  if (::pipe(err_fds) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
   for (const std::string& w : options.wrapper) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(const_cast<char*>(binary.c_str()));
@@ -88,10 +92,11 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
       if (out < 0) _exit(127);
     }
     ::dup2(out, 1);
+    ::dup2(err_fds[1], 2);
     int null_fd = ::open("/dev/null", O_RDWR);
     ::dup2(null_fd, 0);
     // Nothing but 0, 1 and 2 stays open in the tool, as when a shell starts it.
-    for (int fd : {pipe_fds[0], null_fd, pipe_fds[1], out}) {
+    for (int fd : {pipe_fds[0], null_fd, pipe_fds[1], out, err_fds[0], err_fds[1]}) {
       if (fd > 2) ::close(fd);
     }
     if (options.closed_stdout) ::close(1);
@@ -106,6 +111,14 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(pipe_fds[1]);
+  ::close(err_fds[1]);
+  ToolRun run;
+  std::thread error_reader([&run, fd = err_fds[0]] {
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) run.errors.append(chunk, static_cast<size_t>(got));
+    ::close(fd);
+  });
   if (options.closed_pipe) {
     ::close(pipe_fds[0]);  // nobody reads: every write gets EPIPE
     pipe_fds[0] = -1;
@@ -117,7 +130,6 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     interrupter = std::thread(
         [pid, ms = options.interrupt_after_ms, group = options.interrupt_group] { Interrupt(pid, ms, group); });
   }
-  ToolRun run;
   char buffer[4096];
   ssize_t n;
   // A pty reports EIO once the child has closed its side: that is the end too.
@@ -127,11 +139,35 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   if (interrupter.joinable()) interrupter.join();
+  error_reader.join();
   if (WIFEXITED(wstatus)) {
     run.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {
     run.signal = WTERMSIG(wstatus);
   }
+  return run;
+}
+
+std::string HostLineEnd() {
+  return UnderWine() ? "\r\n" : "\n";
+}
+
+std::string AsCrLf(const std::string& text) {
+  if (UnderWine()) return text;
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "a CR in the output of a Linux program";
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+ToolRun RunCompanion(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const ToolOptions& options) {
+  ToolRun run = RunTool(ToolBinary(program), args, cwd, options);
+  run.output = AsCrLf(run.output);
+  run.errors = AsCrLf(run.errors);
   return run;
 }
 

@@ -12,6 +12,7 @@ namespace testing_support {
 
 struct ToolRun {
   std::string output;  // standard output, byte for byte
+  std::string errors;  // standard error, byte for byte
   int status = -1;     // exit status, or -1 when the process was killed by a signal
   int signal = 0;      // the signal that killed it
 };
@@ -43,5 +44,16 @@ std::string ToolBinary(const std::string& program);
 // /usr/lib/wine/wine64).
 bool UnderWine();
 std::string WineLoader();
+
+// How the companion tools end a line: LF on Linux, CR LF for the Windows programs.
+std::string HostLineEnd();
+
+// A companion tool's text in the CR LF form the Windows programs write, so one
+// expectation serves both; on Linux it fails the test when a line holds a CR.
+std::string AsCrLf(const std::string& text);
+
+// A companion tool run, its output and errors as AsCrLf gives them.
+ToolRun RunCompanion(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const ToolOptions& options = {});
 
 }  // namespace testing_support
