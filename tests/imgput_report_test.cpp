@@ -30,6 +30,29 @@ TEST_F(ImgputReport, NoArgumentPrintsUsage) {
   EXPECT_EQ(Run({"", "  "}).output, kHead + "Usage: IMGPUT <.D64 file> <file>\r\n");
 }
 
+TEST(DosStyleTools, HelpAndVersionKeepTheDosConsole) {
+  ScratchDir dir;
+  for (std::string program : {"IMGPUT", "diskmend"}) {
+    for (std::string word : {"--help", "-h"}) {
+      ToolRun run = RunTool(ToolBinary(program), {word}, dir.path());
+      EXPECT_EQ(run.output.find("Usage: " + program + " <"), 0u) << run.output;
+      EXPECT_NE(run.output.find("\r\n  -h, --help  show this help\r\n"), std::string::npos) << run.output;
+      EXPECT_EQ(run.status, 0);
+    }
+    ToolRun run = RunTool(ToolBinary(program), {"--version"}, dir.path());
+    EXPECT_EQ(run.output, program + " 1.0.0\r\n");
+    EXPECT_EQ(run.status, 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // An image named like a help word is reached by its path; a help word among other
+  // words is just a word.
+  WriteFile(dir / "--help", BlankImage());
+  ToolRun run = RunTool(ImgputBinary(), {"./--help"}, dir.path());
+  EXPECT_EQ(run.output, kHead + "Disk Image File: --help\r\n     664 blocks free.\r\n");
+  run = RunTool(ImgputBinary(), {"--help", "x.prg"}, dir.path());
+  EXPECT_EQ(run.output, kHead + "Disk Image File: --help\r\n     664 blocks free.\r\n");
+}
+
 TEST_F(ImgputReport, MissingImageIsRepeatedAsTyped) {
   for (std::string name : {"disk.d64", "nodir/disk.d64", "*.d64"}) {
     ToolRun run = Run({name, "*.prg"});

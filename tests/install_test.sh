@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch prefix puts every tool into bin/ and its manual page
-# into share/man/man1/, and the pages render without a warning.
+# `cmake --install` into a scratch prefix puts every tool into bin/, its manual page,
+# compressed, into share/man/man1/ and its bash completion into
+# share/bash-completion/completions/, and the pages render without a warning.
 # With RUNTIME_LINKED_IN ON, no program may need the shared C++ runtime.
 # Usage: install_test.sh BUILD_DIR [RUNTIME_LINKED_IN]
 set -euo pipefail
@@ -11,7 +12,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 mapfile -t programs <"$build/programs.txt"
 for program in "${programs[@]}"; do
-  for f in "bin/$program" "share/man/man1/$program.1"; do
+  for f in "bin/$program" "share/man/man1/$program.1.gz" "share/bash-completion/completions/$program"; do
     [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
   done
   help=$("$prefix/bin/$program" --help)
@@ -23,9 +24,18 @@ for program in "${programs[@]}"; do
     exit 1
   fi
 done
-for page in "$prefix"/share/man/man1/*.1; do
-  warnings=$(groff -man -ww -z "$page" 2>&1)
+[[ -x "$prefix/bin/diskmend-all" ]] || { echo "not installed: bin/diskmend-all"; exit 1; }
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  # Compressed as Debian asks: best compression, no name or time stamp inside.
+  [[ $(od -An -tx1 -j3 -N5 "$page" | tr -d ' ') == 0000000000 ]] || { echo "$page keeps a name or time"; exit 1; }
+  warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
   [[ -z "$warnings" ]] || { echo "$page: $warnings"; exit 1; }
   [[ -n "$(MANWIDTH=80 man -l "$page" 2>/dev/null | head -1)" ]] || { echo "$page does not render"; exit 1; }
 done
+# The completion offers images for the first word.
+completion=$(cd "$prefix" && touch a.D64 b.txt && bash -c '
+  source share/bash-completion/completions/IMGDIR
+  COMP_WORDS=(IMGDIR ""); COMP_CWORD=1; _d64_tools IMGDIR; printf "%s\n" "${COMPREPLY[@]}"')
+grep -qx a.D64 <<<"$completion" && ! grep -qx b.txt <<<"$completion" ||
+  { echo "the completion does not offer the images: $completion"; exit 1; }
 echo "installed and rendered clean"
