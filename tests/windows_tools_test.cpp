@@ -38,6 +38,15 @@ TEST_F(UnderWindows, AQuotedStretchOfTheRawCommandLineIsOneWord) {
   EXPECT_EQ(run.output, kImgput + "Usage: IMGPUT <.D64 file> <file>\r\n");
 }
 
+TEST_F(UnderWindows, SlashQuestionMarkIsTheHelp) {
+  for (std::string program : {"IMGPUT", "IMGDIR"}) {
+    ToolRun run = RunTool(ToolBinary(program), {"/?"}, dir.path());
+    EXPECT_EQ(run.output.find("Usage: " + program + " "), 0u) << run.output;
+    EXPECT_NE(run.output.find("\r\n  -h, --help  show this help\r\n"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 TEST_F(UnderWindows, ShortNamesNeverMatch) {
   WriteFile(dir / "DISK.D64", BlankImage());
   WriteFile(dir / "longname.prgx", Bytes(10, 1));  // its 8.3 name ends in .PRG
