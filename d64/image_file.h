@@ -11,7 +11,7 @@
 namespace d64 {
 
 enum class ImageLock {
-  kTakeShared,  // a reading tool
+  kTakeShared,   // a reading tool
   kHeldAlready,  // the run holds the image's lock itself
 };
 MemoryDisk LoadImage(std::string_view name, ImageLock lock = ImageLock::kTakeShared);

@@ -22,8 +22,14 @@ int Run(const host::CommandLine& command_line, DiskIo& io);
 // The run over the host's files.
 int RunOnHostFiles(const host::Invocation& invocation);
 
-
-inline constexpr host::Program kProgram{
-    "diskmend", kBanner, kUsage, "Rebuilds a D64 image from the four part files of a Zipcode disk.", host::ConsoleStyle::kDos, 2, 2, {}, RunOnHostFiles};
+inline constexpr host::Program kProgram{"diskmend",
+                                        kBanner,
+                                        kUsage,
+                                        "Rebuilds a D64 image from the four part files of a Zipcode disk.",
+                                        host::ConsoleStyle::kDos,
+                                        2,
+                                        2,
+                                        {},
+                                        RunOnHostFiles};
 
 }  // namespace diskmend

@@ -20,9 +20,15 @@ std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool
 
 int Run(const host::Invocation& invocation);
 
-
 inline constexpr host::Option kOptions[] = {host::kQuietOption};
-inline constexpr host::Program kProgram{
-    "diskzip", kBanner, kUsage, "Writes the four part files of a Zipcode disk from a D64 image.", host::ConsoleStyle::kHost, 2, 2, kOptions, Run};
+inline constexpr host::Program kProgram{"diskzip",
+                                        kBanner,
+                                        kUsage,
+                                        "Writes the four part files of a Zipcode disk from a D64 image.",
+                                        host::ConsoleStyle::kHost,
+                                        2,
+                                        2,
+                                        kOptions,
+                                        Run};
 
 }  // namespace diskzip

@@ -14,7 +14,8 @@ bool IsBlank(std::string_view word) {
 
 }  // namespace
 
-CommandLine::CommandLine(int argc, const char* const* argv) : CommandLine(platform::CommandWords(argc, argv)) {}
+CommandLine::CommandLine(int argc, const char* const* argv)
+    : CommandLine(platform::CommandWords(argc, argv)) {}
 
 CommandLine::CommandLine(std::string_view tail) : CommandLine(SplitCommandText(tail)) {}
 

@@ -26,7 +26,6 @@ class CommandLine {
   std::string Word(int n) const;
 
  private:
-
   std::vector<std::string> words_;
 };
 

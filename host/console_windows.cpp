@@ -24,7 +24,8 @@ int WriteTo(HANDLE out, const char* data, size_t size) {
   while (size > 0) {
     DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(out, data, chunk, &written, nullptr)) return ErrorNumberFor(static_cast<int>(GetLastError()));
+    if (!WriteFile(out, data, chunk, &written, nullptr))
+      return ErrorNumberFor(static_cast<int>(GetLastError()));
     if (written == 0) return kShortWrite;
     data += written;
     size -= written;

@@ -113,7 +113,8 @@ void Close(File& file, Site site) {
 
 void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);
-  if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0) FatalIoError(ErrorNumberFor(errno), site, file.name);
+  if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0)
+    FatalIoError(ErrorNumberFor(errno), site, file.name);
 }
 
 namespace platform {

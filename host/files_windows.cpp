@@ -112,8 +112,8 @@ void LockFile(File& file, LockKind kind) {
 
 bool OpenForLocking(std::string_view name, File& file) {
   std::string path(name);
-  HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   Adopt(file, name, handle, false, 0);
   return true;

@@ -1,6 +1,8 @@
 #pragma once
 // IMGCHECK's run: walks the directory and every chain of an image and compares what
-// it finds with the BAM, one line per problem.
+// it finds with the BAM. Each finding is a problem (data is at risk now or on the next
+// write) or a note (harmless, or how demos and games are built); only problems make
+// the status 1. With --fix it then repairs the map alone.
 
 #include <string>
 #include <string_view>
@@ -12,25 +14,48 @@
 namespace imgcheck {
 
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGCHECK [-q] <.D64 file> ...";
+inline constexpr std::string_view kUsage = "Usage: IMGCHECK [-q] [--fix [--free-unheld]] <.D64 file> ...";
 
 // A number with a comma between each group of three digits: 174,848.
 std::string WithThousands(size_t n);
 
-// The problems of an image that holds a directory, one line each.
-std::vector<std::string> CheckImage(const d64::MemoryDisk& image);
+struct Findings {
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;
+};
 
-// Checks one image: its problems and the count line; 0 for none, else 1 (or the
-// status of an image that could not be read).
-int CheckOne(const std::string& name);
+// The findings of an image that holds a directory, one line each.
+Findings CheckImage(const d64::MemoryDisk& image);
+
+// Writes the findings and the last line, "N problems, M notes."
+void ReportFindings(const Findings& findings);
+
+// The lines that say what a repair of the map did, one per kind of change.
+std::vector<std::string> RepairLines(unsigned marked_in_use, unsigned freed_unheld,
+                                     unsigned counts_corrected);
+
+// Checks one image (and repairs its map with fix): 0 when it has no problem (after
+// the repair), 1 when it has, or the status of an image that could not be read.
+int CheckOne(const std::string& name, bool fix, bool free_unheld);
 
 // Checks each image in turn, after a line with its name when there are several; the
 // highest status of the images.
 int Run(const host::Invocation& invocation);
 
-
-inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"--fix", "", "", "after the check, repair the map: held blocks in use, every track's count right"},
+    {"--free-unheld", "", "", "with --fix, also free the blocks in use that nothing holds"},
+};
 inline constexpr host::Program kProgram{
-    "IMGCHECK", kBanner, kUsage, "Checks the directory and the chains of each D64 image against its BAM.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
+    "IMGCHECK",
+    kBanner,
+    kUsage,
+    "Checks the directory and the chains of each D64 image against its BAM.",
+    host::ConsoleStyle::kHost,
+    1,
+    host::kAnyNumberOfWords,
+    kOptions,
+    Run};
 
 }  // namespace imgcheck

@@ -29,6 +29,14 @@ int Run(const host::Invocation& invocation);
 
 inline constexpr host::Option kOptions[] = {host::kQuietOption};
 inline constexpr host::Program kProgram{
-    "IMGDIR", kBanner, kUsage, "Lists the directory of each D64 image as the disk drive's own listing shows it.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
+    "IMGDIR",
+    kBanner,
+    kUsage,
+    "Lists the directory of each D64 image as the disk drive's own listing shows it.",
+    host::ConsoleStyle::kHost,
+    1,
+    host::kAnyNumberOfWords,
+    kOptions,
+    Run};
 
 }  // namespace imgdir

@@ -20,9 +20,16 @@ std::string HostName(const d64::DirSlot& entry);
 
 int Run(const host::Invocation& invocation);
 
-
 inline constexpr host::Option kOptions[] = {host::kQuietOption};
 inline constexpr host::Program kProgram{
-    "IMGGET", kBanner, kUsage, "Copies the files of a D64 image that match the patterns into new host files.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
+    "IMGGET",
+    kBanner,
+    kUsage,
+    "Copies the files of a D64 image that match the patterns into new host files.",
+    host::ConsoleStyle::kHost,
+    1,
+    host::kAnyNumberOfWords,
+    kOptions,
+    Run};
 
 }  // namespace imgget

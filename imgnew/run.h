@@ -23,9 +23,15 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line);
 
 int Run(const host::Invocation& invocation);
 
-
 inline constexpr host::Option kOptions[] = {host::kQuietOption};
-inline constexpr host::Program kProgram{
-    "IMGNEW", kBanner, kUsage, "Makes a blank formatted D64 image.", host::ConsoleStyle::kHost, 1, host::kAnyNumberOfWords, kOptions, Run};
+inline constexpr host::Program kProgram{"IMGNEW",
+                                        kBanner,
+                                        kUsage,
+                                        "Makes a blank formatted D64 image.",
+                                        host::ConsoleStyle::kHost,
+                                        1,
+                                        host::kAnyNumberOfWords,
+                                        kOptions,
+                                        Run};
 
 }  // namespace imgnew

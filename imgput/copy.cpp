@@ -35,7 +35,8 @@ bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::v
   for (;;) {
     host::Write('o');
     size_t want = std::min(left, kDataPerBlock);
-    size_t n = want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
+    size_t n =
+        want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
     left -= static_cast<uint32_t>(n);
     std::optional<d64::Block> here = d64::FindFreeBlock(disk, &image.Held());
     if (!here || !d64::AllocateBlock(disk, *here)) return false;
@@ -74,7 +75,8 @@ void CopyFile(Target& image, const host::FoundFile& file) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  d64::DirEntry entry = d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
+  d64::DirEntry entry =
+      d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
   host::File host_file;
   host::OpenExisting(file.Path(), host_file, kSiteOpenHostFile);
   // The entry goes in only once its whole chain is written: a run that ends during

@@ -3,9 +3,9 @@
 #include "d64/bam.h"
 #include "d64/file_disk.h"
 #include "d64/report.h"
-#include "host/files.h"
 #include "host/console.h"
 #include "host/dir_search.h"
+#include "host/files.h"
 #include "host/wildcard.h"
 #include "imgput/copy.h"
 

@@ -27,8 +27,15 @@ std::string MaskFromWord(std::string_view word);
 // The whole run; returns the exit status of a normal end.
 int Run(const host::Invocation& invocation);
 
-
 inline constexpr host::Program kProgram{
-    "IMGPUT", kBanner, kUsage, "Copies the host files that match the patterns into a D64 image as program files.", host::ConsoleStyle::kDos, 1, host::kAnyNumberOfWords, {}, Run};
+    "IMGPUT",
+    kBanner,
+    kUsage,
+    "Copies the host files that match the patterns into a D64 image as program files.",
+    host::ConsoleStyle::kDos,
+    1,
+    host::kAnyNumberOfWords,
+    {},
+    Run};
 
 }  // namespace imgput

@@ -77,7 +77,8 @@ TEST_F(Companion, HelpAndVersionOnStandardOutput) {
   // A file named like an option is reached behind "--".
   EXPECT_EQ(Run("IMGNEW", {"--", "--help"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "--help"));
-  EXPECT_EQ(Run("IMGDIR", {"-q", "--", "--help"}).output, "0 \"--HELP          \" 00 2A\r\n664 BLOCKS FREE.\r\n");
+  EXPECT_EQ(Run("IMGDIR", {"-q", "--", "--help"}).output,
+            "0 \"--HELP          \" 00 2A\r\n664 BLOCKS FREE.\r\n");
 }
 
 TEST_F(Companion, QuietLeavesOutTheBannerAndTheProgressMarksOnly) {
@@ -87,7 +88,7 @@ TEST_F(Companion, QuietLeavesOutTheBannerAndTheProgressMarksOnly) {
   WriteFile(dir / "disk.d64", image);
   EXPECT_EQ(Run("IMGGET", {"-q", "disk.d64"}).output, "   A.prg - 2 blocks...   Copied\r\n");
   EXPECT_EQ(Run("IMGNEW", {"-q", "new.d64"}).output, "Disk Image File: new.d64\r\n     664 blocks free.\r\n");
-  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).output, "0 problems found.\r\n");
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).output, "0 problems, 0 notes.\r\n");
   ToolRun zip = Run("diskzip", {"-q", "disk.d64", "Z"});
   EXPECT_EQ(zip.output, "");
   EXPECT_EQ(zip.status, 0);
@@ -100,16 +101,17 @@ TEST_F(Companion, SeveralImagesEachUnderItsNameAndTheHighestStatus) {
   WriteFile(dir / "bad.d64", bad);
   ToolRun run = Run("IMGCHECK", {"-q", "good.d64", "bad.d64", "good.d64"});
   EXPECT_EQ(run.output,
-            "good.d64:\r\n0 problems found.\r\n"
-            "bad.d64:\r\nTrack 35 counts 3 free blocks, its map 17.\r\n1 problem found.\r\n"
-            "good.d64:\r\n0 problems found.\r\n");
+            "good.d64:\r\n0 problems, 0 notes.\r\n"
+            "bad.d64:\r\nTrack 35 counts 3 free blocks, its map 17.\r\n1 problem, 0 notes.\r\n"
+            "good.d64:\r\n0 problems, 0 notes.\r\n");
   EXPECT_EQ(run.status, 1);
   // A missing image is reported and passed by; its runtime error number is the status.
   run = Run("IMGDIR", {"-q", "nosuch.d64", "good.d64"});
   EXPECT_EQ(run.output, "nosuch.d64:\r\ngood.d64:\r\n0 \"BLANK           \" 01 2A\r\n664 BLOCKS FREE.\r\n");
   EXPECT_EQ(run.errors, "Runtime error 002 at 0013:0011: nosuch.d64: no such file.\r\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(Run("IMGCHECK", {"good.d64"}).output, kCheck + "0 problems found.\r\n");  // one image: no name line
+  EXPECT_EQ(Run("IMGCHECK", {"good.d64"}).output,
+            kCheck + "0 problems, 0 notes.\r\n");  // one image: no name line
 }
 
 TEST_F(Companion, ImgnewWritesAFormattedDisk) {
@@ -350,11 +352,11 @@ TEST_F(Companion, ImggetSalvagesABrokenChainAndSkipsVlirFiles) {
 
 TEST_F(Companion, ImgcheckFindsNothingOnASoundDisk) {
   ASSERT_EQ(Run("IMGNEW", {"disk.d64"}).status, 0);
-  EXPECT_EQ(Run("IMGCHECK", {"disk.d64"}).output, kCheck + "0 problems found.\r\n");
+  EXPECT_EQ(Run("IMGCHECK", {"disk.d64"}).output, kCheck + "0 problems, 0 notes.\r\n");
   for (int i = 0; i < 20; ++i) WriteFile(dir / ("F" + std::to_string(i) + ".PRG"), Data(i * 700, 1));
   ASSERT_EQ(Run("IMGPUT", {"disk.d64", "F*.PRG"}).status, 0);
   ToolRun run = Run("IMGCHECK", {"disk.d64"});
-  EXPECT_EQ(run.output, kCheck + "0 problems found.\r\n");
+  EXPECT_EQ(run.output, kCheck + "0 problems, 0 notes.\r\n");
   EXPECT_EQ(run.status, 0);
   // A consistent GEOS disk: a sequential file with its info block, and a VLIR file
   // whose index block lists two record chains.
@@ -374,7 +376,7 @@ TEST_F(Companion, ImgcheckFindsNothingOnASoundDisk) {
   e[32 + 21] = 35, e[32 + 22] = 13, e[32 + 23] = 1, e[32 + 24] = 7;
   WriteFile(dir / "geos.d64", image);
   run = Run("IMGCHECK", {"geos.d64"});
-  EXPECT_EQ(run.output, kCheck + "0 problems found.\r\n");
+  EXPECT_EQ(run.output, kCheck + "0 problems, 0 notes.\r\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -407,9 +409,33 @@ TEST_F(Companion, ImgcheckNamesEveryKindOfProblem) {
                 "\"SPLAT\" (entry 5) was never closed.\r\n"
                 "Track 30 counts 3 free blocks, its map 18.\r\n"
                 "Block 31/16 of \"FREE\" (entry 6) is marked free in the map.\r\n"
-                "2 blocks are marked in use that nothing holds.\r\n"
-                "7 problems found.\r\n");
+                "Note: 2 blocks are marked in use that no file holds: a loader's data, or lost blocks. "
+                "Freeing them would destroy a loader.\r\n"
+                "6 problems, 1 note.\r\n");
   EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(Companion, ImgcheckNotesHowDemosAndGamesAreBuilt) {
+  // A demo disk: its boot file on track 18, art entries that show the boot file again,
+  // a loader's blocks that no file holds, and a count far from its chain. Only notes.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 18, 5, "BOOT", 2);
+  PutChain(image, {{18, 5}, {18, 6}}, Data(400, 1));
+  for (int slot = 1; slot <= 3; ++slot) PutEntry(image, 1, slot, 0x82, 18, 5, "ART", 0);
+  PutEntry(image, 1, 4, 0x82, 35, 16, "PART", 9);
+  PutChain(image, {{35, 16}}, Data(100, 2));
+  MarkUsed(image, 1, 0);
+  WriteFile(dir / "demo.d64", image);
+  ToolRun run = Run("IMGCHECK", {"-q", "demo.d64"});
+  EXPECT_EQ(
+      run.output,
+      "Note: \"BOOT\" (entry 1) is stored on track 18.\r\n"
+      "Note: \"PART\" (entry 5) counts 9 blocks, its chains 1.\r\n"
+      "Note: 3 entries share the file of \"BOOT\" (entry 1): directory art.\r\n"
+      "Note: 1 block is marked in use that no file holds: a loader's data, or lost blocks. Freeing them "
+      "would destroy a loader.\r\n"
+      "0 problems, 4 notes.\r\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(Companion, BadImagesGetALineAndAStatusNeverACrash) {
@@ -470,7 +496,8 @@ TEST_F(Companion, ImgcheckCallsAShortImageAProblem) {
   image.resize(91904);  // up to track 18 sector 2
   WriteFile(dir / "short.d64", image);
   ToolRun run = Run("IMGCHECK", {"short.d64"});
-  EXPECT_NE(run.output.find("The image is 91,904 bytes: a 35-track image has 174,848.\r\n"), std::string::npos)
+  EXPECT_NE(run.output.find("The image is 91,904 bytes: a 35-track image has 174,848.\r\n"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(run.status, 1);
 }

@@ -32,8 +32,12 @@ class Diskmend : public ::testing::Test {
 };
 
 TEST_F(Diskmend, WrongNumberOfArgumentsPrintsUsageAndCreatesNothing) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"GAME"}, {"GAME", "out", "x"}, {"GAME", "", ""}, {"GAME out"}, {"GAME", " "}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"GAME"},
+                                        {"GAME", "out", "x"},
+                                        {"GAME", "", ""},
+                                        {"GAME out"},
+                                        {"GAME", " "}}) {
     ToolRun run = Run(args);
     EXPECT_EQ(run.output, kHead + kUsage);
     EXPECT_EQ(run.status, 0);
@@ -249,7 +253,8 @@ class BadRecord : public Diskmend {
     }
     part.insert(part.end(), tail.begin(), tail.end());
     WriteFile(dir / "1!GAME", part);
-    for (int later = 2; later <= 4; ++later) WriteFile(dir / (std::to_string(later) + "!GAME"), PartHeader(later));
+    for (int later = 2; later <= 4; ++later)
+      WriteFile(dir / (std::to_string(later) + "!GAME"), PartHeader(later));
     return Run({"GAME", "out"});
   }
   std::string Before() const {

@@ -15,9 +15,7 @@ const std::string kHead = "\r\nDiskZip - Make Zipcode disks from Retrox .D64 ima
 
 class Diskzip : public ::testing::Test {
  protected:
-  ToolRun Zip(const std::vector<std::string>& args) {
-    return RunCompanion("diskzip", args, dir.path());
-  }
+  ToolRun Zip(const std::vector<std::string>& args) { return RunCompanion("diskzip", args, dir.path()); }
   ScratchDir dir;
 };
 

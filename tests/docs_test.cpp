@@ -85,13 +85,21 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   PutChain(image, {{35, 16}}, Bytes(100, 1));
   if (s == "broken-directory") image[SectorOffset(18, 1)] = 17;
   if (s == "broken-chain") image[SectorOffset(35, 16)] = 36;
-  if (s == "problems") MarkUsed(image, 1, 0);
+  if (s == "problems") image[kBamOffset + 4 * 35 + 3] |= 0x01;  // A.PRG's block free
+  if (s == "notes") MarkUsed(image, 1, 0);
+  if (s == "locked") image[SectorOffset(18, 1) + 2] = 0xC2;
   if (s == "short-image") image.resize(1000);
+  if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
   if (s == "exists" && fact.tool == "diskzip") WriteFile(dir / "2!GAME", {});
+  if (s == "read-only-image") ::chmod((dir / "disk.d64").c_str(), 0444);
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
+  if (s == "fix") args.insert(args.begin(), "--fix");
+  if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
+  if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
+  if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
   if (s == "usage") args.clear();
   return RunTool(ToolBinary(fact.tool), args, dir.path());
 }

@@ -28,7 +28,7 @@ TEST(CommandLine, EveryArgumentIsOneWholeWord) {
       {{"prog"}, {}},
       {{"prog", "a", "b"}, {"a", "b"}},
       {{"prog", "my disk.d64", "c"}, {"my disk.d64", "c"}},  // a blank inside an argument stays
-      {{"prog", "", "x", " \t "}, {"x"}},                     // an empty or blank one is none
+      {{"prog", "", "x", " \t "}, {"x"}},                    // an empty or blank one is none
       {{"prog", "\"a b\""}, {"\"a b\""}},                    // the shell's quotes are gone already
       {{"prog", "a\tb\001c"}, {"a\tb\001c"}},
       {{"prog", "  lead", "trail  "}, {"  lead", "trail  "}},

@@ -118,13 +118,13 @@ TEST(CommandLine, SplitsTheTextAtEveryByteUpToBlankOutsideQuotes) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"", {}},
       {"a b", {"a", "b"}},
-      {"\"a b\" c", {"a b", "c"}},                // a quoted stretch is part of its word
+      {"\"a b\" c", {"a b", "c"}},                    // a quoted stretch is part of its word
       {"x\"my disk\".d64 y", {"xmy disk.d64", "y"}},  // anywhere in it
       {"\"unclosed  end", {"unclosed  end"}},
       {"a\tb\001c", {"a", "b", "c"}},  // control bytes separate too
       {"  lead trail  ", {"lead", "trail"}},
       {"\"\" x \" \t\" y", {"x", "y"}},  // an empty or blank word counts as none
-      {"\xe9t\xe9", {"\xe9t\xe9"}},    // bytes above $7F belong to words
+      {"\xe9t\xe9", {"\xe9t\xe9"}},      // bytes above $7F belong to words
   };
   for (const auto& [text, words] : cases) {
     host::CommandLine line{std::string_view(text)};

@@ -409,7 +409,8 @@ TEST_F(ImgputCopy, MapPromisingMoreThanItHolds) {
   Put("DISK.D64", image);
   Put("B.PRG", Pattern(10));
   run = Run("*.PRG");
-  EXPECT_EQ(run.output, Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Copied("B.PRG", 0, 1));
+  EXPECT_EQ(run.output,
+            Report(664) + "   A.PRG - 2 blocks... o Not enough disk space\r\n" + Copied("B.PRG", 0, 1));
   EXPECT_EQ(run.status, 0);
   ImageContents contents = Contents();
   ASSERT_EQ(contents.files.size(), 1u);

@@ -98,11 +98,10 @@ TEST_F(InterruptedRun, KilledBeforeAnyFileOpenLeavesOnlyWholeFiles) {
     ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path(), kill);
     completed = run.status == 0;
     ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 3);
-    // The checker sees at most blocks in use that nothing holds.
+    // The checker finds no problem, only notes (blocks in use that nothing holds).
     ToolRun check = RunCompanion("IMGCHECK", {"DISK.D64"}, dir.path());
-    EXPECT_TRUE(check.output.ends_with("\r\n0 problems found.\r\n") ||
-                check.output.ends_with(" marked in use that nothing holds.\r\n1 problem found.\r\n"))
-        << check.output;
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("\r\n0 problems, "), std::string::npos) << check.output;
     ASSERT_EQ(RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path()).status, 0);
     ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 6);
   }

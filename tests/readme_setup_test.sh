@@ -29,7 +29,7 @@ echo "== ${commands[0]}"
 bash -c "${commands[0]}" >demo.out 2>&1 || { tail -40 demo.out; echo "demo command failed"; exit 1; }
 for line in 'DiskMend - Extract Zipcode disks to Retrox .D64 images' 'Track 1 ' 'Track 35 ' \
             'ImgNew - Make a blank Retrox .D64 image' 'Disk Image File: games.d64' '     664 blocks free.' \
-            '   music.prg - 8 blocks... oooooooo  Copied' '8    "MUSIC.PRG"        PRG' '0 problems found.' \
+            '   music.prg - 8 blocks... oooooooo  Copied' '8    "MUSIC.PRG"        PRG' '0 problems, 0 notes.' \
             '   GAME.PRG - 2 blocks... ooo  Copied' 'DiskZip - Make Zipcode disks from Retrox .D64 images'; do
   grep -qF -- "$line" demo.out || { cat demo.out; echo "demo output lacks: $line"; exit 1; }
 done

@@ -127,8 +127,9 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   if (options.stall_output && options.interrupt_after_ms >= 0) {
     Interrupt(pid, options.interrupt_after_ms, options.interrupt_group);
   } else if (options.interrupt_after_ms >= 0) {
-    interrupter = std::thread(
-        [pid, ms = options.interrupt_after_ms, group = options.interrupt_group] { Interrupt(pid, ms, group); });
+    interrupter = std::thread([pid, ms = options.interrupt_after_ms, group = options.interrupt_group] {
+      Interrupt(pid, ms, group);
+    });
   }
   char buffer[4096];
   ssize_t n;

@@ -21,9 +21,9 @@ struct ToolOptions {
   std::optional<std::string> stdout_path;        // standard output to this file instead of a pipe
   std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
   int interrupt_after_ms = -1;                   // send SIGINT after this long
-  bool interrupt_group = false;  // the process is a shell in a group of its own: SIGINT goes to the group
-                                 // once the shell's first child has its handler, as Ctrl-C does
-  bool terminal = false;                         // standard output on a terminal (raw pty)
+  bool interrupt_group = false;      // the process is a shell in a group of its own: SIGINT goes to the group
+                                     // once the shell's first child has its handler, as Ctrl-C does
+  bool terminal = false;             // standard output on a terminal (raw pty)
   bool stall_output = false;         // read nothing until the SIGINT was sent, on a pipe of one page
   bool closed_pipe = false;          // standard output is a pipe whose reading end is closed
   bool closed_stdout = false;        // the tool starts with descriptor 1 closed

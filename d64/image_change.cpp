@@ -1,0 +1,124 @@
+#include "d64/image_change.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "d64/bam.h"
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteOpenImage{0x0070, 0x0011};
+constexpr host::Site kSiteReadImage{0x0070, 0x0012};
+constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
+constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
+
+std::vector<uint8_t> ReadLocked(std::string_view name, host::File& file) {
+  host::OpenExisting(name, file, kSiteOpenImage);
+  host::LockFile(file, host::kExclusiveLock);
+  return host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
+}
+
+SectorBuffer CopyOf(const uint8_t* sector) {
+  SectorBuffer buffer;
+  std::copy_n(sector, kSectorSize, buffer.begin());
+  return buffer;
+}
+
+size_t SlotOffset(uint8_t slot) {
+  return size_t{slot} * kSlotSize;
+}
+
+}  // namespace
+
+ImageFileChange::ImageFileChange(std::string_view name) : MemoryDisk(kD64) {
+  std::vector<uint8_t> bytes = ReadLocked(name, file_);
+  static_cast<MemoryDisk&>(*this) = MemoryDisk(kD64, std::move(bytes));
+}
+
+void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
+  host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
+                     kSiteWriteSector);
+  MemoryDisk::WriteSector(block, buffer);
+}
+
+void ImageFileChange::Close() {
+  host::Close(file_, kSiteCloseImage);
+}
+
+void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry) {
+  const Block sector{kDirectoryTrack, place.sector};
+  SectorBuffer buffer = CopyOf(image.Sector(sector));
+  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  image.WriteSector(sector, buffer);
+}
+
+Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
+  const Block sector{kDirectoryTrack, place.sector};
+  DirEntry entry;
+  std::copy_n(image.Sector(sector) + SlotOffset(place.slot), kSlotSize, entry.begin());
+  // The blocks the entry holds, walked before it goes.
+  std::vector<Block> blocks;
+  for (const HeldChain& chain : ChainsOf(image, DirSlot{place, entry.data()})) {
+    (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+      blocks.push_back(block);
+      return true;
+    });
+  }
+  DirEntry gone = entry;
+  gone[kEntryType] = 0;
+  RewriteEntry(image, place, gone);
+
+  // What still holds a block now that the entry is gone: another entry (a cross-link,
+  // or directory art that shows the same file) or the directory.
+  BlockSet held = HeldBlocks(image);
+  SectorBuffer bam = CopyOf(image.Bam());
+  Scratched result;
+  BlockSet counted(image.geometry());
+  for (Block block : blocks) {
+    if (counted.Has(block) || block.track > kBamTracks) continue;
+    counted.Add(block);
+    if (held.Has(block)) {
+      ++result.kept;
+    } else if (!MarkedFree(bam.data(), block)) {
+      bam[BamFreeMap(block)] |= BamBit(block.sector);
+      uint8_t& count = bam[BamFreeCount(block.track)];
+      if (count < 0xFF) ++count;
+      ++result.freed;
+    }
+  }
+  if (result.freed > 0) image.WriteSector(kBamBlock, bam);
+  return result;
+}
+
+MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
+  const Geometry& geometry = image.geometry();
+  BlockSet held = HeldBlocks(image);
+  SectorBuffer bam = CopyOf(image.Bam());
+  MapRepair repair;
+  for (uint8_t track = 1; track <= std::min(geometry.Tracks(), kBamTracks); ++track) {
+    unsigned free_bits = 0;
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const Block block{track, sector};
+      bool free = MarkedFree(bam.data(), block);
+      if (free && held.Has(block)) {
+        bam[BamFreeMap(block)] = static_cast<uint8_t>(bam[BamFreeMap(block)] & ~BamBit(sector));
+        free = false;
+        ++repair.marked_in_use;
+      } else if (!free && !held.Has(block) && free_unheld) {
+        bam[BamFreeMap(block)] |= BamBit(sector);
+        free = true;
+        ++repair.freed_unheld;
+      }
+      free_bits += free ? 1 : 0;
+    }
+    if (bam[BamFreeCount(track)] != free_bits) {
+      bam[BamFreeCount(track)] = static_cast<uint8_t>(free_bits);
+      ++repair.counts_corrected;
+    }
+  }
+  if (repair.Changed()) image.WriteSector(kBamBlock, bam);
+  return repair;
+}
+
+}  // namespace d64

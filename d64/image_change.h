@@ -1,0 +1,65 @@
+#pragma once
+// Changing an image in place, for the tools that scratch, rename and repair: the
+// image file opened for reading and writing under an exclusive lock for the whole
+// run, read once into memory, and every changed sector written back to the file in
+// the order the change makes it, one write each. The operations below work on any
+// MemoryDisk, so the fuzz targets run them in memory.
+//
+// Each operation orders its writes so that a run killed between any two leaves no
+// problem the image did not have: an entry goes before the blocks it held are freed,
+// and the map is only ever written whole.
+
+#include <optional>
+#include <string_view>
+
+#include "d64/directory.h"
+#include "d64/holdings.h"
+#include "d64/memory_disk.h"
+#include "host/files.h"
+
+namespace d64 {
+
+class ImageFileChange : public MemoryDisk {
+ public:
+  // Opens and locks the image and reads it; a failure to open is a fatal I/O error.
+  explicit ImageFileChange(std::string_view name);
+  ImageFileChange(ImageFileChange&&) = default;
+
+  void WriteSector(Block block, const SectorBuffer& buffer) override;
+  // Closes the image, checked.
+  void Close();
+
+ private:
+  host::File file_;
+};
+
+// What scratching one entry did.
+struct Scratched {
+  unsigned freed = 0;  // blocks marked free
+  unsigned kept = 0;   // blocks left in use because another entry also holds them
+};
+
+// Scratches the entry in a slot: its type byte becomes 0 in one write of its
+// directory sector; then the blocks of its chains that nothing else holds (no other
+// entry, not the directory) and that the map has in use are marked free, with their
+// tracks' counts, in one write of the BAM.
+Scratched ScratchEntry(MemoryDisk& image, SlotPlace place);
+
+// Writes an entry's bytes 2 to 31 into its slot, in one write of its sector.
+void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry);
+
+// What a repair of the map did.
+struct MapRepair {
+  unsigned marked_in_use = 0;     // held blocks the map called free
+  unsigned freed_unheld = 0;      // blocks in use that nothing held, with free_unheld
+  unsigned counts_corrected = 0;  // tracks whose count differed from their map
+  bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
+};
+
+// Makes the map agree with what holds the blocks, in one write of the BAM (none when
+// nothing changes): every held block in use, and every track's count the number of
+// set bits in its map. Blocks in use that nothing holds stay in use (they may be a
+// loader's data) unless free_unheld.
+MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
+
+}  // namespace d64

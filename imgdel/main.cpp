@@ -1,0 +1,5 @@
+#include "imgdel/run.h"
+
+int main(int argc, char** argv) {
+  host::RunProgram(imgdel::kProgram, argc, argv);
+}

@@ -1,0 +1,258 @@
+// IMGDEL, IMGREN and IMGCHECK --fix on images built in code: what they change, what
+// they refuse, and that a run killed before any of its writes leaves no problem the
+// image did not have and every other file whole.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 29 + i * 3 + i / 100);
+  return b;
+}
+
+const std::string kDel = "\r\nImgDel - Scratch files from a Retrox .D64 image\r\n";
+const std::string kRen = "\r\nImgRen - Rename a file of a Retrox .D64 image\r\n";
+
+// Four files, one of them locked and one with its last block shared by a second
+// entry (a cross-link), and a directory-art entry that shows the first file again.
+Bytes FilesImage(bool with_cross_link = true) {
+  Bytes image = BlankImage("FILES", "01");
+  PutEntry(image, 1, 0, 0x82, 35, 16, "ONE", 3);
+  PutChain(image, {{35, 16}, {35, 15}, {35, 14}}, Data(600, 1));
+  PutEntry(image, 1, 1, 0x82, 35, 13, "TWO", 2);
+  PutChain(image, {{35, 13}, {35, 12}}, Data(400, 2));
+  PutEntry(image, 1, 2, 0xC2, 34, 16, "LOCKED", 1);
+  PutChain(image, {{34, 16}}, Data(50, 3));
+  if (with_cross_link) {
+    PutEntry(image, 1, 3, 0x81, 34, 15, "SHARES", 2);
+    PutChain(image, {{34, 15}}, Data(254, 4));
+    image[SectorOffset(34, 15)] = 35;  // its last block is TWO's
+    image[SectorOffset(34, 15) + 1] = 12;
+  }
+  PutEntry(image, 1, 4, 0x80, 35, 16, "----------------", 0);  // art on ONE's chain
+  return image;
+}
+
+class ChangeTools : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
+              const ToolOptions& options = {}) {
+    return RunCompanion(program, args, dir.path(), options);
+  }
+  // IMGCHECK's problem lines of the image (its notes and last line left out).
+  std::set<std::string> Problems() {
+    std::set<std::string> problems;
+    std::istringstream lines(Run("IMGCHECK", {"-q", "disk.d64"}).output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
+    }
+    return problems;
+  }
+  // A file as IMGGET gives it back, by its host name, from a copy of the image.
+  Bytes Extracted(const std::string& host_name) {
+    ScratchDir out;
+    RunCompanion("IMGGET", {"-q", std::string(dir / "disk.d64")}, out.path());
+    return std::filesystem::exists(out / host_name) ? ReadFile(out / host_name) : Bytes{};
+  }
+  ScratchDir dir;
+};
+
+TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
+  WriteFile(dir / "disk.d64", FilesImage());
+  ToolRun run = Run("IMGDEL", {"disk.d64", "t*", "shares", "locked", "nothing"});
+  EXPECT_EQ(run.output, kDel +
+                            "   TWO - 1 blocks freed, 1 kept: another entry holds them too\r\n"
+                            "   LOCKED - locked, not scratched (-f scratches it)\r\n"
+                            "   SHARES - 2 blocks freed\r\n");
+  EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Problems().empty());
+  EXPECT_EQ(Extracted("ONE.prg"), Data(600, 1));
+  EXPECT_EQ(Extracted("LOCKED.prg"), Data(50, 3));
+  // The art entry shares ONE's file: scratching ONE frees nothing of it yet.
+  run = Run("IMGDEL", {"-q", "-f", "disk.d64", "ONE", "LOCKED"});
+  EXPECT_EQ(
+      run.output,
+      "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 blocks freed\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "-*"}).output, "   ---------------- - 3 blocks freed\r\n");
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("664 BLOCKS FREE."), std::string::npos);
+  EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(ChangeTools, ImgdelOfEveryFileOfAFullDiskGivesBack664Blocks) {
+  WriteFile(dir / "disk.d64", BlankImage());
+  WriteFile(dir / "BIG.PRG", Data(254 * 600, 5));
+  for (int i = 0; i < 6; ++i) WriteFile(dir / ("S" + std::to_string(i) + ".PRG"), Data(254 * 10 + 7, 6));
+  ASSERT_EQ(RunTool(ImgputBinary(), {"disk.d64", "*.PRG"}, dir.path()).status, 0);
+  ASSERT_EQ(Run("IMGDIR", {"-q", "disk.d64"}).output.find("0 BLOCKS FREE.") != std::string::npos ||
+                Run("IMGDIR", {"-q", "disk.d64"}).output.find(" BLOCKS FREE.") != std::string::npos,
+            true);
+  ASSERT_EQ(Run("IMGDEL", {"-q", "disk.d64", "*"}).status, 0);
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("\r\n664 BLOCKS FREE.\r\n"), std::string::npos);
+  Bytes image = ReadFile(dir / "disk.d64");
+  Bytes blank = BlankImage();
+  EXPECT_TRUE(std::equal(blank.begin() + kBamOffset + 4, blank.begin() + kBamOffset + 144,
+                         image.begin() + kBamOffset + 4));  // the map of a blank disk again
+}
+
+TEST_F(ChangeTools, ImgdelThenImgputReplacesAFile) {
+  WriteFile(dir / "disk.d64", BlankImage());
+  WriteFile(dir / "GAME.PRG", Data(1000, 7));
+  ASSERT_EQ(RunTool(ImgputBinary(), {"disk.d64", "GAME.PRG"}, dir.path()).status, 0);
+  WriteFile(dir / "GAME.PRG", Data(1500, 8));  // the updated program
+  ASSERT_EQ(Run("IMGDEL", {"-q", "disk.d64", "GAME.PRG"}).status, 0);
+  ASSERT_EQ(RunTool(ImgputBinary(), {"disk.d64", "GAME.PRG"}, dir.path()).status, 0);
+  EXPECT_EQ(Extracted("GAME.PRG"), Data(1500, 8));
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("\r\n658 BLOCKS FREE.\r\n"), std::string::npos);
+  EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(ChangeTools, ImgrenRenamesRetypesAndLocksInOneWrite) {
+  WriteFile(dir / "disk.d64", FilesImage());
+  ToolRun run = Run("IMGREN", {"disk.d64", "one", "first"});
+  EXPECT_EQ(run.output, kRen + "   ONE - now FIRST, PRG\r\n");
+  EXPECT_EQ(run.status, 0);
+  run = Run("IMGREN", {"-q", "-t", "usr", "-L", "disk.d64", "FIRST"});
+  EXPECT_EQ(run.output, "   FIRST - now FIRST, USR<\r\n");
+  // The art entry keeps its name and its bytes; only the renamed slot changed.
+  Bytes before = FilesImage();
+  Bytes after = ReadFile(dir / "disk.d64");
+  for (size_t i = 0; i < before.size(); ++i) {
+    size_t slot_start = SectorOffset(18, 1);
+    if (i >= slot_start + 2 && i < slot_start + 21) continue;  // entry 1's type, link and name
+    ASSERT_EQ(before[i], after[i]) << i;
+  }
+  EXPECT_EQ(after[SectorOffset(18, 1) + 2], 0xC3);
+  EXPECT_EQ(Extracted("FIRST.usr"), Data(600, 1));
+
+  // The art entry itself can be renamed: it is found by its bytes.
+  EXPECT_EQ(Run("IMGREN", {"-q", "disk.d64", "----------------", "== GAMES =="}).status, 0);
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("0    \"== GAMES ==\"      DEL\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ChangeTools, ImgrenRefusals) {
+  Bytes image = FilesImage();
+  PutEntry(image, 1, 5, 0x82, 34, 14, "TWICE", 0);
+  PutEntry(image, 1, 6, 0x82, 34, 14, "TWICE", 0);
+  WriteFile(dir / "disk.d64", image);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"disk.d64", "NOPE", "X"}, "ERROR: No file is named NOPE\r\n"},
+      {{"disk.d64", "TWICE", "X"}, "ERROR: 2 files are named TWICE\r\n"},
+      {{"disk.d64", "ONE", "two"}, "ERROR: A file named TWO exists\r\n"},
+      {{"disk.d64", "ONE", "SEVENTEEN BYTES!!"}, "ERROR: A name holds 1 to 16 bytes: SEVENTEEN BYTES!!\r\n"},
+      {{"-t", "EXE", "disk.d64", "ONE"}, "ERROR: No such type: EXE (DEL, SEQ, PRG, USR or REL)\r\n"},
+      {{"-L", "-U", "disk.d64", "ONE"}, "ERROR: -L and -U together\r\n"},
+      {{"disk.d64", "ONE"}, "Usage: IMGREN [-q] [-t TYPE] [-L|-U] <.D64 file> <name> [<new name>]\r\n"},
+  };
+  for (const auto& [args, error] : cases) {
+    ToolRun run = Run("IMGREN", args);
+    EXPECT_EQ(run.errors, error);
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_EQ(ReadFile(dir / "disk.d64"), image);
+  ::chmod((dir / "disk.d64").c_str(), 0444);
+  EXPECT_EQ(Run("IMGREN", {"disk.d64", "ONE", "X"}).status, 5);
+}
+
+TEST_F(ChangeTools, FixRepairsOnlyTheMap) {
+  // A stale map: TWO's blocks free, track 30 miscounted, and two loader blocks in use
+  // that no file holds.
+  Bytes image = FilesImage(false);
+  image[kBamOffset + 4 * 35 + 2] |= 0x30;  // 35/12 and 35/13 free
+  image[kBamOffset + 4 * 30] = 3;
+  MarkUsed(image, 20, 0);
+  MarkUsed(image, 20, 1);
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGCHECK", {"-q", "--fix", "disk.d64"});
+  EXPECT_EQ(
+      run.output,
+      "Track 30 counts 3 free blocks, its map 18.\r\n"
+      "Block 35/12 of \"TWO\" (entry 2) is marked free in the map.\r\n"
+      "Block 35/13 of \"TWO\" (entry 2) is marked free in the map.\r\n"
+      "Track 35 counts 12 free blocks, its map 14.\r\n"
+      "Note: 1 entry shares the file of \"ONE\" (entry 1): directory art.\r\n"
+      "Note: 2 blocks are marked in use that no file holds: a loader's data, or lost blocks. Freeing them "
+      "would destroy a loader.\r\n"
+      "4 problems, 2 notes.\r\n"
+      "Marked 2 blocks in use.\r\n"
+      "Corrected the counts of 1 track.\r\n"
+      "Note: 1 entry shares the file of \"ONE\" (entry 1): directory art.\r\n"
+      "Note: 2 blocks are marked in use that no file holds: a loader's data, or lost blocks. Freeing them "
+      "would destroy a loader.\r\n"
+      "0 problems, 2 notes.\r\n");
+  EXPECT_EQ(run.status, 0);
+  Bytes fixed = ReadFile(dir / "disk.d64");
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (i >= kBamOffset && i < kBamOffset + 144) continue;
+    ASSERT_EQ(image[i], fixed[i]) << i;  // only the map changed
+  }
+  // The loader's blocks stay in use unless asked; a second repair changes nothing.
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "disk.d64"}).output.find("The map needs no repair.\r\n") !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(ReadFile(dir / "disk.d64"), fixed);
+  run = Run("IMGCHECK", {"-q", "--fix", "--free-unheld", "disk.d64"});
+  EXPECT_NE(run.output.find("Freed 2 blocks that nothing held.\r\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.ends_with("0 problems, 1 note.\r\n")) << run.output;
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "--free-unheld", "disk.d64"}).status, 1);  // only with --fix
+}
+
+TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  Bytes stale = FilesImage(false);
+  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    Bytes image;
+    std::vector<std::string> untouched;  // host names of files that must stay whole
+  } cases[] = {
+      {"IMGDEL", {"-f", "disk.d64", "TWO", "LOCKED", "SHARES"}, FilesImage(), {"ONE.prg"}},
+      {"IMGREN", {"-t", "seq", "disk.d64", "ONE", "NEW NAME"}, FilesImage(), {"TWO.prg", "LOCKED.prg"}},
+      {"IMGCHECK", {"--fix", "--free-unheld", "disk.d64"}, stale, {"ONE.prg", "TWO.prg", "LOCKED.prg"}},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "disk.d64", c.image);
+    const std::set<std::string> before = Problems();
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : c.untouched) files[name] = Extracted(name);
+    bool completed = false;
+    for (int n = 1; !completed && n < 20; ++n) {
+      SCOPED_TRACE(c.program + " killed at write " + std::to_string(n));
+      WriteFile(dir / "disk.d64", c.image);
+      ToolOptions kill;
+      kill.wrapper = {"/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "trace=pwrite64",
+                      "-e",
+                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+      ToolRun run = Run(c.program, c.args, kill);
+      completed = run.signal == 0;
+      std::set<std::string> after = Problems();
+      for (const std::string& problem : after) EXPECT_TRUE(before.count(problem)) << "new: " << problem;
+      for (const auto& [name, bytes] : files) EXPECT_EQ(Extracted(name), bytes) << name;
+    }
+    EXPECT_TRUE(completed) << c.program;
+  }
+}
+
+}  // namespace
