@@ -1,21 +1,73 @@
 // Fuzz target: any bytes as an image, through everything that reads one without
-// trusting it: the listing, the check, and the extraction of every file into memory.
-// A walk must end, stay within the bytes, and never give a host name that leaves the
-// current folder.
+// trusting it: the listing, the check, and the extraction of every file into memory;
+// then through the changes IMGDEL, IMGREN and IMGCHECK --fix make, in memory. A walk
+// must end, stay within the bytes, and never give a host name that leaves the current
+// folder; a change never grows the image, touches nothing but the BAM and the
+// directory sectors, and a second repair of the map changes nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/image_change.h"
 #include "d64/memory_disk.h"
+#include "d64/shown_text.h"
+#include "host/wildcard.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"
 #include "imgcheck/run.h"
 #include "imgdir/run.h"
 #include "imgget/run.h"
+
+namespace {
+
+// The sectors a change may write: the BAM and the directory chain's sectors.
+bool MayChange(const d64::Directory& directory, size_t offset) {
+  d64::Block block{0, 0};
+  for (uint8_t track = 1; track <= d64::kD64.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= d64::kD64.MaxSector(track); ++sector) {
+      if (*d64::kD64.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
+        block = {track, sector};
+      }
+    }
+  }
+  if (block == d64::kBamBlock) return true;
+  return std::find(directory.sectors.begin(), directory.sectors.end(), block) != directory.sectors.end();
+}
+
+// Scratches the entries a pattern picked by the last input byte matches, renames the
+// first entry left, then repairs the map twice.
+void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& directory, uint8_t choice) {
+  d64::MemoryDisk image(d64::kD64, std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
+  static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
+  const char* pattern = kPatterns[choice % 6];
+  for (const d64::DirSlot& entry : directory.entries) {
+    if (entry.Type() != 0 && host::WildcardMatch(pattern, d64::ShownText(entry.Name()))) {
+      (void)d64::ScratchEntry(image, entry.place);
+    }
+  }
+  for (const d64::DirSlot& entry : d64::ReadDirectory(image).entries) {
+    d64::DirEntry renamed;
+    std::copy_n(entry.bytes, d64::kSlotSize, renamed.begin());
+    renamed[d64::kEntryName] = 'Z';
+    d64::RewriteEntry(image, entry.place, renamed);
+    break;
+  }
+  (void)d64::RepairMap(image, (choice & 0x80) != 0);
+  std::vector<uint8_t> once(image.Bytes().begin(), image.Bytes().end());
+  if (d64::RepairMap(image, (choice & 0x80) != 0).Changed()) __builtin_trap();
+  if (!std::equal(once.begin(), once.end(), image.Bytes().begin(), image.Bytes().end())) __builtin_trap();
+  if (image.Bytes().size() != original.Bytes().size()) __builtin_trap();
+  for (size_t i = 0; i < once.size(); ++i) {
+    if (once[i] != original.Bytes()[i] && !MayChange(directory, i)) __builtin_trap();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool initialized = [] {
@@ -45,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
+  ChangeInMemory(image, directory, size > 0 ? data[size - 1] : 0);
   return 0;
 }

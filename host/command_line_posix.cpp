@@ -7,7 +7,7 @@ std::vector<std::string> CommandWords(int argc, const char* const* argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-bool IsHostHelpWord(std::string_view word) {
+bool IsHostHelpWord(std::string_view /*word*/) {
   return false;
 }
 
