@@ -12,7 +12,8 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
     if (entry.Side().track != 0) chains.push_back({entry.Side(), "info block"});
     // The index block lists 127 record chains as track and sector pairs. The BAM is
     // never one: its map bytes would read as records that change with the map.
-    const uint8_t* index = entry.IsVlir() && entry.First() != kBamBlock ? image.Sector(entry.First()) : nullptr;
+    const uint8_t* index =
+        entry.IsVlir() && entry.First() != kBamBlock ? image.Sector(entry.First()) : nullptr;
     for (unsigned pair = kBlockData; index != nullptr && pair + 1 < kSectorSize; pair += 2) {
       if (index[pair] != 0) chains.push_back({{index[pair], index[pair + 1]}, "record chain"});
     }

@@ -4,7 +4,7 @@
 namespace host::platform {
 
 std::vector<std::string> CommandWords(int argc, const char* const* argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
 bool IsHostHelpWord(std::string_view /*word*/) {

@@ -68,7 +68,7 @@ void Close(File& file, Site site);
 // read; a second lock that conflicts waits for the first to go. The lock goes with the
 // file's close (or the process's end). A file that cannot take one stays unlocked.
 enum LockKind { kSharedLock, kExclusiveLock };
-void LockFile(File& file, LockKind kind);
+void LockFile(const File& file, LockKind kind);
 // Opens an existing file for reading only, to hold a lock on it: true. False when it
 // cannot be opened (the steps that use the file then report why).
 bool OpenForLocking(std::string_view name, File& file);

@@ -79,7 +79,7 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
   if (::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site, name);
 }
 
-void LockFile(File& file, LockKind kind) {
+void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
   while (::flock(Fd(file), kind == kExclusiveLock ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
   }

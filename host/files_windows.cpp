@@ -103,7 +103,7 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
 
 // The lock is a byte range far past the end of any image, as databases do it: the
 // tool's own handles for each transfer are never blocked by it.
-void LockFile(File& file, LockKind kind) {
+void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
   OVERLAPPED far_away{};
   far_away.OffsetHigh = 0x40000000;

@@ -1,5 +1,6 @@
 #include "host/program.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/console.h"
@@ -78,10 +79,7 @@ int RunHostStyle(const Program& program, const CommandLine& command_line) {
 }  // namespace
 
 bool Invocation::Has(std::string_view name) const {
-  for (const auto& option : options_) {
-    if (option.first == name) return true;
-  }
-  return false;
+  return std::ranges::any_of(options_, [&](const auto& option) { return option.first == name; });
 }
 
 std::string Invocation::Value(std::string_view name) const {
