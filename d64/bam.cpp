@@ -1,6 +1,7 @@
 #include "d64/bam.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace d64 {
 namespace {
@@ -25,6 +26,34 @@ uint16_t FreeBlocksOf(const uint8_t* bam) {
 
 bool MarkedFree(const uint8_t* bam, Block block) {
   return (bam[BamFreeMap(block)] & BamBit(block.sector)) != 0;
+}
+
+std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
+  for (unsigned offset : kExtraMapOffsets) {
+    // Twenty zero bytes are what a BAM holds there when nothing wrote a map.
+    bool well_formed = std::any_of(bam + offset, bam + offset + 20, [](uint8_t b) { return b != 0; });
+    for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack && well_formed; ++track) {
+      const uint8_t* entry = bam + offset + 4u * (track - kFirstExtraTrack);
+      uint32_t bits = entry[1] | (entry[2] << 8) | (uint32_t{entry[3]} << 16);
+      well_formed = (bits >> (kD64FortyTracks.MaxSector(track) + 1)) == 0 &&
+                    static_cast<unsigned>(std::popcount(bits)) == entry[0];
+    }
+    if (well_formed) return offset;
+  }
+  return std::nullopt;
+}
+
+unsigned ExtraFreeBlocks(const uint8_t* bam, unsigned offset) {
+  unsigned sum = 0;
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    sum += bam[offset + 4u * (track - kFirstExtraTrack)];
+  }
+  return sum;
+}
+
+bool ExtraMarkedFree(const uint8_t* bam, unsigned offset, Block block) {
+  unsigned at = offset + 4u * (block.track - kFirstExtraTrack) + 1 + block.sector / 8u;
+  return (bam[at] & BamBit(block.sector)) != 0;
 }
 
 bool MarkInUse(SectorBuffer& bam, Block block) {

@@ -18,6 +18,14 @@ namespace d64 {
 [[nodiscard]] uint16_t FreeBlocksOf(const uint8_t* bam);
 [[nodiscard]] bool MarkedFree(const uint8_t* bam, Block block);
 
+// The map of tracks 36 to 40 in a BAM: the offset of the first one that is well formed
+// (each count equal to its map's set bits, no bit above sector 16, not all zero), or
+// none.
+[[nodiscard]] std::optional<unsigned> ExtraMapOffset(const uint8_t* bam);
+// The free blocks and a block's bit in that map (tracks 36 to 40).
+[[nodiscard]] unsigned ExtraFreeBlocks(const uint8_t* bam, unsigned offset);
+[[nodiscard]] bool ExtraMarkedFree(const uint8_t* bam, unsigned offset, Block block);
+
 // Clears a block's bit in a BAM held in memory and lowers its track's free count
 // (a count already at 0 stays 0): true. False when the block was already in use.
 bool MarkInUse(SectorBuffer& bam, Block block);

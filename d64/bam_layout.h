@@ -19,6 +19,12 @@ inline constexpr uint8_t kFormatMark = 0x41;  // 'A'
 // The map covers tracks 1 to 35, also on a 40-track disk.
 inline constexpr uint8_t kBamTracks = 35;
 
+// A 40-track disk keeps the free map of tracks 36 to 40, where it has one, in the
+// same form (a count and three map bytes a track) at $C0 or at $AC of the BAM sector.
+inline constexpr uint8_t kFirstExtraTrack = 36;
+inline constexpr uint8_t kLastExtraTrack = 40;
+inline constexpr unsigned kExtraMapOffsets[] = {0xC0, 0xAC};
+
 constexpr unsigned BamFreeCount(uint8_t track) {
   return 4u * track;
 }

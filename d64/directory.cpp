@@ -94,6 +94,15 @@ std::string DirSlot::Name() const {
   return name;
 }
 
+std::string DirSlot::Tail() const {
+  const uint8_t* field = bytes + kEntryName;
+  const uint8_t* end = field + kEntryNameLength;
+  const uint8_t* first_padding = std::find(field, end, kNamePadding);
+  if (first_padding == end) return {};
+  while (end > first_padding + 1 && end[-1] == kNamePadding) --end;
+  return {first_padding + 1, end};
+}
+
 Directory ReadDirectory(const MemoryDisk& image) {
   Directory directory;
   directory.chain = WalkChain(

@@ -42,6 +42,9 @@ struct DirSlot {
   uint16_t Blocks() const;
   // The stored name: bytes 5 to 20 up to the first $A0.
   std::string Name() const;
+  // What follows the first $A0 of the name field, without the $A0s that end it; the
+  // drive's listing shows it after the closing quote (",8,1").
+  std::string Tail() const;
   bool Closed() const { return (Type() & kClosedBit) != 0; }
   bool Locked() const { return (Type() & kLockedBit) != 0; }
   // Directory art: a DEL entry with no chain (first track 0), a separator or a line of

@@ -10,32 +10,76 @@ constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
 
+constexpr uint64_t kLongestImage = uint64_t{kD64FortyTracks.ImageSize()} + kD64FortyTracks.Blocks();
+
+std::string WithCommas(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string shown;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) shown += ',';
+    shown += digits[i];
+  }
+  return shown;
+}
+
 }  // namespace
 
-MemoryDisk LoadImage(std::string_view name, ImageLock lock) {
-  host::File file;
-  host::OpenForReading(name, file, kSiteOpenImage);
-  if (lock == ImageLock::kTakeShared) host::LockFile(file, host::kSharedLock);
-  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
-  host::Close(file, kSiteCloseImage);
-  return MemoryDisk(kD64, std::move(bytes));
+std::optional<ImageKind> KindOfLength(uint64_t length) {
+  for (const Geometry* geometry : {&kD64, &kD64FortyTracks}) {
+    if (length == geometry->ImageSize()) return ImageKind{geometry, false};
+    if (length == uint64_t{geometry->ImageSize()} + geometry->Blocks()) return ImageKind{geometry, true};
+  }
+  if (length < kD64.ImageSize()) return ImageKind{&kD64, false};
+  return std::nullopt;
+}
+
+std::string NotAnImageLine(uint64_t length) {
+  return "ERROR: The image is " + WithCommas(length) +
+         " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
 }
 
 LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
-    return {std::nullopt, host::RuntimeErrorStatus(error)};
+    return {std::nullopt, {}, host::RuntimeErrorStatus(error)};
   }
   host::LockFile(file, host::kSharedLock);
-  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImage, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  MemoryDisk image(kD64, std::move(bytes));
+  std::optional<ImageKind> kind = KindOfLength(length);
+  if (!kind) {
+    host::WriteErrorLine(NotAnImageLine(length));
+    return {std::nullopt, {}, refusal_status};
+  }
+  LoadedImage loaded;
+  if (kind->error_bytes) {
+    loaded.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
+    bytes.resize(kind->geometry->ImageSize());
+  }
+  MemoryDisk image(*kind->geometry, std::move(bytes));
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(kImageTooShort);
-    return {std::nullopt, refusal_status};
+    return {std::nullopt, {}, refusal_status};
   }
-  return {std::move(image), 0};
+  loaded.image = std::move(image);
+  return loaded;
+}
+
+MemoryDisk LoadImage(std::string_view name) {
+  host::File file;
+  host::OpenForReading(name, file, kSiteOpenImage);
+  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
+  host::Close(file, kSiteCloseImage);
+  return MemoryDisk(kD64, std::move(bytes));
+}
+
+std::optional<int> DriveError(uint8_t error_byte) {
+  if (error_byte <= 1) return std::nullopt;
+  if (error_byte <= 11) return 18 + error_byte;  // 2 = 20 header not found ... 11 = 29 disk id mismatch
+  if (error_byte == 15) return 74;               // drive not ready
+  return error_byte;
 }
 
 }  // namespace d64

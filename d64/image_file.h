@@ -1,31 +1,53 @@
 #pragma once
 // Loading an image for the tools that only read it: opened for reading only (a
 // read-only image or medium is fine), locked for reading so that no run that changes
-// it is halfway, and read in one read, its first 174,848 bytes at most. A failure to
-// open or read is a fatal I/O error.
+// it is halfway, and read to its end in one read (a pipe too). A failure to read is a
+// fatal I/O error.
+//
+// The kind of an image is told by its length:
+//   174,848  35 tracks          175,531  35 tracks and 683 error bytes
+//   196,608  40 tracks          197,376  40 tracks and 768 error bytes
+// An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
+// other length is no D64 image.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "d64/memory_disk.h"
 
 namespace d64 {
 
-enum class ImageLock {
-  kTakeShared,   // a reading tool
-  kHeldAlready,  // the run holds the image's lock itself
+struct ImageKind {
+  const Geometry* geometry;
+  bool error_bytes;
 };
-MemoryDisk LoadImage(std::string_view name, ImageLock lock = ImageLock::kTakeShared);
+
+// The kind of an image of a length; none for a length no kind has.
+std::optional<ImageKind> KindOfLength(uint64_t length);
 
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
 
+// The line that refuses a length no kind has.
+std::string NotAnImageLine(uint64_t length);
+
 // An image loaded for a tool that reads its directory, or why not: the runtime error
-// number of a failed open (its line written, the run goes on), or the refusal of an
-// image too short to hold a directory (its line written).
+// number of a failed open (its line written, the run goes on), or the refusal of a
+// length no kind has or of an image too short to hold a directory (its line written).
 struct LoadedImage {
   std::optional<MemoryDisk> image;
-  int status = 0;  // when there is no image
+  std::vector<uint8_t> errors;  // one error byte per block, when the image has them
+  int status = 0;               // when there is no image
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
+
+// For a tool that holds the image's lock itself: its 35 tracks, as far as they go.
+MemoryDisk LoadImage(std::string_view name);
+
+// The drive's error number an error byte stands for (20 to 29, 74), or none for a
+// sector that read fine (0 or 1). Any other byte stands for itself.
+std::optional<int> DriveError(uint8_t error_byte);
 
 }  // namespace d64

@@ -1,8 +1,11 @@
 #include "diskzip/run.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "d64/disk_header.h"
+#include "d64/image_file.h"
 #include "d64/memory_disk.h"
 #include "host/console.h"
 #include "host/files.h"
@@ -18,6 +21,22 @@ constexpr host::Site kSiteCloseImage{0x0060, 0x0013};
 constexpr host::Site kSiteCreatePart{0x0060, 0x0021};
 constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
+
+constexpr uint64_t kLongestImage = uint64_t{d64::kD64FortyTracks.ImageSize()} + d64::kD64FortyTracks.Blocks();
+
+// The first block of tracks 36 to 40 that holds anything but zero bytes.
+std::optional<d64::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
+                                                const d64::Geometry& geometry) {
+  for (uint8_t track = d64::kD64.Tracks() + 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const uint8_t* data = bytes.data() + *geometry.SectorOffset({track, sector});
+      if (std::any_of(data, data + d64::kSectorSize, [](uint8_t b) { return b != 0; })) {
+        return d64::Block{track, sector};
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 void RefuseExisting(const std::string& name) {
   host::WriteErrorLine("ERROR: " + name + " already exists");
@@ -63,12 +82,27 @@ int Run(const host::Invocation& invocation) {
       return host::kRefusalStatus;
     }
   }
-  std::vector<uint8_t> bytes(d64::kD64.ImageSize());
+  const std::string image_name = command_line.Word(1);
+  std::vector<uint8_t> bytes;
   host::File file;
-  host::OpenForReading(command_line.Word(1), file, kSiteOpenImage);
+  host::OpenForReading(image_name, file, kSiteOpenImage);
   host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
-  host::ReadExact(file, bytes.data(), bytes.size(), kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, kLongestImage, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  // A Zipcode disk carries 35 tracks and no error bytes.
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  if (!kind) {
+    host::WriteErrorLine(d64::NotAnImageLine(length));
+    return host::kRefusalStatus;
+  }
+  if (length < d64::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);
+  if (std::optional<d64::Block> block = FirstBlockPastTrack35(bytes, *kind->geometry)) {
+    host::WriteErrorLine("ERROR: Block " + std::to_string(block->track) + "/" +
+                         std::to_string(block->sector) + " holds data, and a Zipcode disk has 35 tracks");
+    return host::kRefusalStatus;
+  }
+  if (kind->error_bytes) host::WriteLine("The error bytes are not kept: a Zipcode disk has none.");
+  bytes.resize(d64::kD64.ImageSize());
   const d64::MemoryDisk image(d64::kD64, std::move(bytes));
 
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {

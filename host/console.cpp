@@ -82,6 +82,14 @@ void Emit(const char* data, size_t size) {
 
 }  // namespace
 
+bool OutputIsTerminal() {
+  return IsTerminal();
+}
+
+bool OutputTakesUnicode() {
+  return platform::ConsoleTakesUnicode();
+}
+
 void SetConsoleStyle(ConsoleStyle style) {
   g_console.style = style;
 }

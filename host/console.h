@@ -23,6 +23,12 @@ enum class ConsoleStyle { kDos, kHost };
 void SetConsoleStyle(ConsoleStyle style);
 ConsoleStyle CurrentConsoleStyle();
 
+// True when standard output is a terminal.
+bool OutputIsTerminal();
+// True when what is written should be UTF-8 text the user's console shows: on Linux a
+// locale whose character set is UTF-8.
+bool OutputTakesUnicode();
+
 void Write(std::string_view text);
 void Write(char c);
 void WriteNumber(long value);

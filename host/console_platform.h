@@ -12,6 +12,9 @@ int WriteStdout(const char* data, size_t size);
 // The same for standard error.
 int WriteStderr(const char* data, size_t size);
 
+// True when the console takes UTF-8 text (asked once).
+bool ConsoleTakesUnicode();
+
 // How the host's own text files end a line.
 extern const char* const kHostLineEnd;
 

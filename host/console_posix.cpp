@@ -1,7 +1,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
+#include <string_view>
 
 #include "host/console.h"
 #include "host/console_platform.h"
@@ -32,6 +36,15 @@ bool StdoutIsTerminal() {
 }
 
 const char* const kHostLineEnd = "\n";
+
+bool ConsoleTakesUnicode() {
+  static const bool utf8 = [] {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    std::string_view codeset = nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
+  }();
+  return utf8;
+}
 
 namespace {
 

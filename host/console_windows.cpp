@@ -47,6 +47,12 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\r\n";
 
+// The bytes go out as they are, with no translation to the console's code page, so
+// the C64's glyphs are not written.
+bool ConsoleTakesUnicode() {
+  return false;
+}
+
 // The bytes go out unchanged, with no code-page translation.
 int WriteStdout(const char* data, size_t size) {
   return WriteTo(Stdout(), data, size);

@@ -91,6 +91,23 @@ void ReadExact(File& file, void* buffer, size_t size, Site site) {
   if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site, file.name);
 }
 
+uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site site) {
+  if (file.regular) {
+    bytes = ReadFromStart(file, keep, site);
+    return std::max<uint64_t>(file.size, bytes.size());
+  }
+  constexpr size_t kChunk = size_t{64} * 1024;
+  bytes.clear();
+  uint64_t total = 0;
+  std::vector<uint8_t> chunk(kChunk);
+  for (size_t got; (got = ReadUpTo(file, chunk.data(), chunk.size(), site)) > 0;) {
+    size_t kept = std::min(got, keep - std::min(keep, bytes.size()));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(kept));
+    total += got;
+  }
+  return total;
+}
+
 namespace {
 
 // The files a tool has made in this run and not yet finished: at most diskzip's four

@@ -97,6 +97,10 @@ void WriteExactAt(File& file, uint32_t offset, const void* data, size_t size, Si
 // Reads a file just opened from its start in one read: its length as the open found
 // it, at most limit bytes (fewer when it has shrunk since).
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site);
+// Reads a file just opened to its end, whatever it is (a pipe too), keeping at most
+// keep bytes: a regular file in one read of the length the open found. Returns the
+// length of the whole file.
+uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site site);
 
 // True for a byte that ends the folder part of a path: '/' on Linux; '\', '/' and the
 // ':' of a drive prefix on Windows.
@@ -108,6 +112,13 @@ bool IsReservedInFileName(char c);
 // reserved byte made '_'; on Windows also a device's name (CON, NUL, COM1, ...) given
 // a leading '_', and a trailing dot or blank, which the system would drop, made '_'.
 std::string SafeFileName(std::string name);
+
+// A name as the host compares names: letter case folded where the host ignores it
+// (Windows), else the name itself.
+std::string CaseFoldedName(std::string_view name);
+
+// True when the name is a folder.
+bool IsFolder(std::string_view name);
 
 // True when something (any kind of entry, a dangling link too) stands under the name.
 bool Exists(std::string_view name);

@@ -160,6 +160,15 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
+std::string CaseFoldedName(std::string_view name) {
+  return std::string(name);
+}
+
+bool IsFolder(std::string_view name) {
+  struct stat st;
+  return ::stat(std::string(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool Exists(std::string_view name) {
   struct stat st;
   return ::lstat(std::string(name).c_str(), &st) == 0;

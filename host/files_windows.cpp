@@ -195,8 +195,10 @@ bool IsReservedInFileName(char c) {
 std::string SafeFileName(std::string name) {
   std::replace_if(name.begin(), name.end(), IsReservedInFileName, '_');
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = '_';
-  // A device's name stays the device whatever extension follows it.
+  // A device's name stays the device whatever extension follows it, and Windows drops
+  // the blanks and dots that end it ("CON .PRG" is CON).
   std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
   for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   bool device = std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices) ||
@@ -204,6 +206,17 @@ std::string SafeFileName(std::string name) {
                  base[3] <= '9');
   if (device) name.insert(name.begin(), '_');
   return name;
+}
+
+std::string CaseFoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+  return folded;
+}
+
+bool IsFolder(std::string_view name) {
+  DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Exists(std::string_view name) {

@@ -84,6 +84,7 @@ class Holdings {
                                      " free blocks, its map " + std::to_string(free_bits) + ".");
       }
     }
+    if (image_.geometry().Tracks() > d64::kBamTracks) unheld += CompareWithExtraMap();
     if (unheld > 0) {
       findings_.notes.push_back(Counted(unheld, "block is", "blocks are") +
                                 " marked in use that no file holds: a loader's data, or lost blocks. "
@@ -91,8 +92,53 @@ class Holdings {
     }
   }
 
+  // A sector the error bytes say was read with an error: a problem where a file or the
+  // directory holds it, a note elsewhere.
+  void CompareWithErrors(const std::vector<uint8_t>& errors) {
+    const d64::Geometry& geometry = image_.geometry();
+    for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+      for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+        size_t number = *geometry.BlockNumber({track, sector});
+        if (number >= errors.size()) continue;
+        std::optional<int> error = d64::DriveError(errors[number]);
+        if (!error) continue;
+        size_t holder = HolderOf({track, sector});
+        std::string read = " was read with error " + std::to_string(*error) + ".";
+        if (holder != kNobody) {
+          findings_.problems.push_back("Block " + Where({track, sector}) + " of " + holders_[holder] + read);
+        } else {
+          findings_.notes.push_back("Block " + Where({track, sector}) + read);
+        }
+      }
+    }
+  }
+
  private:
   static constexpr size_t kNobody = SIZE_MAX;
+
+  // Tracks 36 to 40 against their map, where the BAM has one: held blocks it calls
+  // free are problems; the blocks in use that nothing holds are counted.
+  unsigned CompareWithExtraMap() {
+    const uint8_t* bam = image_.Bam();
+    std::optional<unsigned> offset = d64::ExtraMapOffset(bam);
+    if (!offset) {
+      findings_.notes.push_back("Tracks 36 to 40 have no free map.");
+      return 0;
+    }
+    unsigned unheld = 0;
+    for (uint8_t track = d64::kFirstExtraTrack; track <= image_.geometry().Tracks(); ++track) {
+      for (uint8_t sector = 0; sector <= image_.geometry().MaxSector(track); ++sector) {
+        size_t holder = HolderOf({track, sector});
+        bool free = d64::ExtraMarkedFree(bam, *offset, {track, sector});
+        if (free && holder != kNobody) {
+          findings_.problems.push_back("Block " + Where({track, sector}) + " of " + holders_[holder] +
+                                       " is marked free in the map.");
+        }
+        if (!free && holder == kNobody) ++unheld;
+      }
+    }
+    return unheld;
+  }
 
   size_t& HolderOf(d64::Block block) { return holder_[*image_.geometry().BlockNumber(block)]; }
 
@@ -109,12 +155,16 @@ std::string EntryName(const d64::DirSlot& entry, unsigned n) {
 }  // namespace
 
 std::string WithThousands(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  std::string shown;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) shown += ',';
+    shown += digits[i];
+  }
+  return shown;
 }
 
-Findings CheckImage(const d64::MemoryDisk& image) {
+Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
   Findings findings;
   Holdings holdings(image, findings);
   // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
@@ -163,7 +213,8 @@ Findings CheckImage(const d64::MemoryDisk& image) {
     }
     // IMGPUT stores a file's size rounded to the nearest 254 bytes, one block short of
     // its chain for half of all files: only a count further off is worth a note.
-    if (whole && (entry.Blocks() + 1 < taken.size() || entry.Blocks() > taken.size() + 1)) {
+    const size_t counted = entry.Blocks();
+    if (whole && (counted + 1 < taken.size() || counted > taken.size() + 1)) {
       findings.notes.push_back(name + " counts " + Counted(entry.Blocks(), "block", "blocks") +
                                ", its chains " + std::to_string(taken.size()) + ".");
     }
@@ -174,6 +225,7 @@ Findings CheckImage(const d64::MemoryDisk& image) {
                              group.first + ": directory art.");
   }
   holdings.CompareWithMap();
+  holdings.CompareWithErrors(errors);
   return findings;
 }
 
@@ -201,7 +253,7 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld) {
   if (!fix) {
     d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
     if (!loaded.image) return loaded.status;
-    Findings findings = CheckImage(*loaded.image);
+    Findings findings = CheckImage(*loaded.image, loaded.errors);
     ReportFindings(findings);
     return findings.problems.empty() ? 0 : host::kRefusalStatus;
   }

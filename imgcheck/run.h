@@ -4,6 +4,7 @@
 // write) or a note (harmless, or how demos and games are built); only problems make
 // the status 1. With --fix it then repairs the map alone.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct Findings {
   std::vector<std::string> notes;
 };
 
-// The findings of an image that holds a directory, one line each.
-Findings CheckImage(const d64::MemoryDisk& image);
+// The findings of an image that holds a directory, one line each; errors are its
+// error bytes, one per block, where it has them.
+Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
 
 // Writes the findings and the last line, "N problems, M notes."
 void ReportFindings(const Findings& findings);

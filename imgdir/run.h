@@ -6,28 +6,40 @@
 
 #include "d64/directory.h"
 #include "d64/memory_disk.h"
+#include "d64/shown_text.h"
 #include "host/program.h"
 
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] <.D64 file> ...";
+inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] <.D64 file> ...";
+
+// The lower-case/upper-case set with -l (--lower), else the upper-case/graphics set.
+inline d64::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
+  return invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics;
+}
 
 // The header line: 0 "DISK NAME       " ID 2A
-std::string HeaderLine(const d64::MemoryDisk& image);
-// One entry: its blocks, the quoted name padded to 16, '*' for a file never closed,
-// the type, '<' for a locked file.
-std::string EntryLine(const d64::DirSlot& entry);
+std::string HeaderLine(const d64::MemoryDisk& image, const d64::TextStyle& style = {});
+// One entry: its blocks, the quoted name (and what follows its first $A0) padded to
+// 16 bytes, '*' for a file never closed, the type, '<' for a locked file.
+std::string EntryLine(const d64::DirSlot& entry, const d64::TextStyle& style = {});
+// The free blocks: the counts of every track but 18, and of tracks 36 to 40 where a
+// 40-track disk has a map for them.
+unsigned FreeBlocks(const d64::MemoryDisk& image);
 
 // The listing of an image that holds a directory; the exit status (1 when the
 // directory chain breaks, after the entries read so far and a line naming the fault).
-int ListDirectory(const d64::MemoryDisk& image);
+int ListDirectory(const d64::MemoryDisk& image, const d64::TextStyle& style = {});
 
 // Lists each image in turn, after a line with its name when there are several; the
 // highest status of the images.
 int Run(const host::Invocation& invocation);
 
-inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
+};
 inline constexpr host::Program kProgram{
     "IMGDIR",
     kBanner,

@@ -1,10 +1,11 @@
 #include "imgget/run.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "d64/directory.h"
 #include "d64/image_file.h"
-#include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/wildcard.h"
@@ -24,36 +25,115 @@ bool Wanted(const std::string& shown, const host::CommandLine& command_line) {
   return false;
 }
 
-// Copies one entry's file; false when it was refused or its chain is broken.
-bool CopyOut(const d64::MemoryDisk& image, const d64::DirSlot& entry, bool quiet) {
-  std::string name = HostName(entry);
-  host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
-  d64::FileData data = d64::ReadFileData(image, entry.First());
-  // Created exclusively: an existing file, or a link of that name, is never touched.
-  host::File file;
-  if (!host::CreateNew(name, file, kSiteCreateFile)) {
-    host::WriteLine(" Not copied: a file of that name exists");
-    return false;
+// The blocks of a file's chain that were read with an error, and the first error.
+struct ReadErrors {
+  unsigned blocks = 0;
+  d64::Block first;
+  int first_error = 0;
+};
+
+ReadErrors ErrorsOf(const d64::MemoryDisk& image, d64::Block start, const std::vector<uint8_t>& errors) {
+  ReadErrors found;
+  if (errors.empty()) return found;
+  (void)d64::WalkChain(image, start, [&](d64::Block block, const uint8_t*) {
+    size_t number = *image.geometry().BlockNumber(block);
+    std::optional<int> error = number < errors.size() ? d64::DriveError(errors[number]) : std::nullopt;
+    if (error && found.blocks++ == 0) {
+      found.first = block;
+      found.first_error = *error;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::string ErrorNote(const ReadErrors& errors) {
+  std::string where = std::to_string(errors.first.track) + "/" + std::to_string(errors.first.sector);
+  if (errors.blocks == 1)
+    return ", but block " + where + " was read with error " + std::to_string(errors.first_error);
+  return ", but " + std::to_string(errors.blocks) + " blocks were read with errors (the first, " + where +
+         ", error " + std::to_string(errors.first_error) + ")";
+}
+
+// One run's extraction: where the files go and the names given so far.
+class Extraction {
+ public:
+  Extraction(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors, std::string folder, bool quiet,
+             d64::TextStyle style)
+      : image_(image), errors_(errors), folder_(std::move(folder)), quiet_(quiet), style_(style) {}
+
+  // Copies one entry's file; false when it was refused or its chain is broken.
+  bool CopyOut(const d64::DirSlot& entry) {
+    std::string name = UniqueName(HostName(entry, style_));
+    host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
+    d64::FileData data = d64::ReadFileData(image_, entry.First());
+    // Created exclusively: an existing file, or a link of that name, is never touched.
+    const std::string path = folder_ + name;
+    host::File file;
+    if (!host::CreateNew(path, file, kSiteCreateFile)) {
+      host::WriteLine(" Not copied: a file of that name exists");
+      return false;
+    }
+    host::RemoveIfUnfinished(path);
+    if (!quiet_) host::Write(std::string(data.chain.blocks, 'o'));
+    if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);
+    host::Close(file, kSiteCloseFile);
+    host::FinishedFiles();
+    if (data.chain.end != d64::ChainEnd::kComplete) {
+      host::WriteLine("  Broken chain: it " + d64::DescribeBreak(data.chain) + "; the " +
+                      std::to_string(data.bytes.size()) + " bytes before are kept");
+      return false;
+    }
+    ReadErrors errors = ErrorsOf(image_, entry.First(), errors_);
+    host::WriteLine("  Copied" + (errors.blocks > 0 ? ErrorNote(errors) : std::string()));
+    return true;
   }
-  host::RemoveIfUnfinished(name);
-  if (!quiet) host::Write(std::string(data.chain.blocks, 'o'));
-  if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);
-  host::Close(file, kSiteCloseFile);
-  host::FinishedFiles();
-  if (data.chain.end != d64::ChainEnd::kComplete) {
-    host::WriteLine("  Broken chain: it " + d64::DescribeBreak(data.chain) + "; the " +
-                    std::to_string(data.bytes.size()) + " bytes before are kept");
-    return false;
+
+ private:
+  // Names that meet within a run (art entries, shifted letters, letter case on a host
+  // that ignores it) get " (2)", " (3)", ... before the extension, in directory order.
+  std::string UniqueName(const std::string& name) {
+    std::string unique = name;
+    size_t dot = name.rfind('.');
+    for (int n = 2; !given_.insert(host::CaseFoldedName(unique)).second; ++n) {
+      unique = name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+    }
+    return unique;
   }
-  host::WriteLine("  Copied");
-  return true;
+
+  const d64::MemoryDisk& image_;
+  const std::vector<uint8_t>& errors_;
+  std::string folder_;
+  bool quiet_;
+  d64::TextStyle style_;
+  std::set<std::string> given_;
+};
+
+std::string FolderPrefix(const std::string& folder) {
+  if (folder.empty() || host::EndsFolderPart(folder.back())) return folder;
+  return folder + "/";
 }
 
 }  // namespace
 
-std::string HostName(const d64::DirSlot& entry) {
-  std::string name = d64::ShownText(entry.Name());
-  if (name.empty() || name == "." || name == "..") name = "_";
+std::string PortableName(std::string_view shown) {
+  if (shown.empty() || shown == "." || shown == "..") return "_";
+  std::string name(shown);
+  for (char& c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+  }
+  for (char& c : name) {
+    if (c != ' ') break;
+    c = '_';
+  }
+  for (size_t i = name.size(); i > 0 && (name[i - 1] == ' ' || name[i - 1] == '.'); --i) name[i - 1] = '_';
+  return name;
+}
+
+std::string HostName(const d64::DirSlot& entry, d64::TextStyle style) {
+  style.reverse_video = false;
+  std::string name = PortableName(d64::ShownText(entry.Name(), style));
   if (name.find('.') == std::string::npos) {
     name += '.';
     for (char t : d64::TypeName(entry.Type())) name += static_cast<char>(t >= 'A' && t <= 'Z' ? t + 0x20 : t);
@@ -63,20 +143,42 @@ std::string HostName(const d64::DirSlot& entry) {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
+  const std::string folder = invocation.Value("-d");
+  if (invocation.Has("-d") && !host::IsFolder(folder)) {
+    host::WriteErrorLine("ERROR: " + folder + " is no folder");
+    return host::kRefusalStatus;
+  }
   d64::LoadedImage loaded = d64::LoadImageWithDirectory(command_line.Word(1), host::kRefusalStatus);
   if (!loaded.image) return loaded.status;
   const d64::MemoryDisk& image = *loaded.image;
+  const d64::TextStyle style = d64::ConsoleTextStyle(
+      invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics);
+  Extraction extraction(image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
   d64::Directory directory = d64::ReadDirectory(image);
+  // The first entry of each chain: an entry with no blocks that starts where an
+  // earlier one does is that file shown again (directory art), copied once.
+  std::map<uint16_t, std::pair<std::string, unsigned>> copied;
   int status = 0;
+  unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
+    ++n;
     std::string shown = d64::ShownText(entry.Name());
     if (entry.IsArt() || !Wanted(shown, command_line)) continue;
+    std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
+    if (start && entry.Blocks() == 0 && copied.count(*start) != 0) {
+      const auto& [first_name, first_entry] = copied.at(*start);
+      host::WriteLine("   " + d64::ShownText(entry.Name(), style) + " - 0 blocks...  same file as \"" +
+                      first_name + "\" (entry " + std::to_string(first_entry) + ")");
+      continue;
+    }
     if (!entry.Closed()) {
       host::WriteLine("   " + shown + " - skipped: the file was never closed");
     } else if (entry.IsVlir()) {
       host::WriteLine("   " + shown + " - skipped: a GEOS VLIR file needs a container format");
-    } else if (!CopyOut(image, entry, invocation.Quiet())) {
+    } else if (!extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
+    } else if (start) {
+      copied.try_emplace(*start, d64::ShownText(entry.Name(), style), n);
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {

@@ -1,26 +1,36 @@
 #pragma once
-// IMGGET's run: copies files out of an image into new host files in the current folder.
+// IMGGET's run: copies files out of an image into new host files, in the current
+// folder or the one -d names.
 
 #include <string>
 #include <string_view>
 
 #include "d64/directory.h"
+#include "d64/shown_text.h"
 #include "host/program.h"
 
 namespace imgget {
 
 inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGGET [-q] <.D64 file> [<pattern> ...]";
+inline constexpr std::string_view kUsage = "Usage: IMGGET [-q] [-l] [-d FOLDER] <.D64 file> [<pattern> ...]";
 
-// The host file name of an entry: its shown name with every byte a host name cannot
-// hold made '_' (an empty name, "." or ".." becomes "_"), then "." and the type in
-// lower case when the name holds no '.'. It never names anything outside the current
-// folder, nor a device.
-std::string HostName(const d64::DirSlot& entry);
+// A shown name made a file name that works on both hosts: / \ : * ? " < > | and
+// control characters become '_', and so do leading blanks, trailing blanks and
+// trailing dots; an empty name, "." and ".." become "_".
+std::string PortableName(std::string_view shown);
+
+// The host file name of an entry: its shown name (in the console's style, Unicode in a
+// UTF-8 locale) made portable, then "." and the type in lower case when it holds no
+// '.'. It never names anything outside the folder, nor a device.
+std::string HostName(const d64::DirSlot& entry, d64::TextStyle style = {});
 
 int Run(const host::Invocation& invocation);
 
-inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
+    {"-d", "", "FOLDER", "write the files into FOLDER (it must exist), not the current folder"},
+};
 inline constexpr host::Program kProgram{
     "IMGGET",
     kBanner,

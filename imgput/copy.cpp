@@ -105,7 +105,7 @@ uint32_t OccupiedBlocks(uint32_t size) {
 }
 
 const d64::BlockSet& Target::Held() {
-  if (!held_) held_ = d64::HeldBlocks(d64::LoadImage(path_, d64::ImageLock::kHeldAlready));
+  if (!held_) held_ = d64::HeldBlocks(d64::LoadImage(path_));
   return *held_;
 }
 

@@ -43,7 +43,7 @@ class Companion : public ::testing::Test {
 TEST_F(Companion, WrongWordsOrOptionsAreRefusedWithTheUsageLineOnStandardError) {
   const std::pair<std::string, std::vector<std::vector<std::string>>> cases[] = {
       {"IMGNEW", {{}, {"-x", "a.d64"}, {"-q"}}},
-      {"IMGDIR", {{}, {"--"}, {"--lower", "a.d64"}}},
+      {"IMGDIR", {{}, {"--"}, {"--upper", "a.d64"}}},
       {"IMGGET", {{}, {"-z"}}},
       {"IMGCHECK", {{}, {"-q", "--"}}},
       {"diskzip", {{}, {"a.d64"}, {"a.d64", "B", "c"}, {"-q", "a.d64"}}},
@@ -298,8 +298,8 @@ TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
   WriteFile(dir / "out/LOCKED.prg", {9});
   std::filesystem::create_symlink("../victim", dir / "out/NOTES.seq");
   ToolRun run = Run("IMGGET", {"../disk.d64"}, dir / "out");
-  // '?' can stand in a name on Linux, not on Windows.
-  const std::string odd = UnderWine() ? "A_B__.___" : "A_B??.???";
+  // A name's '?' is made '_' on both hosts; the type's stays on Linux.
+  const std::string odd = UnderWine() ? "A_B__.___" : "A_B__.???";
   EXPECT_EQ(run.output, kGet +
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
                             "   NOTES.seq - 1 blocks...  Not copied: a file of that name exists\r\n"

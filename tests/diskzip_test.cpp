@@ -24,9 +24,7 @@ TEST_F(Diskzip, DiskmendGivesBackEveryImage) {
     SCOPED_TRACE(sample.name);
     std::filesystem::remove_all(dir / "zip");
     std::filesystem::create_directory(dir / "zip");
-    Bytes image = sample.bytes;
-    image.insert(image.end(), 1000, 0x77);  // bytes past the 683 blocks are left out
-    WriteFile(dir / "disk.d64", image);
+    WriteFile(dir / "disk.d64", sample.bytes);
     ToolRun zipped = Zip({"disk.d64", "zip/GAME"});
     ASSERT_EQ(zipped.status, 0);
     ToolRun mended = RunTool(DiskmendBinary(), {"zip/GAME", "out"}, dir.path());
@@ -36,6 +34,43 @@ TEST_F(Diskzip, DiskmendGivesBackEveryImage) {
     const std::string diskmend_head = "\r\nDiskMend - Extract Zipcode disks to Retrox .D64 images\r\n";
     EXPECT_EQ(zipped.output.substr(kHead.size()), mended.output.substr(diskmend_head.size()));
   }
+}
+
+TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
+  Bytes image = BlankImage("KINDS");
+  // Error bytes are not kept, and it says so.
+  Bytes with_errors = image;
+  with_errors.insert(with_errors.end(), 683, 0);
+  with_errors[174848 + 400] = 5;
+  WriteFile(dir / "errors.d64", with_errors);
+  ToolRun run = Zip({"-q", "errors.d64", "E"});
+  EXPECT_EQ(run.output, "The error bytes are not kept: a Zipcode disk has none.\r\n");
+  EXPECT_EQ(run.status, 0);
+  // Forty tracks whose last five are empty: the 35 tracks; with data there, refused
+  // before any part file is made.
+  Bytes forty = image;
+  forty.resize(196608, 0);
+  WriteFile(dir / "forty.d64", forty);
+  EXPECT_EQ(Zip({"-q", "forty.d64", "F"}).status, 0);
+  for (const char* prefix : {"1!", "2!", "3!", "4!"}) {
+    EXPECT_EQ(ReadFile(dir / (std::string(prefix) + "E")), ReadFile(dir / (std::string(prefix) + "F")));
+  }
+  forty[174848 + 256 * 20 + 7] = 1;  // track 37 sector 3
+  WriteFile(dir / "forty.d64", forty);
+  run = Zip({"-q", "forty.d64", "G"});
+  EXPECT_EQ(run.errors, "ERROR: Block 37/3 holds data, and a Zipcode disk has 35 tracks\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "1!G"));
+  // A length no kind has.
+  Bytes odd = image;
+  odd.resize(180000, 0);
+  WriteFile(dir / "odd.d64", odd);
+  run = Zip({"-q", "odd.d64", "H"});
+  EXPECT_EQ(
+      run.errors,
+      "ERROR: The image is 180,000 bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 "
+      "more with error bytes\r\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Diskzip, PartsHoldTheirTracksBehindTheirHeaders) {

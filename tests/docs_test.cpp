@@ -89,6 +89,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "notes") MarkUsed(image, 1, 0);
   if (s == "locked") image[SectorOffset(18, 1) + 2] = 0xC2;
   if (s == "short-image") image.resize(1000);
+  if (s == "not-an-image") image.resize(180000);
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});

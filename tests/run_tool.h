@@ -28,6 +28,7 @@ struct ToolOptions {
   bool closed_pipe = false;          // standard output is a pipe whose reading end is closed
   bool closed_stdout = false;        // the tool starts with descriptor 1 closed
   std::vector<std::string> wrapper;  // a command that runs the tool (strace ...)
+  std::string locale = "C";          // LC_ALL of the tool's environment
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,

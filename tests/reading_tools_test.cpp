@@ -1,0 +1,199 @@
+// The reading tools on the disks people have: the image kinds told by length, error
+// bytes, 40 tracks, names as the C64 shows them, directory art, track loaders.
+
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "tests/image_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 11 + i * 7 + i / 50);
+  return b;
+}
+
+constexpr size_t kFortyTracks = 196608;
+
+size_t FortyTrackOffset(int track, int sector) {
+  return track <= 35
+             ? SectorOffset(track, sector)
+             : 174848 + (static_cast<size_t>(track) - 36) * 17 * 256 + static_cast<size_t>(sector) * 256;
+}
+
+// A demo disk as real ones are built: the boot file on track 18, art entries that
+// show it again, a loader's blocks that no file holds, a name in PC letters.
+Bytes DemoImage() {
+  Bytes image = BlankImage("DEMO", "DM");
+  PutEntry(image, 1, 0, 0x82, 18, 5, "BOOT", 2);
+  PutChain(image, {{18, 5}, {18, 6}}, Data(400, 1));
+  const std::string art[] = {"\xB0\xC0\xC0\xAE", "\xDD\xD3\xD3\xDD", "\xAD\xC0\xC0\xBD"};
+  for (int i = 0; i < 3; ++i) PutEntry(image, 1, 1 + i, 0x82, 18, 5, art[i], 0);
+  PutEntry(image, 1, 4, 0x82, 35, 16, "\xC7\x41\x4D\x45", 1);  // "Game" as PC tools write it
+  PutChain(image, {{35, 16}}, Data(200, 2));
+  for (int s = 0; s < 4; ++s) MarkUsed(image, 20, s);  // the track loader's data
+  return image;
+}
+
+class ReadingTools : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
+              const ToolOptions& options = {}) {
+    return RunCompanion(program, args, dir.path(), options);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(ReadingTools, ADemoDiskHasNotesAndNoProblemsAndEveryFileComesOutOnce) {
+  WriteFile(dir / "demo.d64", DemoImage());
+  ToolRun check = Run("IMGCHECK", {"-q", "demo.d64"});
+  EXPECT_EQ(
+      check.output,
+      "Note: \"BOOT\" (entry 1) is stored on track 18.\r\n"
+      "Note: 3 entries share the file of \"BOOT\" (entry 1): directory art.\r\n"
+      "Note: 4 blocks are marked in use that no file holds: a loader's data, or lost blocks. Freeing them "
+      "would destroy a loader.\r\n"
+      "0 problems, 3 notes.\r\n");
+  EXPECT_EQ(check.status, 0);
+  std::filesystem::create_directory(dir / "out");
+  ToolRun get = Run("IMGGET", {"-q", "-d", "out", "demo.d64"});
+  EXPECT_EQ(get.output,
+            "   BOOT.prg - 2 blocks...   Copied\r\n"
+            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
+            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
+            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
+            "   _AME.prg - 1 blocks...   Copied\r\n");
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(ReadFile(dir / "out/BOOT.prg"), Data(400, 1));
+  EXPECT_EQ(ReadFile(dir / "out/_AME.prg"), Data(200, 2));
+  EXPECT_EQ(Run("IMGGET", {"-d", "nowhere", "demo.d64"}).errors, "ERROR: nowhere is no folder\r\n");
+}
+
+TEST_F(ReadingTools, NamesAsTheC64ShowsThemInAUtf8Locale) {
+  WriteFile(dir / "demo.d64", DemoImage());
+  ToolOptions utf8;
+  utf8.locale = "C.UTF-8";
+  ToolRun run = Run("IMGDIR", {"-q", "demo.d64"}, utf8);
+  EXPECT_EQ(run.output,
+            "0 \"DEMO            \" DM 2A\r\n"
+            "2    \"BOOT\"             PRG\r\n"
+            "0    \"┌──┐\"             PRG\r\n"
+            "0    \"│♥♥│\"             PRG\r\n"
+            "0    \"└──┘\"             PRG\r\n"
+            "1    \"🭱AME\"             PRG\r\n"
+            "659 BLOCKS FREE.\r\n");
+  // The lower-case/upper-case set reads the PC tools' names.
+  run = Run("IMGDIR", {"-q", "--lower", "demo.d64"}, utf8);
+  EXPECT_NE(run.output.find("1    \"Game\"             PRG\r\n"), std::string::npos) << run.output;
+  // A control byte is its glyph plus $40 in reverse video: SGR 7 on a terminal only.
+  Bytes image = DemoImage();
+  PutEntry(image, 1, 5, 0x82, 35, 16, "A\x05", 1);
+  WriteFile(dir / "demo.d64", image);
+  EXPECT_NE(Run("IMGDIR", {"-q", "demo.d64"}, utf8).output.find("1    \"AE\"               PRG\r\n"),
+            std::string::npos);
+  utf8.terminal = true;
+  ToolRun terminal = RunTool(ToolBinary("IMGDIR"), {"-q", "demo.d64"}, dir.path(), utf8);
+  EXPECT_NE(terminal.output.find("\"A\x1b[7mE\x1b[27m\""), std::string::npos) << terminal.output;
+  // Host names take the glyphs too; IMGGET of the lower set gives "Game.prg".
+  std::filesystem::create_directory(dir / "out");
+  ToolOptions quiet_utf8;
+  quiet_utf8.locale = "C.UTF-8";
+  ASSERT_EQ(Run("IMGGET", {"-q", "-l", "-d", "out", "demo.d64", "?AME"}, quiet_utf8).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/Game.prg"));
+}
+
+TEST_F(ReadingTools, TheNamesTailFollowsTheClosingQuote) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, std::string("GAME\xA0,8,1", 9), 1);
+  PutChain(image, {{35, 16}}, Data(10, 3));
+  WriteFile(dir / "tail.d64", image);
+  EXPECT_EQ(Run("IMGDIR", {"-q", "tail.d64"}).output,
+            "0 \"BLANK           \" 01 2A\r\n1    \"GAME\",8,1         PRG\r\n663 BLOCKS FREE.\r\n");
+}
+
+TEST_F(ReadingTools, HostNamesWorkOnBothHostsAndMeetOnlyOnce) {
+  Bytes image = BlankImage();
+  const std::string names[] = {"  LEAD", "TRAIL..", "A:B", "SAME", "SAME", "SAME"};
+  for (int i = 0; i < 6; ++i) {
+    PutEntry(image, 1, i, 0x81, 35, 16 - i, names[i], 1);
+    PutChain(image, {{35, 16 - i}}, Data(20, static_cast<uint8_t>(i)));
+  }
+  WriteFile(dir / "names.d64", image);
+  std::filesystem::create_directory(dir / "out");
+  WriteFile(dir / "out/SAME (3).seq", {7});  // there before the run: never replaced
+  ToolRun run = Run("IMGGET", {"-q", "-d", "out/", "names.d64"});
+  EXPECT_EQ(run.output,
+            "   __LEAD.seq - 1 blocks...   Copied\r\n"
+            "   TRAIL__.seq - 1 blocks...   Copied\r\n"
+            "   A_B.seq - 1 blocks...   Copied\r\n"
+            "   SAME.seq - 1 blocks...   Copied\r\n"
+            "   SAME (2).seq - 1 blocks...   Copied\r\n"
+            "   SAME (3).seq - 1 blocks...  Not copied: a file of that name exists\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "out/SAME (2).seq"), Data(20, 4));
+  EXPECT_EQ(ReadFile(dir / "out/SAME (3).seq"), Bytes{7});
+}
+
+TEST_F(ReadingTools, ImageKindsAreToldByLength) {
+  Bytes image = DemoImage();
+  // Error bytes: a problem in a held block, a note in another, said on IMGGET's line.
+  Bytes with_errors = image;
+  with_errors.resize(174848 + 683, 0);
+  with_errors[174848 + 682] = 5;      // 35/16, "Game"'s block: error 23
+  with_errors[174848 + 376 + 1] = 3;  // 19/1, nobody's: error 21
+  with_errors[174848 + 100] = 1;      // 1 is a sector that read fine
+  WriteFile(dir / "errors.d64", with_errors);
+  ToolRun check = Run("IMGCHECK", {"-q", "errors.d64"});
+  EXPECT_NE(check.output.find("Block 35/16 of \"?AME\" (entry 5) was read with error 23.\r\n"),
+            std::string::npos)
+      << check.output;
+  EXPECT_NE(check.output.find("Note: Block 19/1 was read with error 21.\r\n"), std::string::npos);
+  EXPECT_TRUE(check.output.ends_with("1 problem, 4 notes.\r\n")) << check.output;
+  std::filesystem::create_directory(dir / "out");
+  EXPECT_NE(Run("IMGGET", {"-q", "-d", "out", "errors.d64", "?AME"})
+                .output.find("  Copied, but block 35/16 was read with error 23\r\n"),
+            std::string::npos);
+
+  // Forty tracks: a chain on track 36, and the map of tracks 36 to 40 at $C0.
+  Bytes forty = image;
+  forty.resize(kFortyTracks, 0);
+  PutEntry(forty, 1, 5, 0x82, 36, 0, "FAR", 1);
+  Bytes far = Data(100, 9);
+  std::copy(far.begin(), far.end(), forty.begin() + static_cast<std::ptrdiff_t>(FortyTrackOffset(36, 0) + 2));
+  forty[FortyTrackOffset(36, 0) + 1] = 101;
+  WriteFile(dir / "forty.d64", forty);
+  check = Run("IMGCHECK", {"-q", "forty.d64"});
+  EXPECT_NE(check.output.find("Note: Tracks 36 to 40 have no free map.\r\n"), std::string::npos)
+      << check.output;
+  EXPECT_EQ(check.status, 0);
+  for (int t = 0; t < 5; ++t) {
+    uint8_t* entry = forty.data() + kBamOffset + 0xC0 + 4 * t;
+    entry[0] = t == 0 ? 16 : 17;
+    entry[1] = t == 0 ? 0xFE : 0xFF;  // 36/0 in use
+    entry[2] = 0xFF;
+    entry[3] = 0x01;
+  }
+  WriteFile(dir / "forty.d64", forty);
+  EXPECT_NE(Run("IMGDIR", {"-q", "forty.d64"}).output.find("\r\n743 BLOCKS FREE.\r\n"), std::string::npos);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "forty.d64"}).output.find("Tracks 36"), std::string::npos);
+  ASSERT_EQ(Run("IMGGET", {"-q", "-d", "out", "forty.d64", "FAR"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "out/FAR.prg"), far);
+
+  // A length no kind has; an image read from a pipe.
+  Bytes odd = image;
+  odd.resize(180000, 0);
+  WriteFile(dir / "odd.d64", odd);
+  ToolRun refused = Run("IMGDIR", {"odd.d64"});
+  EXPECT_NE(refused.errors.find("ERROR: The image is 180,000 bytes: "), std::string::npos);
+  EXPECT_EQ(refused.status, 1);
+  WriteFile(dir / "demo.d64", image);
+  ToolRun piped =
+      RunTool("/bin/sh", {"-c", "cat demo.d64 | \"$0\" -q /dev/stdin", ToolBinary("IMGDIR")}, dir.path());
+  EXPECT_NE(piped.output.find("659 BLOCKS FREE."), std::string::npos) << piped.output << piped.errors;
+}
+
+}  // namespace
