@@ -1,6 +1,7 @@
 #include "diskmend/run.h"
 
 #include "host/console.h"
+#include "host/files.h"
 #include "zipcode/format.h"
 #include "zipcode/part_files.h"
 #include "zipcode/run_state.h"
@@ -52,6 +53,11 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
   // Creating the image would destroy the input when it is one of the part files.
   if (io.IsOneOf(image_name, zipcode::PartFileNames(state.DiskName))) {
     host::WriteLine(zipcode::kErrorOpeningFile);
+    return host::kMendFailureStatus;
+  }
+  // A device would swallow the image (or show it on the screen).
+  if (host::IsDevice(image_name)) {
+    host::WriteLine(host::DeviceRefusal(image_name));
     return host::kMendFailureStatus;
   }
   // A missing or unreadable part (a mistyped disk name) leaves the image untouched.

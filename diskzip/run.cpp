@@ -75,8 +75,13 @@ std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
   std::array<std::string, zipcode::kParts> names = zipcode::PartFileNames(command_line.Word(2));
-  // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced.
+  // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced,
+  // and no part goes to a device.
   for (const std::string& name : names) {
+    if (host::IsDevice(name)) {
+      host::WriteErrorLine(host::DeviceRefusal(name));
+      return host::kRefusalStatus;
+    }
     if (host::Exists(name)) {
       RefuseExisting(name);
       return host::kRefusalStatus;

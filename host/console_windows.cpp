@@ -3,6 +3,9 @@
 #include "host/console.h"
 #include "host/console_platform.h"
 #include "host/io_error.h"
+#include "host/wide_windows.h"
+
+#include <string>
 
 namespace host {
 namespace {
@@ -19,8 +22,32 @@ bool HasStdout() {
   return Usable(Stdout());
 }
 
+// A console takes UTF-16 through WriteConsoleW, so every name and glyph shows as it
+// is, whatever the console's code page; a file or pipe gets the UTF-8 bytes.
+bool IsConsole(HANDLE out) {
+  DWORD mode = 0;
+  return Usable(out) && GetConsoleMode(out, &mode) != 0;
+}
+
+int WriteToConsole(HANDLE out, const char* data, size_t size) {
+  std::wstring text = windows::Wide(std::string_view(data, size));
+  const wchar_t* next = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    DWORD chunk = left > 0x4000 ? 0x4000 : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteConsoleW(out, next, chunk, &written, nullptr))
+      return ErrorNumberFor(static_cast<int>(GetLastError()));
+    if (written == 0) return kShortWrite;
+    next += written;
+    left -= written;
+  }
+  return 0;
+}
+
 int WriteTo(HANDLE out, const char* data, size_t size) {
   if (!Usable(out)) return kFileNotOpen;
+  if (IsConsole(out)) return WriteToConsole(out, data, size);
   while (size > 0) {
     DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
@@ -47,13 +74,11 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\r\n";
 
-// The bytes go out as they are, with no translation to the console's code page, so
-// the C64's glyphs are not written.
 bool ConsoleTakesUnicode() {
-  return false;
+  static const bool console = IsConsole(Stdout());
+  return console;
 }
 
-// The bytes go out unchanged, with no code-page translation.
 int WriteStdout(const char* data, size_t size) {
   return WriteTo(Stdout(), data, size);
 }

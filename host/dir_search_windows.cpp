@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/dir_search.h"
+#include "host/wide_windows.h"
 
 namespace host::platform {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
 
-uint32_t SaturatedSize(const WIN32_FIND_DATAA& data) {
+uint32_t SaturatedSize(const WIN32_FIND_DATAW& data) {
   return data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
 }
 
@@ -22,15 +23,16 @@ void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
   std::string pattern = directory + "*";
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(windows::WidePath(pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    std::string_view name = data.cFileName;
+    const std::string utf8 = windows::Narrow(data.cFileName);
+    std::string_view name = utf8;
     if (name == "." || name == ".." || !wanted(name)) continue;
     if (set != kAnyEntry && (data.dwFileAttributes & kNotOrdinary) != 0) continue;
     found(name, SaturatedSize(data));
-  } while (FindNextFileA(search, &data));
+  } while (FindNextFileW(search, &data));
   FindClose(search);
 }
 

@@ -91,6 +91,10 @@ void ReadExact(File& file, void* buffer, size_t size, Site site) {
   if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site, file.name);
 }
 
+std::string DeviceRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) + " is a device, not a file";
+}
+
 uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site site) {
   if (file.regular) {
     bytes = ReadFromStart(file, keep, site);

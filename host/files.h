@@ -117,6 +117,14 @@ std::string SafeFileName(std::string name);
 // (Windows), else the name itself.
 std::string CaseFoldedName(std::string_view name);
 
+// True when the name is a device rather than a file: on Windows one of the names the
+// system keeps for devices (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$,
+// in any case, with any extension, after the trailing blanks and dots the system
+// drops), in any folder; on Linux an existing device node.
+bool IsDevice(std::string_view name);
+// The refusal of a device as a file a tool would create or write.
+std::string DeviceRefusal(std::string_view name);
+
 // True when the name is a folder.
 bool IsFolder(std::string_view name);
 

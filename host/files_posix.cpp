@@ -164,6 +164,11 @@ std::string CaseFoldedName(std::string_view name) {
   return std::string(name);
 }
 
+bool IsDevice(std::string_view name) {
+  struct stat st;
+  return ::stat(std::string(name).c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 bool IsFolder(std::string_view name) {
   struct stat st;
   return ::stat(std::string(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -5,6 +5,7 @@
 
 #include "host/files.h"
 #include "host/files_platform.h"
+#include "host/wide_windows.h"
 
 namespace host {
 namespace {
@@ -40,8 +41,8 @@ void Adopt(File& file, std::string_view name, HANDLE handle, bool regular, uint6
 // tested on the open handle, since an open for writing does not always fail on one.
 int OpenChecked(std::string_view name, DWORD access, File& file) {
   std::string path(name);
-  HANDLE handle =
-      CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) {
@@ -87,13 +88,13 @@ void OpenForReading(std::string_view name, File& file, Site site) {
 
 void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(windows::WidePath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     FatalIoError(kAccessDenied, site, name);
   }
   // Emptied only once it is locked: another run may still be writing it.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) FatalIoError(LastError(), site, name);
   Adopt(file, name, handle, true, 0);
@@ -112,8 +113,8 @@ void LockFile(const File& file, LockKind kind) {
 
 bool OpenForLocking(std::string_view name, File& file) {
   std::string path(name);
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   Adopt(file, name, handle, false, 0);
   return true;
@@ -121,13 +122,14 @@ bool OpenForLocking(std::string_view name, File& file) {
 
 bool CreateNew(std::string_view name, File& file, Site site) {
   std::string path(name);
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
     // A folder of that name: CREATE_NEW reports it as access denied.
-    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (error == ERROR_ACCESS_DENIED &&
+        GetFileAttributesW(windows::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
       return false;
     FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, name);
   }
@@ -157,7 +159,7 @@ void CloseQuietly(const File& file) {
 }
 
 void RemoveFile(const char* name) {
-  DeleteFileA(name);
+  DeleteFileW(windows::WidePath(name).c_str());
 }
 
 // The end of a file, or of a pipe whose writer has gone, is 0 bytes.
@@ -192,20 +194,33 @@ bool IsReservedInFileName(char c) {
   return std::strchr("\\/:*?\"<>|", c) != nullptr && c != '\0';
 }
 
-std::string SafeFileName(std::string name) {
-  std::replace_if(name.begin(), name.end(), IsReservedInFileName, '_');
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = '_';
-  // A device's name stays the device whatever extension follows it, and Windows drops
-  // the blanks and dots that end it ("CON .PRG" is CON).
-  std::string base = name.substr(0, name.find('.'));
+namespace {
+
+// A name part that Windows resolves to a device, whatever its extension, once the
+// blanks and dots that end it are dropped ("CON .PRG" and "nul . " are devices).
+bool NamesADevice(std::string_view name_part) {
+  std::string base(name_part.substr(0, name_part.find('.')));
   while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
   for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  bool device = std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices) ||
-                (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
-                 base[3] <= '9');
-  if (device) name.insert(name.begin(), '_');
+  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices) ||
+         (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
+          base[3] <= '9');
+}
+
+}  // namespace
+
+std::string SafeFileName(std::string name) {
+  std::replace_if(name.begin(), name.end(), IsReservedInFileName, '_');
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = '_';
+  if (NamesADevice(name)) name.insert(name.begin(), '_');
   return name;
+}
+
+bool IsDevice(std::string_view name) {
+  size_t part = name.size();
+  while (part > 0 && !EndsFolderPart(name[part - 1])) --part;
+  return NamesADevice(name.substr(part));
 }
 
 std::string CaseFoldedName(std::string_view name) {
@@ -215,18 +230,18 @@ std::string CaseFoldedName(std::string_view name) {
 }
 
 bool IsFolder(std::string_view name) {
-  DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+  DWORD attributes = GetFileAttributesW(windows::WidePath(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Exists(std::string_view name) {
-  return GetFileAttributesA(std::string(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(windows::WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool SameFileAsAny(std::string_view name, std::span<const std::string> others) {
   auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), 0, kShareAll | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool known = GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);

@@ -165,7 +165,7 @@ int Run(const host::Invocation& invocation) {
     std::string shown = d64::ShownText(entry.Name());
     if (entry.IsArt() || !Wanted(shown, command_line)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
-    if (start && entry.Blocks() == 0 && copied.count(*start) != 0) {
+    if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
       host::WriteLine("   " + d64::ShownText(entry.Name(), style) + " - 0 blocks...  same file as \"" +
                       first_name + "\" (entry " + std::to_string(first_entry) + ")");

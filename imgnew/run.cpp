@@ -39,6 +39,10 @@ int Run(const host::Invocation& invocation) {
   DiskLabel label = LabelFromCommandLine(command_line);
   std::vector<uint8_t> image = d64::FormattedImage(label.name, label.id);
 
+  if (host::IsDevice(image_name)) {
+    host::WriteErrorLine(host::DeviceRefusal(image_name));
+    return host::kRefusalStatus;
+  }
   // Created exclusively: whatever stands under the name, a file, a folder or a link,
   // is left as it is.
   host::File file;

@@ -29,6 +29,28 @@ TEST(ErrorTable, MapsWin32ErrorsToTheToolsNumbers) {
   for (auto [os_error, number] : cases) EXPECT_EQ(host::ErrorNumberFor(os_error), number) << os_error;
 }
 
+TEST(OpenExisting, AFileAnotherProgramHoldsOpenCanStillBeOpened) {
+  // Another program holds the file open for reading and deleting, sharing every way:
+  // only an open that shares every way too can join it.
+  ScratchDir dir;
+  std::ofstream(dir / "game.prg") << "data";
+  HANDLE other = CreateFileW((dir / "game.prg").wstring().c_str(), GENERIC_READ | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  host::File file;
+  EXPECT_EQ(host::TryOpenExisting((dir / "game.prg").string(), file), 0);
+  CloseHandle(other);
+}
+
+TEST(Devices, NamesWindowsResolvesToADeviceAreDevices) {
+  for (const char* name : {"NUL", "nul.d64", "C:\\x\\CON .PRG", "aux . ", "COM1", "lpt0.txt", "CONOUT$"}) {
+    EXPECT_TRUE(host::IsDevice(name)) << name;
+  }
+  for (const char* name : {"NUL_.prg", "CONSOLE", "COM10", "xnul", "CON_"})
+    EXPECT_FALSE(host::IsDevice(name)) << name;
+}
+
 TEST(OpenExisting, ReadOnlyAttributeAndFoldersGiveError5) {
   ScratchDir dir;
   std::ofstream(dir / "plain") << "x";

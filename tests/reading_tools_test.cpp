@@ -183,7 +183,7 @@ TEST_F(ReadingTools, ImageKindsAreToldByLength) {
   ASSERT_EQ(Run("IMGGET", {"-q", "-d", "out", "forty.d64", "FAR"}).status, 0);
   EXPECT_EQ(ReadFile(dir / "out/FAR.prg"), far);
 
-  // A length no kind has; an image read from a pipe.
+  // A length no kind has.
   Bytes odd = image;
   odd.resize(180000, 0);
   WriteFile(dir / "odd.d64", odd);
