@@ -1,8 +1,9 @@
 #pragma once
 // The boundary between the tools' UTF-8 and Windows' UTF-16: every name crosses it
 // here, so the wide (W) forms of the system's calls take any name, whatever the code
-// page. A path too long for the classic limit is made absolute and given the \\?\
-// prefix, with which Windows takes up to 32,767 characters.
+// page. A path too long for the classic limit is made absolute and given the long-path
+// prefix (backslash, backslash, question mark, backslash), with which Windows takes up
+// to 32,767 characters.
 
 #include <string>
 #include <string_view>

@@ -34,12 +34,12 @@ TEST(OpenExisting, AFileAnotherProgramHoldsOpenCanStillBeOpened) {
   // only an open that shares every way too can join it.
   ScratchDir dir;
   std::ofstream(dir / "game.prg") << "data";
-  HANDLE other = CreateFileW((dir / "game.prg").wstring().c_str(), GENERIC_READ | DELETE,
+  HANDLE other = CreateFileW(std::filesystem::path(dir / "game.prg").wstring().c_str(), GENERIC_READ | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   host::File file;
-  EXPECT_EQ(host::TryOpenExisting((dir / "game.prg").string(), file), 0);
+  EXPECT_EQ(host::TryOpenExisting(dir / "game.prg", file), 0);
   CloseHandle(other);
 }
 

@@ -190,10 +190,14 @@ TEST_F(ReadingTools, ImageKindsAreToldByLength) {
   ToolRun refused = Run("IMGDIR", {"odd.d64"});
   EXPECT_NE(refused.errors.find("ERROR: The image is 180,000 bytes: "), std::string::npos);
   EXPECT_EQ(refused.status, 1);
-  WriteFile(dir / "demo.d64", image);
+}
+
+TEST_F(ReadingTools, AnImageIsReadToItsEndFromAPipe) {
+  WriteFile(dir / "demo.d64", DemoImage());
   ToolRun piped =
       RunTool("/bin/sh", {"-c", "cat demo.d64 | \"$0\" -q /dev/stdin", ToolBinary("IMGDIR")}, dir.path());
   EXPECT_NE(piped.output.find("659 BLOCKS FREE."), std::string::npos) << piped.output << piped.errors;
+  EXPECT_EQ(piped.status, 0);
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     }
     ::signal(SIGINT, SIG_DFL);
     if (options.interrupt_group) ::setpgid(0, 0);
-    ::setenv("LC_ALL", options.locale.c_str(), 1);
+    // Wine maps file names through the locale: UTF-8, so that every name crosses.
+    ::setenv("LC_ALL", UnderWine() ? "C.UTF-8" : options.locale.c_str(), 1);
     if (UnderWine()) ::setenv("WINEDEBUG", "-all", 1);
     ::execv(argv[0], argv.data());
     _exit(127);

@@ -100,7 +100,7 @@ TEST_F(UnderWindowsToo, DeviceNamesNeverSwallowData) {
   ToolRun run = RunCompanion("IMGGET", {"-q", "disk.d64"}, dir.path());
   EXPECT_EQ(run.output,
             "   NUL_.prg - 1 blocks...   Copied\r\n"
-            "   _NUL ._ - 1 blocks...   Copied\r\n"
+            "   NUL___.prg - 1 blocks...   Copied\r\n"
             "   _CON .PRG - 1 blocks...   Copied\r\n"
             "   CONOUT$_.prg - 1 blocks...   Copied\r\n"
             "   _AUX .PRG - 1 blocks...   Copied\r\n"
