@@ -7,7 +7,8 @@
 # header positionings and closes of the files, the stat of the existing image and of
 # the four part files that makes sure the image is none of them, the open and close
 # of each part file before the image is touched (with its read-only test), and the
-# image's lock, taken before it is emptied (flock, ftruncate).
+# image's lock, taken before it is emptied (flock, ftruncate), and the stat that makes
+# sure the image is no device.
 # Usage: bench/diskmend_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,5 +38,5 @@ strace -f -o trace.txt "$diskmend" RAW out >console.out
 console_writes=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 14" "openat 9" "lseek 4" "read 4" \
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 15" "openat 9" "lseek 4" "read 4" \
   "flock 1" "ftruncate 1" "write $((35 + console_writes))" "close 9" "exit_group 1"

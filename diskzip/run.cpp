@@ -78,11 +78,12 @@ int Run(const host::Invocation& invocation) {
   // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced,
   // and no part goes to a device.
   for (const std::string& name : names) {
-    if (host::IsDevice(name)) {
+    host::NameUse use = host::UseOfName(name);
+    if (use == host::NameUse::kDevice) {
       host::WriteErrorLine(host::DeviceRefusal(name));
       return host::kRefusalStatus;
     }
-    if (host::Exists(name)) {
+    if (use == host::NameUse::kTaken) {
       RefuseExisting(name);
       return host::kRefusalStatus;
     }

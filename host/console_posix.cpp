@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <langinfo.h>
-
+#include <cctype>
 #include <cerrno>
-#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "host/console.h"
@@ -37,11 +37,22 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\n";
 
+// The character set of the locale, as its name gives it (LC_ALL, else LC_CTYPE, else
+// LANG: "en_US.UTF-8", "C.utf8"); read from the environment, so that asking costs no
+// locale files.
 bool ConsoleTakesUnicode() {
   static const bool utf8 = [] {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-    std::string_view codeset = nl_langinfo(CODESET);
-    return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') break;
+    }
+    if (name == nullptr) return false;
+    std::string codeset(name);
+    codeset = codeset.substr(codeset.find('.') == std::string::npos ? codeset.size() : codeset.find('.') + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf-8" || codeset == "utf8";
   }();
   return utf8;
 }

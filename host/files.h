@@ -125,6 +125,11 @@ bool IsDevice(std::string_view name);
 // The refusal of a device as a file a tool would create or write.
 std::string DeviceRefusal(std::string_view name);
 
+// What stands under a name, from one look that follows no link: nothing, a device (as
+// IsDevice tells it), or anything else.
+enum class NameUse { kFree, kDevice, kTaken };
+NameUse UseOfName(std::string_view name);
+
 // True when the name is a folder.
 bool IsFolder(std::string_view name);
 

@@ -169,6 +169,12 @@ bool IsDevice(std::string_view name) {
   return ::stat(std::string(name).c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+NameUse UseOfName(std::string_view name) {
+  struct stat st;
+  if (::lstat(std::string(name).c_str(), &st) != 0) return NameUse::kFree;
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? NameUse::kDevice : NameUse::kTaken;
+}
+
 bool IsFolder(std::string_view name) {
   struct stat st;
   return ::stat(std::string(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

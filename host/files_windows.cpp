@@ -229,6 +229,11 @@ std::string CaseFoldedName(std::string_view name) {
   return folded;
 }
 
+NameUse UseOfName(std::string_view name) {
+  if (IsDevice(name)) return NameUse::kDevice;
+  return Exists(name) ? NameUse::kTaken : NameUse::kFree;
+}
+
 bool IsFolder(std::string_view name) {
   DWORD attributes = GetFileAttributesW(windows::WidePath(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
