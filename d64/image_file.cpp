@@ -10,9 +10,9 @@ constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
 
-constexpr uint64_t kLongestImage = uint64_t{kD64FortyTracks.ImageSize()} + kD64FortyTracks.Blocks();
+}  // namespace
 
-std::string WithCommas(uint64_t n) {
+std::string WithThousands(uint64_t n) {
   const std::string digits = std::to_string(n);
   std::string shown;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -21,8 +21,6 @@ std::string WithCommas(uint64_t n) {
   }
   return shown;
 }
-
-}  // namespace
 
 std::optional<ImageKind> KindOfLength(uint64_t length) {
   for (const Geometry* geometry : {&kD64, &kD64FortyTracks}) {
@@ -34,7 +32,7 @@ std::optional<ImageKind> KindOfLength(uint64_t length) {
 }
 
 std::string NotAnImageLine(uint64_t length) {
-  return "ERROR: The image is " + WithCommas(length) +
+  return "ERROR: The image is " + WithThousands(length) +
          " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
 }
 
@@ -46,7 +44,7 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   }
   host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
-  uint64_t length = host::ReadToEnd(file, kLongestImage, bytes, kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   std::optional<ImageKind> kind = KindOfLength(length);
   if (!kind) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,11 +25,18 @@ struct ImageKind {
   bool error_bytes;
 };
 
+// The longest image: 40 tracks with their error bytes.
+inline constexpr uint64_t kLongestImageLength =
+    uint64_t{kD64FortyTracks.ImageSize()} + kD64FortyTracks.Blocks();
+
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);
 
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
+
+// A number with a comma between each group of three digits: 174,848.
+std::string WithThousands(uint64_t n);
 
 // The line that refuses a length no kind has.
 std::string NotAnImageLine(uint64_t length);

@@ -22,8 +22,6 @@ constexpr host::Site kSiteCreatePart{0x0060, 0x0021};
 constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
 
-constexpr uint64_t kLongestImage = uint64_t{d64::kD64FortyTracks.ImageSize()} + d64::kD64FortyTracks.Blocks();
-
 // The first block of tracks 36 to 40 that holds anything but zero bytes.
 std::optional<d64::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
                                                 const d64::Geometry& geometry) {
@@ -93,7 +91,7 @@ int Run(const host::Invocation& invocation) {
   host::File file;
   host::OpenForReading(image_name, file, kSiteOpenImage);
   host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
-  uint64_t length = host::ReadToEnd(file, kLongestImage, bytes, kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, d64::kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   // A Zipcode disk carries 35 tracks and no error bytes.
   std::optional<d64::ImageKind> kind = d64::KindOfLength(length);

@@ -154,23 +154,14 @@ std::string EntryName(const d64::DirSlot& entry, unsigned n) {
 
 }  // namespace
 
-std::string WithThousands(size_t n) {
-  const std::string digits = std::to_string(n);
-  std::string shown;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) shown += ',';
-    shown += digits[i];
-  }
-  return shown;
-}
-
 Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
   Findings findings;
   Holdings holdings(image, findings);
   // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
   if (size_t length = image.Bytes().size(); length < d64::kD64.ImageSize()) {
-    findings.problems.push_back("The image is " + WithThousands(length) + " bytes: a 35-track image has " +
-                                WithThousands(d64::kD64.ImageSize()) + ".");
+    findings.problems.push_back("The image is " + d64::WithThousands(length) +
+                                " bytes: a 35-track image has " + d64::WithThousands(d64::kD64.ImageSize()) +
+                                ".");
   }
   size_t the_directory = holdings.AddHolder("the directory");
   holdings.Hold(the_directory, d64::kBamBlock);

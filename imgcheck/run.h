@@ -17,9 +17,6 @@ namespace imgcheck {
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGCHECK [-q] [--fix [--free-unheld]] <.D64 file> ...";
 
-// A number with a comma between each group of three digits: 174,848.
-std::string WithThousands(size_t n);
-
 struct Findings {
   std::vector<std::string> problems;
   std::vector<std::string> notes;
