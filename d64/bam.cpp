@@ -33,7 +33,7 @@ std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
     // Twenty zero bytes are what a BAM holds there when nothing wrote a map.
     bool well_formed = std::any_of(bam + offset, bam + offset + 20, [](uint8_t b) { return b != 0; });
     for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack && well_formed; ++track) {
-      const uint8_t* entry = bam + offset + 4u * (track - kFirstExtraTrack);
+      const uint8_t* entry = bam + offset + size_t{4} * (track - kFirstExtraTrack);
       uint32_t bits = entry[1] | (entry[2] << 8) | (uint32_t{entry[3]} << 16);
       well_formed = (bits >> (kD64FortyTracks.MaxSector(track) + 1)) == 0 &&
                     static_cast<unsigned>(std::popcount(bits)) == entry[0];

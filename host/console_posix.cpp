@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -50,7 +51,7 @@ bool ConsoleTakesUnicode() {
     if (name == nullptr) return false;
     std::string codeset(name);
     codeset = codeset.substr(codeset.find('.') == std::string::npos ? codeset.size() : codeset.find('.') + 1);
-    codeset = codeset.substr(0, codeset.find('@'));
+    codeset.resize(std::min(codeset.size(), codeset.find('@')));
     for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return codeset == "utf-8" || codeset == "utf8";
   }();

@@ -122,7 +122,7 @@ class Holdings {
     const uint8_t* bam = image_.Bam();
     std::optional<unsigned> offset = d64::ExtraMapOffset(bam);
     if (!offset) {
-      findings_.notes.push_back("Tracks 36 to 40 have no free map.");
+      findings_.notes.emplace_back("Tracks 36 to 40 have no free map.");
       return 0;
     }
     unsigned unheld = 0;
@@ -149,7 +149,12 @@ class Holdings {
 };
 
 std::string EntryName(const d64::DirSlot& entry, unsigned n) {
-  return "\"" + d64::ShownText(entry.Name()) + "\" (entry " + std::to_string(n) + ")";
+  std::string name = "\"";
+  name += d64::ShownText(entry.Name());
+  name += "\" (entry ";
+  name += std::to_string(n);
+  name += ')';
+  return name;
 }
 
 }  // namespace
