@@ -25,7 +25,7 @@ std::string WithThousands(uint64_t n) {
 std::optional<ImageKind> KindOfLength(uint64_t length) {
   for (const Geometry* geometry : {&kD64, &kD64FortyTracks}) {
     if (length == geometry->ImageSize()) return ImageKind{geometry, false};
-    if (length == uint64_t{geometry->ImageSize()} + geometry->Blocks()) return ImageKind{geometry, true};
+    if (length == LengthWithErrorBytes(*geometry)) return ImageKind{geometry, true};
   }
   if (length < kD64.ImageSize()) return ImageKind{&kD64, false};
   return std::nullopt;

@@ -25,9 +25,13 @@ struct ImageKind {
   bool error_bytes;
 };
 
+// The length of an image of a geometry with its error bytes, one per block.
+constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
+  return uint64_t{geometry.ImageSize()} + geometry.Blocks();
+}
+
 // The longest image: 40 tracks with their error bytes.
-inline constexpr uint64_t kLongestImageLength =
-    uint64_t{kD64FortyTracks.ImageSize()} + kD64FortyTracks.Blocks();
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD64FortyTracks);
 
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);

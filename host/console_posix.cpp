@@ -50,7 +50,8 @@ bool ConsoleTakesUnicode() {
     }
     if (name == nullptr) return false;
     std::string codeset(name);
-    codeset = codeset.substr(codeset.find('.') == std::string::npos ? codeset.size() : codeset.find('.') + 1);
+    size_t dot = codeset.find('.');
+    codeset.erase(0, dot == std::string::npos ? codeset.size() : dot + 1);
     codeset.resize(std::min(codeset.size(), codeset.find('@')));
     for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return codeset == "utf-8" || codeset == "utf8";
