@@ -149,12 +149,7 @@ class Holdings {
 };
 
 std::string EntryName(const d64::DirSlot& entry, unsigned n) {
-  std::string name = "\"";
-  name += d64::ShownText(entry.Name());
-  name += "\" (entry ";
-  name += std::to_string(n);
-  name += ')';
-  return name;
+  return "\"" + d64::ShownText(entry.Name()) + "\" (entry " + std::to_string(n) + ")";
 }
 
 }  // namespace
