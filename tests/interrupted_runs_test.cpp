@@ -1,11 +1,15 @@
 // Runs that end early, seen from the files they leave: a tool started with standard
-// output closed, and IMGPUT killed before each of its file opens in turn or stopped by
-// a failing standard output. Whatever the moment, the image holds only whole files.
+// output closed, IMGPUT killed before each of its file opens in turn or stopped by a
+// failing standard output, and the tools that make files terminated at each of their
+// writes. Whatever the moment, the image holds only whole files, and a made file is
+// there whole or not at all.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
@@ -121,6 +125,59 @@ TEST_F(InterruptedRun, FailingStandardOutputLeavesOnlyWholeFiles) {
   EXPECT_TRUE(contents.files.empty());
   // The blocks of the interrupted copy are in use, held by no entry.
   EXPECT_LT(ReadFile(dir / "DISK.D64")[kBamOffset + 4 * 35], 17);
+}
+
+// SIGTERM (what kill, timeout and a shutdown send) before each write in turn, the
+// console's included (the write itself never happens): every file the run makes is
+// whole or gone; diskzip's four parts all or none.
+TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path()).status, 0);
+  std::filesystem::create_directory(dir / "out");
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> made;
+  };
+  const Case cases[] = {
+      {"IMGNEW", {"NEW.D64", "FRESH"}, {"NEW.D64"}},
+      {"IMGGET", {"-d", "out", "DISK.D64"}, {"out/A.PRG", "out/B.PRG", "out/C.PRG"}},
+      {"diskzip", {"DISK.D64", "GAME"}, {"1!GAME", "2!GAME", "3!GAME", "4!GAME"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RunCompanion(c.program, c.args, dir.path()).status, 0) << c.program;
+    std::map<std::string, Bytes> whole;
+    for (const std::string& name : c.made) {
+      whole[name] = ReadFile(dir / name);
+      std::filesystem::remove(dir / name);
+    }
+    bool completed = false;
+    for (int n = 1; !completed && n < 200; ++n) {
+      SCOPED_TRACE(c.program + " terminated at write " + std::to_string(n));
+      ToolOptions term;
+      term.wrapper = {"/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "trace=write",
+                      "-e",
+                      "inject=write:error=EINTR:signal=TERM:when=" + std::to_string(n)};
+      ToolRun run = RunCompanion(c.program, c.args, dir.path(), term);
+      completed = run.status == 0;
+      if (!completed) EXPECT_EQ(run.signal, SIGTERM) << run.status;
+      size_t left = 0;
+      for (const auto& [name, bytes] : whole) {
+        if (!std::filesystem::exists(dir / name)) continue;
+        ++left;
+        EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+        std::filesystem::remove(dir / name);
+      }
+      if (c.program == "diskzip") EXPECT_TRUE(left == 0 || left == 4) << left << " parts";
+      if (completed) EXPECT_EQ(left, whole.size());
+    }
+    EXPECT_TRUE(completed) << c.program;
+  }
 }
 
 }  // namespace
