@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <map>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -37,6 +38,42 @@ Bytes DemoImage() {
   PutChain(image, {{35, 16}}, Data(200, 2));
   for (int s = 0; s < 4; ++s) MarkUsed(image, 20, s);  // the track loader's data
   return image;
+}
+
+// The demo disk with its error bytes: 35/16, "Game"'s block, read with error 23.
+Bytes WithErrorBytes(Bytes image) {
+  image.resize(174848 + 683, 0);
+  image[174848 + 682] = 5;
+  return image;
+}
+
+// The demo disk whose map went stale: "Game"'s block 35/16 marked free again.
+Bytes StaleMapImage() {
+  Bytes image = DemoImage();
+  image[kBamOffset + 4 * 35] += 1;
+  image[kBamOffset + 4 * 35 + 3] |= 0x01;
+  return image;
+}
+
+const Bytes kFarData = Data(100, 9);
+
+// The demo disk grown to 40 tracks, with a file "FAR" on 36/0 and, if asked, the map
+// of tracks 36 to 40 at $C0 that holds it.
+Bytes FortyTrackImage(bool with_map) {
+  Bytes forty = DemoImage();
+  forty.resize(kFortyTracks, 0);
+  PutEntry(forty, 1, 5, 0x82, 36, 0, "FAR", 1);
+  std::copy(kFarData.begin(), kFarData.end(),
+            forty.begin() + static_cast<std::ptrdiff_t>(FortyTrackOffset(36, 0) + 2));
+  forty[FortyTrackOffset(36, 0) + 1] = 101;
+  for (int t = 0; with_map && t < 5; ++t) {
+    uint8_t* entry = forty.data() + kBamOffset + 0xC0 + 4 * t;
+    entry[0] = t == 0 ? 16 : 17;
+    entry[1] = t == 0 ? 0xFE : 0xFF;  // 36/0 in use
+    entry[2] = 0xFF;
+    entry[3] = 0x01;
+  }
+  return forty;
 }
 
 class ReadingTools : public ::testing::Test {
@@ -141,11 +178,9 @@ TEST_F(ReadingTools, HostNamesWorkOnBothHostsAndMeetOnlyOnce) {
 TEST_F(ReadingTools, ImageKindsAreToldByLength) {
   Bytes image = DemoImage();
   // Error bytes: a problem in a held block, a note in another, said on IMGGET's line.
-  Bytes with_errors = image;
-  with_errors.resize(174848 + 683, 0);
-  with_errors[174848 + 682] = 5;      // 35/16, "Game"'s block: error 23
-  with_errors[174848 + 376 + 1] = 3;  // 19/1, nobody's: error 21
-  with_errors[174848 + 100] = 1;      // 1 is a sector that read fine
+  Bytes with_errors = WithErrorBytes(image);  // 35/16, "Game"'s block: error 23
+  with_errors[174848 + 376 + 1] = 3;          // 19/1, nobody's: error 21
+  with_errors[174848 + 100] = 1;              // 1 is a sector that read fine
   WriteFile(dir / "errors.d64", with_errors);
   ToolRun check = Run("IMGCHECK", {"-q", "errors.d64"});
   EXPECT_NE(check.output.find("Block 35/16 of \"?AME\" (entry 5) was read with error 23.\r\n"),
@@ -159,29 +194,16 @@ TEST_F(ReadingTools, ImageKindsAreToldByLength) {
             std::string::npos);
 
   // Forty tracks: a chain on track 36, and the map of tracks 36 to 40 at $C0.
-  Bytes forty = image;
-  forty.resize(kFortyTracks, 0);
-  PutEntry(forty, 1, 5, 0x82, 36, 0, "FAR", 1);
-  Bytes far = Data(100, 9);
-  std::copy(far.begin(), far.end(), forty.begin() + static_cast<std::ptrdiff_t>(FortyTrackOffset(36, 0) + 2));
-  forty[FortyTrackOffset(36, 0) + 1] = 101;
-  WriteFile(dir / "forty.d64", forty);
+  WriteFile(dir / "forty.d64", FortyTrackImage(false));
   check = Run("IMGCHECK", {"-q", "forty.d64"});
   EXPECT_NE(check.output.find("Note: Tracks 36 to 40 have no free map.\r\n"), std::string::npos)
       << check.output;
   EXPECT_EQ(check.status, 0);
-  for (int t = 0; t < 5; ++t) {
-    uint8_t* entry = forty.data() + kBamOffset + 0xC0 + 4 * t;
-    entry[0] = t == 0 ? 16 : 17;
-    entry[1] = t == 0 ? 0xFE : 0xFF;  // 36/0 in use
-    entry[2] = 0xFF;
-    entry[3] = 0x01;
-  }
-  WriteFile(dir / "forty.d64", forty);
+  WriteFile(dir / "forty.d64", FortyTrackImage(true));
   EXPECT_NE(Run("IMGDIR", {"-q", "forty.d64"}).output.find("\r\n743 BLOCKS FREE.\r\n"), std::string::npos);
   EXPECT_EQ(Run("IMGCHECK", {"-q", "forty.d64"}).output.find("Tracks 36"), std::string::npos);
   ASSERT_EQ(Run("IMGGET", {"-q", "-d", "out", "forty.d64", "FAR"}).status, 0);
-  EXPECT_EQ(ReadFile(dir / "out/FAR.prg"), far);
+  EXPECT_EQ(ReadFile(dir / "out/FAR.prg"), kFarData);
 
   // A length no kind has.
   Bytes odd = image;
@@ -198,6 +220,45 @@ TEST_F(ReadingTools, AnImageIsReadToItsEndFromAPipe) {
       RunTool("/bin/sh", {"-c", "cat demo.d64 | \"$0\" -q /dev/stdin", ToolBinary("IMGDIR")}, dir.path());
   EXPECT_NE(piped.output.find("659 BLOCKS FREE."), std::string::npos) << piped.output << piped.errors;
   EXPECT_EQ(piped.status, 0);
+}
+
+// Each kind of real disk through every reading tool: IMGDIR lists it, IMGGET takes out
+// every distinct file whole with status 0, and IMGCHECK finds a problem only where
+// data is at risk (a held block marked free, a held block read with an error).
+TEST_F(ReadingTools, EveryReadingToolTakesEachKindOfRealDisk) {
+  const std::map<std::string, Bytes> demo_files = {{"BOOT.prg", Data(400, 1)}, {"_AME.prg", Data(200, 2)}};
+  std::map<std::string, Bytes> forty_files = demo_files;
+  forty_files["FAR.prg"] = kFarData;
+  const struct {
+    std::string kind;
+    Bytes image;
+    std::map<std::string, Bytes> files;
+    int check_status;
+  } disks[] = {
+      {"art, loader, track 18", DemoImage(), demo_files, 0},
+      {"stale map", StaleMapImage(), demo_files, 1},
+      {"error bytes", WithErrorBytes(DemoImage()), demo_files, 1},
+      {"40 tracks", FortyTrackImage(true), forty_files, 0},
+      {"40 tracks, no map", FortyTrackImage(false), forty_files, 0},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.kind);
+    WriteFile(dir / "disk.d64", disk.image);
+    ToolRun list = Run("IMGDIR", {"-q", "disk.d64"});
+    EXPECT_EQ(list.status, 0) << list.errors;
+    EXPECT_NE(list.output.find("\"BOOT\""), std::string::npos) << list.output;
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::create_directory(dir / "out");
+    ToolRun get = Run("IMGGET", {"-q", "-d", "out", "disk.d64"});
+    EXPECT_EQ(get.status, 0) << get.output << get.errors;
+    EXPECT_EQ(get.output.find("Not copied"), std::string::npos) << get.output;
+    size_t made = 0;
+    for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir / "out")) ++made;
+    EXPECT_EQ(made, disk.files.size());
+    for (const auto& [name, bytes] : disk.files) EXPECT_EQ(ReadFile(dir / ("out/" + name)), bytes) << name;
+    ToolRun check = Run("IMGCHECK", {"-q", "disk.d64"});
+    EXPECT_EQ(check.status, disk.check_status) << check.output;
+  }
 }
 
 }  // namespace
