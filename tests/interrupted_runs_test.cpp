@@ -165,7 +165,9 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
                       "inject=write:error=EINTR:signal=TERM:when=" + std::to_string(n)};
       ToolRun run = RunCompanion(c.program, c.args, dir.path(), term);
       completed = run.status == 0;
-      if (!completed) EXPECT_EQ(run.signal, SIGTERM) << run.status;
+      if (!completed) {
+        EXPECT_EQ(run.signal, SIGTERM) << run.status;
+      }
       size_t left = 0;
       for (const auto& [name, bytes] : whole) {
         if (!std::filesystem::exists(dir / name)) continue;
@@ -173,8 +175,12 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
         EXPECT_EQ(ReadFile(dir / name), bytes) << name;
         std::filesystem::remove(dir / name);
       }
-      if (c.program == "diskzip") EXPECT_TRUE(left == 0 || left == 4) << left << " parts";
-      if (completed) EXPECT_EQ(left, whole.size());
+      if (c.program == "diskzip") {
+        EXPECT_TRUE(left == 0 || left == 4) << left << " parts";
+      }
+      if (completed) {
+        EXPECT_EQ(left, whole.size());
+      }
     }
     EXPECT_TRUE(completed) << c.program;
   }
