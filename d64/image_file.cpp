@@ -1,5 +1,7 @@
 #include "d64/image_file.h"
 
+#include <algorithm>
+
 #include "host/console.h"
 #include "host/files.h"
 
@@ -36,20 +38,29 @@ std::string NotAnImageLine(uint64_t length) {
          " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
-    return {std::nullopt, {}, host::RuntimeErrorStatus(error)};
+    return {std::nullopt, {}, host::RuntimeErrorStatus(error), {}};
   }
   host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
-  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestImageLength) : kLongestImageLength;
+  uint64_t length = host::ReadToEnd(file, keep, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   std::optional<ImageKind> kind = KindOfLength(length);
+  // A short image is what is left of one, not a kind: the other container goes first.
+  bool exact =
+      kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+  if (!exact && other != nullptr && length <= other->keep && other->takes(bytes)) {
+    LoadedImage taken;
+    taken.other = std::move(bytes);
+    return taken;
+  }
   if (!kind) {
     host::WriteErrorLine(NotAnImageLine(length));
-    return {std::nullopt, {}, refusal_status};
+    return {std::nullopt, {}, refusal_status, {}};
   }
   LoadedImage loaded;
   if (kind->error_bytes) {
@@ -59,7 +70,7 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   MemoryDisk image(*kind->geometry, std::move(bytes));
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(kImageTooShort);
-    return {std::nullopt, {}, refusal_status};
+    return {std::nullopt, {}, refusal_status, {}};
   }
   loaded.image = std::move(image);
   return loaded;

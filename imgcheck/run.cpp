@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "containers/t64.h"
 #include "d64/bam.h"
 #include "d64/directory.h"
 #include "d64/holdings.h"
@@ -10,6 +11,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "imgcheck/tape.h"
 
 namespace imgcheck {
 namespace {
@@ -240,15 +242,31 @@ std::vector<std::string> RepairLines(unsigned marked_in_use, unsigned freed_unhe
   return lines;
 }
 
+int CheckOneTape(std::vector<uint8_t> bytes) {
+  std::string error;
+  Findings findings = CheckTape(std::move(bytes), error);
+  if (!error.empty()) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
+    return host::kRefusalStatus;
+  }
+  ReportFindings(findings);
+  return findings.problems.empty() ? 0 : host::kRefusalStatus;
+}
+
 int CheckOne(const std::string& name, bool fix, bool free_unheld) {
   if (!fix) {
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors);
     ReportFindings(findings);
     return findings.problems.empty() ? 0 : host::kRefusalStatus;
   }
   d64::ImageFileChange image(name);
+  if (containers::IsTapeArchive(image.Bytes())) {
+    host::WriteErrorLine("ERROR: " + name + " is a tape archive, which has no map to repair");
+    return host::kRefusalStatus;
+  }
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(d64::kImageTooShort);
     return host::kRefusalStatus;

@@ -1,0 +1,27 @@
+#include "imgdir/tape.h"
+
+#include "containers/t64.h"
+#include "host/console.h"
+#include "host/program.h"
+#include "imgdir/run.h"
+
+namespace imgdir {
+
+int ListTape(std::vector<uint8_t> bytes, const d64::TextStyle& style) {
+  containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
+  if (!read) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
+    return host::kRefusalStatus;
+  }
+  const containers::T64Archive& archive = *read.value;
+  std::vector<uint8_t> name = containers::TapeName(archive);
+  host::WriteLine("0 \"" + d64::ShownText(name.data(), name.size(), style) + "\"");
+  for (const containers::T64Entry& entry : archive.directory) {
+    if (!entry.IsFile()) continue;
+    d64::DirEntry bytes_of = entry.Entry();
+    host::WriteLine(EntryLine(d64::DirSlot{{}, bytes_of.data()}, style));
+  }
+  return 0;
+}
+
+}  // namespace imgdir
