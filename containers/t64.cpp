@@ -89,7 +89,8 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
   archive.used_entries = Word(bytes, kT64UsedEntries);
   std::copy_n(bytes.begin() + kT64TapeName, kT64TapeNameLength, archive.tape_name.begin());
   size_t fit = (bytes.size() - kT64Directory) / kT64EntrySize;
-  size_t count = std::min<size_t>(std::max(archive.entries, archive.used_entries), fit);
+  // The used count is often wrong; an archive that gives no entry count has it alone.
+  size_t count = std::min<size_t>(archive.entries != 0 ? archive.entries : archive.used_entries, fit);
   for (size_t n = 0; n < count; ++n) {
     std::span<const uint8_t> raw(bytes.data() + kT64Directory + n * kT64EntrySize, kT64EntrySize);
     T64Entry entry;

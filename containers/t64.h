@@ -87,8 +87,8 @@ extern const d64::OtherInput kT64Input;
 // The tape's name without its padding (blanks, $A0 or $00 at its end).
 std::vector<uint8_t> TapeName(const T64Archive& archive);
 
-// The directory holds the larger of the two counts the header gives, as far as the
-// archive's bytes reach.
+// The directory holds as many entries as the header gives (the used count where it
+// gives none), as far as the archive's bytes reach.
 Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes);
 
 }  // namespace containers
