@@ -102,7 +102,9 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
 Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
                   const std::vector<std::string>& patterns, const d64::TextStyle& style) {
   Source source;
-  if (std::optional<uint8_t> type = containers::P00TypeOfName(host_name)) {
+  // A P00-family name with its signature; without it the name may be an image's (.D64).
+  std::optional<uint8_t> type = containers::P00TypeOfName(host_name);
+  if (type && containers::HasP00Signature(bytes)) {
     containers::Parsed<containers::C64File> read = containers::ReadP00(bytes, *type);
     if (!read) {
       source.error = "it is no P00-family container: " + read.error;
@@ -127,6 +129,10 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   if (const d64::Geometry* geometry = ImageGeometry(bytes.size())) {
     bytes.resize(geometry->ImageSize());  // without its error bytes
     ReadImage(d64::MemoryDisk(*geometry, std::move(bytes)), patterns, style, source);
+    return source;
+  }
+  if (type) {
+    source.error = "it is no P00-family container: " + containers::ReadP00(bytes, *type).error;
     return source;
   }
   // A plain host file: a program, named as IMGPUT names it.
