@@ -100,7 +100,8 @@ BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& err
   map.cells.resize(geometry.Blocks());
   const uint8_t* bam = image.Bam();
   map.disk_name.assign(reinterpret_cast<const char*>(bam + d64::kHeaderDiskName), d64::kHeaderDiskNameLength);
-  map.disk_name.resize(std::min(map.disk_name.size(), map.disk_name.find(static_cast<char>(d64::kNamePadding))));
+  map.disk_name.resize(
+      std::min(map.disk_name.size(), map.disk_name.find(static_cast<char>(d64::kNamePadding))));
   map.disk_id.assign(reinterpret_cast<const char*>(bam + d64::kHeaderDiskId), d64::kHeaderDiskIdLength);
 
   Walks walks(image, map);
@@ -146,7 +147,8 @@ BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& err
       if (holder != kNobody && free.value_or(false)) walks.Note(block, Problem::kMarkedFree);
       cell.marked_in_use = free.has_value() && !*free;
       if (number < errors.size()) {
-        if (std::optional<int> error = d64::DriveError(errors[number])) cell.error = static_cast<uint8_t>(*error);
+        if (std::optional<int> error = d64::DriveError(errors[number]))
+          cell.error = static_cast<uint8_t>(*error);
       }
       if (holder != kNobody && cell.error != 0) walks.Note(block, Problem::kReadError);
       if (holder != kNobody && holder != kTheDisk) cell.file = file_of[holder];

@@ -38,18 +38,18 @@ struct Cell {
   CellClass cls = CellClass::kAbsent;
   Problem problem = Problem::kNone;
   OwnPart own = OwnPart::kNone;
-  bool marked_in_use = false;   // the map has it in use (a track without a map has none)
-  uint8_t error = 0;            // the drive's error number of an error byte, 0 for none
-  uint16_t file = kNoFile;      // index into BlockMap::files
-  uint16_t place = 0;           // a file's block: its place in the file's chains, from 1
+  bool marked_in_use = false;  // the map has it in use (a track without a map has none)
+  uint8_t error = 0;           // the drive's error number of an error byte, 0 for none
+  uint16_t file = kNoFile;     // index into BlockMap::files
+  uint16_t place = 0;          // a file's block: its place in the file's chains, from 1
   static constexpr uint16_t kNoFile = UINT16_MAX;
 };
 
 // A file that holds blocks, in directory order; directory art and the other entries
 // that show a file again share its letter and add none.
 struct MapFile {
-  std::string name;  // the stored name
-  uint8_t type = 0;  // the entry's type byte
+  std::string name;     // the stored name
+  uint8_t type = 0;     // the entry's type byte
   uint16_t blocks = 0;  // the entry's count, as the listing shows it
   uint16_t held = 0;    // the blocks its chains hold
 };

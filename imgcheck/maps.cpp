@@ -49,7 +49,8 @@ bool MapRequestFits(const MapRequest& request, const host::Invocation& invocatio
   return !request.SvgOnOutput() || (!request.text && !invocation.Has("--fix"));
 }
 
-DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
+DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image,
+                   const std::vector<uint8_t>& errors) {
   DrawnMaps drawn;
   if (!request.text && request.svg.empty()) return drawn;
   const BlockMap map = MapBlocks(image, errors);

@@ -31,6 +31,7 @@ struct DrawnMaps {
 };
 
 // Draws the maps asked for of an image (with its error bytes, where it has them).
-DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image, const std::vector<uint8_t>& errors);
+DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image,
+                   const std::vector<uint8_t>& errors);
 
 }  // namespace imgcheck

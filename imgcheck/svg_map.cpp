@@ -8,10 +8,10 @@
 namespace imgcheck {
 namespace {
 
-constexpr unsigned kCell = 14;    // a cell's side
-constexpr unsigned kLeft = 40;    // room for the track numbers
-constexpr unsigned kTop = 56;     // room for the title and the sector numbers
-constexpr unsigned kGap = 28;     // between the map and the legend
+constexpr unsigned kCell = 14;  // a cell's side
+constexpr unsigned kLeft = 40;  // room for the track numbers
+constexpr unsigned kTop = 56;   // room for the title and the sector numbers
+constexpr unsigned kGap = 28;   // between the map and the legend
 constexpr unsigned kLegendRow = 18;
 constexpr unsigned kLegendWidth = 340;
 
@@ -86,8 +86,9 @@ std::string CellTitle(const BlockMap& map, d64::Block block, const Cell& cell) {
 }
 
 std::string Rect(unsigned x, unsigned y, unsigned side, std::string_view fill, std::string_view extra = {}) {
-  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(side) +
-         "\" height=\"" + std::to_string(side) + "\" fill=\"" + std::string(fill) + "\"" + std::string(extra);
+  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+         std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" + std::string(fill) +
+         "\"" + std::string(extra);
 }
 
 constexpr std::string_view kProblemBorder = " stroke=\"#600000\" stroke-width=\"3\"";
@@ -96,8 +97,8 @@ constexpr std::string_view kProblemBorder = " stroke=\"#600000\" stroke-width=\"
 // in the class's colour.
 std::string ErrorMark(unsigned x, unsigned y, unsigned side = kCell) {
   const unsigned leg = side / 2 - 1;
-  return "<path d=\"M" + std::to_string(x + side - leg) + " " + std::to_string(y) + "h" + std::to_string(leg) +
-         "v" + std::to_string(leg) + "z\" fill=\"#000000\"/>\n";
+  return "<path d=\"M" + std::to_string(x + side - leg) + " " + std::to_string(y) + "h" +
+         std::to_string(leg) + "v" + std::to_string(leg) + "z\" fill=\"#000000\"/>\n";
 }
 
 }  // namespace
@@ -125,8 +126,9 @@ std::string SvgMap(const BlockMap& map) {
   const unsigned columns = map.MostSectors();
   const unsigned legend_x = kLeft + columns * kCell + kGap;
   const size_t legend_rows = std::min(map.files.size(), kLettered + 1) + 6;
-  const unsigned height =
-      std::max<unsigned>(kTop + map.Tracks() * kCell, kTop + static_cast<unsigned>(legend_rows) * kLegendRow) + 16;
+  const unsigned height = std::max<unsigned>(kTop + map.Tracks() * kCell,
+                                             kTop + static_cast<unsigned>(legend_rows) * kLegendRow) +
+                          16;
   const unsigned width = legend_x + kLegendWidth;
   const std::string title = "\"" + Shown(map.disk_name) + "\" " + Shown(map.disk_id);
 
@@ -142,13 +144,13 @@ std::string SvgMap(const BlockMap& map) {
   // The numbers along the edges.
   svg += "<g font-size=\"8\" text-anchor=\"middle\" fill=\"#404040\">\n";
   for (unsigned sector = 0; sector < columns; ++sector) {
-    svg += "<text x=\"" + std::to_string(kLeft + sector * kCell + kCell / 2) + "\" y=\"" + std::to_string(kTop - 4) +
-           "\">" + std::to_string(sector) + "</text>\n";
+    svg += "<text x=\"" + std::to_string(kLeft + sector * kCell + kCell / 2) + "\" y=\"" +
+           std::to_string(kTop - 4) + "\">" + std::to_string(sector) + "</text>\n";
   }
   svg += "</g>\n<g font-size=\"10\" text-anchor=\"end\" fill=\"#404040\">\n";
   for (unsigned track = 1; track <= map.Tracks(); ++track) {
-    svg += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" + std::to_string(kTop + (track - 1) * kCell + 11) +
-           "\">" + std::to_string(track) + "</text>\n";
+    svg += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" +
+           std::to_string(kTop + (track - 1) * kCell + 11) + "\">" + std::to_string(track) + "</text>\n";
   }
   svg += "</g>\n";
 
@@ -194,10 +196,11 @@ std::string SvgMap(const BlockMap& map) {
     cell.cls = CellClass::kFile;
     cell.file = static_cast<uint16_t>(n);
     row(SvgFill(cell), kSwatchBorder,
-        std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " + std::string(d64::TypeName(file.type)) +
-            ", " + Blocks(file.blocks));
+        std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " +
+            std::string(d64::TypeName(file.type)) + ", " + Blocks(file.blocks));
   }
-  if (more > 0) row(kSvgMoreFiles, kSwatchBorder, "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
+  if (more > 0)
+    row(kSvgMoreFiles, kSwatchBorder, "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
   y += kLegendRow / 2;
   row(kSvgOwn, kSwatchBorder, "the disk's own: its map, header and directory");
   row(kSvgFree, kSwatchBorder, "free");

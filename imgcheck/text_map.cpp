@@ -130,7 +130,8 @@ std::vector<std::string> TextMapLines(const BlockMap& map, const d64::TextStyle&
     std::string line;
     painter.Put(line, FileLetter(n), ColourOf(lettered));
     painter.End(line);
-    line += "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file.type) + "  " + Blocks(file.blocks);
+    line += "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file.type) + "  " +
+            Blocks(file.blocks);
     lines.push_back(std::move(line));
   }
   if (more > 0) {
