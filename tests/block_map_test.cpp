@@ -368,10 +368,17 @@ TEST_F(BlockMap, TheSvgImageDrawsEachClassInItsColour) {
     int track, sector;
     std::string colour;
   } cells[] = {
-      {18, 0, grey}, {18, 1, grey},   {1, 1, white}, {25, 0, yellow}, {30, 3, red},
-      {10, 0, red},  {17, 1, red},    {20, 5, red},  // an error byte's mark leaves the centre in the class
-                                                     // colour
-      {1, 0, white}, {25, 2, yellow},
+      {18, 0, grey},
+      {18, 1, grey},
+      {1, 1, white},
+      {25, 0, yellow},
+      {30, 3, red},
+      {10, 0, red},
+      {17, 1, red},
+      {20, 5, red},  // an error byte's mark leaves the centre in the class
+                     // colour
+      {1, 0, white},
+      {25, 2, yellow},
   };
   for (const auto& c : cells) EXPECT_EQ(colour(c.track, c.sector), c.colour) << c.track << "/" << c.sector;
   const std::string first = colour(17, 0);
@@ -414,6 +421,88 @@ TEST_F(BlockMap, TheSvgFileIsCreatedExclusivelyOrWrittenToStandardOutputAlone) {
     EXPECT_NE(refused.errors.find("Usage: IMGCHECK"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "two.svg"));
   }
+}
+
+// A demo disk as they come: a boot file shown again by three lines of directory art,
+// the parts and the music stored with the drive's interleave of 10, a track loader's
+// data on tracks 30 to 33 that no file holds, and one problem: a block of PART TWO
+// that the map calls free.
+Bytes SummerDemo() {
+  Bytes image = BlankImage("SUMMER DEMO", "SD");
+  std::vector<bool> taken(683, false);
+  auto chain_from = [&](int track, size_t count) {
+    std::vector<std::pair<int, int>> blocks;
+    int sector = 0;
+    for (; blocks.size() < count; ++track) {
+      if (track == 18) continue;
+      const int sectors = MaxSectorOf(track) + 1;
+      for (int n = 0; n < sectors && blocks.size() < count; ++n, sector = (sector + 10) % sectors) {
+        while (taken[SectorOffset(track, sector) / 256]) sector = (sector + 1) % sectors;
+        taken[SectorOffset(track, sector) / 256] = true;
+        blocks.emplace_back(track, sector);
+      }
+    }
+    return blocks;
+  };
+  const struct {
+    const char* name;
+    int track;
+    size_t blocks;
+  } files[] = {{"SUMMER DEMO", 17, 4},
+               {"PART ONE", 19, 24},
+               {"PART TWO", 21, 31},
+               {"THE END", 16, 6},
+               {"MUSIC", 23, 12}};
+  int slot = 0;
+  for (const auto& file : files) {
+    std::vector<std::pair<int, int>> blocks = chain_from(file.track, file.blocks);
+    PutEntry(image, 1, slot++, 0x82, blocks[0].first, blocks[0].second, file.name,
+             static_cast<int>(file.blocks));
+    PutChain(image, blocks, Bytes(file.blocks * 254 - 100, static_cast<uint8_t>(slot)));
+    if (slot == 1) {
+      for (const char* art : {"\xB0\xC0\xC0\xC0\xC0\xAE", "\xDD SD 1991 \xDD", "\xAD\xC0\xC0\xC0\xC0\xBD"}) {
+        PutEntry(image, 1, slot++, 0x82, blocks[0].first, blocks[0].second, art, 0);
+      }
+    }
+    if (file.track == 21) MarkFree(image, blocks[17].first, blocks[17].second);
+  }
+  for (int track = 30; track <= 33; ++track) {
+    for (int sector = 0; sector <= MaxSectorOf(track); ++sector) MarkUsed(image, track, sector);
+  }
+  return image;
+}
+
+// The picture in the README is the one IMGCHECK draws of that disk; with
+// D64_WRITE_DOCS set the test writes it there instead.
+TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
+  WriteFile(dir / "summer.d64", SummerDemo());
+  ToolRun run = Run({"-q", "--svg", "summer.svg", "summer.d64"});
+  EXPECT_EQ(run.status, 1) << run.output << run.errors;
+  EXPECT_NE(run.output.find("1 problem, "), std::string::npos) << run.output;
+  const std::string committed = std::string(PROJECT_SOURCE_DIR) + "/docs/block-map.svg";
+  if (std::getenv("D64_WRITE_DOCS") != nullptr) WriteFile(committed, ReadFile(dir / "summer.svg"));
+  EXPECT_EQ(Text(committed), Text(dir / "summer.svg"))
+      << "docs/block-map.svg is out of date: run this test with D64_WRITE_DOCS=1 to write it again";
+}
+
+// The README's map of the demo's disk is the one IMGCHECK draws of it: the bundled
+// programs copied into a blank image one after the other, as the demo does.
+TEST_F(BlockMap, TheReadmeShowsTheDemosDiskAsTheToolDrawsIt) {
+  for (const char* program : {"game.prg", "music.prg"}) {
+    std::filesystem::copy_file(std::string(PROJECT_SOURCE_DIR) + "/samples/" + program, dir / program);
+  }
+  ASSERT_EQ(RunTool(ToolBinary("IMGNEW"), {"-q", "games.d64", "MY", "GAMES,01"}, dir.path()).status, 0);
+  for (const char* program : {"game.prg", "music.prg"}) {
+    ASSERT_EQ(RunTool(ImgputBinary(), {"games.d64", program}, dir.path()).status, 0);
+  }
+  const std::string shown = "$ IMGCHECK -q --map games.d64\n";
+  const std::string readme = Text(std::string(PROJECT_SOURCE_DIR) + "/README.md");
+  const size_t from = readme.find(shown);
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = readme.find("```", from);
+  std::string drawn = RunTool(ToolBinary("IMGCHECK"), {"-q", "--map", "games.d64"}, dir.path()).output;
+  drawn.erase(std::remove(drawn.begin(), drawn.end(), '\r'), drawn.end());
+  EXPECT_EQ(readme.substr(from + shown.size(), to - from - shown.size()), drawn);
 }
 
 }  // namespace
