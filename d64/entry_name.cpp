@@ -19,9 +19,8 @@ bool NameMatches(std::string_view pattern, const DirSlot& entry) {
 
 bool NameIs(std::string_view name, const DirSlot& entry) {
   const std::string typed = TypedName(entry);
-  return std::equal(name.begin(), name.end(), typed.begin(), typed.end(), [](char a, char b) {
-    return host::UpperCaseByte(a) == host::UpperCaseByte(b);
-  });
+  return std::equal(name.begin(), name.end(), typed.begin(), typed.end(),
+                    [](char a, char b) { return host::UpperCaseByte(a) == host::UpperCaseByte(b); });
 }
 
 }  // namespace d64

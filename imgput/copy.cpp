@@ -90,7 +90,8 @@ void CopyFile(Target& image, const host::FoundFile& file) {
     const d64::Block sector{d64::kDirectoryTrack, slot->sector};
     const d64::Block link_from = d64::LinkingSector(slot->sector, chain, image.NotDirectory());
     d64::StoreDirEntry(disk, *slot, entry, link_from);
-    if (!chain.empty() && link_from == chain.back() && std::find(chain.begin(), chain.end(), sector) == chain.end())
+    if (!chain.empty() && link_from == chain.back() &&
+        std::find(chain.begin(), chain.end(), sector) == chain.end())
       chain.push_back(sector);
   } else {
     d64::FreeBlocks(disk, taken);

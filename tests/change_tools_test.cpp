@@ -262,8 +262,9 @@ TEST_F(ChangeTools, ImagesTheReadersRefuseAreNeverChanged) {
     WriteFile(dir / "disk.d64", image);
     const std::string refusal = Run("IMGDIR", {"-q", "disk.d64"}).errors;
     ASSERT_NE(refusal.find("ERROR: The image is "), std::string::npos) << refusal;
-    const std::vector<std::string> runs[] = {
-        {"IMGDEL", "-f", "disk.d64", "*"}, {"IMGREN", "disk.d64", "ONE", "X"}, {"IMGCHECK", "--fix", "disk.d64"}};
+    const std::vector<std::string> runs[] = {{"IMGDEL", "-f", "disk.d64", "*"},
+                                             {"IMGREN", "disk.d64", "ONE", "X"},
+                                             {"IMGCHECK", "--fix", "disk.d64"}};
     for (const auto& args : runs) {
       ToolRun run = Run(args[0], {args.begin() + 1, args.end()});
       EXPECT_EQ(run.errors, refusal) << args[0] << " " << length;
@@ -330,7 +331,8 @@ TEST_F(ChangeTools, RetypesToAndFromRelNeedTheFilesStructure) {
     EXPECT_EQ(run.status, 1);
   }
   EXPECT_EQ(ReadFile(dir / "disk.d64"), image);
-  EXPECT_EQ(Run("IMGREN", {"-q", "-t", "rel", "-L", "disk.d64", "RECORDS"}).output, "   RECORDS - now RECORDS, REL<\r\n");
+  EXPECT_EQ(Run("IMGREN", {"-q", "-t", "rel", "-L", "disk.d64", "RECORDS"}).output,
+            "   RECORDS - now RECORDS, REL<\r\n");
   // Scratched and retyped back, a REL file keeps what it needs.
   image[SectorOffset(18, 1) + 5 * 32 + 2] = 0x80;
   WriteFile(dir / "disk.d64", image);
@@ -347,7 +349,8 @@ TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
   for (const auto& args : runs) {
     WriteFile(dir / "disk.d64", args[0] == "IMGCHECK" ? stale : FilesImage(false));
     ToolOptions traced;
-    traced.wrapper = {"/usr/bin/strace", "-f", "-o", std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};
+    traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
+                      std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};
     ASSERT_EQ(Run(args[0], {args.begin() + 1, args.end()}, traced).signal, 0);
     std::ifstream trace(dir / "trace");
     std::string calls;
