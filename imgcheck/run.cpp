@@ -251,11 +251,12 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
     return findings.problems.empty() ? drawn.status : host::kRefusalStatus;
   }
-  d64::ImageFileChange image(name);
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
+  d64::ImageFileChange& image = *opening.image;
   ReportFindings(CheckImage(image));
   d64::MapRepair repair = d64::RepairMap(image, free_unheld);
   image.Close();
