@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/image_change.h"
 #include "d64/memory_disk.h"
+#include "d64/shown_text.h"
 #include "host/program.h"
 
 namespace imgcheck {
@@ -23,15 +25,15 @@ struct Findings {
 };
 
 // The findings of an image that holds a directory, one line each; errors are its
-// error bytes, one per block, where it has them.
-Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+// error bytes, one per block, where it has them; names shown in the style.
+Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {},
+                    const d64::TextStyle& style = {});
 
 // Writes the findings and the last line, "N problems, M notes."
 void ReportFindings(const Findings& findings);
 
 // The lines that say what a repair of the map did, one per kind of change.
-std::vector<std::string> RepairLines(unsigned marked_in_use, unsigned freed_unheld,
-                                     unsigned counts_corrected);
+std::vector<std::string> RepairLines(const d64::MapRepair& repair);
 
 // Checks one image (and repairs its map with fix): 0 when it has no problem (after
 // the repair), 1 when it has, or the status of an image that could not be read.

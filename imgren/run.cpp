@@ -68,6 +68,8 @@ int Run(const host::Invocation& invocation) {
   if (new_taken) return Refuse("A file named " + d64::ShownText(new_name) + " exists");
 
   const d64::DirSlot& entry = named.front();
+  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
+  const std::string shown_before = d64::ShownName(entry, style);
   d64::DirEntry bytes;
   std::copy_n(entry.bytes, d64::kSlotSize, bytes.begin());
   if (renamed) {
@@ -82,7 +84,7 @@ int Run(const host::Invocation& invocation) {
   image.Close();
 
   const d64::DirSlot after{entry.place, bytes.data()};
-  host::WriteLine("   " + d64::ShownText(old_name) + " - now " + d64::ShownText(after.Name()) + ", " +
+  host::WriteLine("   " + shown_before + " - now " + d64::ShownName(after, style) + ", " +
                   std::string(d64::TypeName(after.Type())) + (after.Locked() ? "<" : ""));
   return 0;
 }

@@ -75,7 +75,7 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   WriteFile(dir / "disk.d64", FilesImage());
   ToolRun run = Run("IMGDEL", {"disk.d64", "t*", "shares", "locked", "nothing"});
   EXPECT_EQ(run.output, kDel +
-                            "   TWO - 1 blocks freed, 1 kept: another entry holds them too\r\n"
+                            "   TWO - 1 block freed, 1 kept: another entry holds it too\r\n"
                             "   LOCKED - locked, not scratched (-f scratches it)\r\n"
                             "   SHARES - 2 blocks freed\r\n");
   EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
@@ -87,7 +87,7 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   run = Run("IMGDEL", {"-q", "-f", "disk.d64", "ONE", "LOCKED"});
   EXPECT_EQ(
       run.output,
-      "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 blocks freed\r\n");
+      "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 block freed\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "-*"}).output, "   ---------------- - 3 blocks freed\r\n");
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("664 BLOCKS FREE."), std::string::npos);
