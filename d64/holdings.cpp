@@ -52,7 +52,8 @@ void BlockSet::Add(Block block) {
 Holdings::Holdings(const MemoryDisk& image)
     : image_(image), directory_(ReadDirectory(image)), holder_(image.geometry().Blocks(), kNobody) {
   auto hold = [&](Block block) {
-    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block)) holder_[*number] = kTheDirectory;
+    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block))
+      holder_[*number] = kTheDirectory;
   };
   hold(kBamBlock);
   for (Block sector : directory_.sectors) hold(sector);
@@ -112,7 +113,8 @@ size_t Holdings::HolderOf(Block block) const {
 
 bool Holdings::Whole() const {
   return directory_.chain.end == ChainEnd::kComplete &&
-         std::all_of(entries_.begin(), entries_.end(), [](const EntryHolding& e) { return e.faults.empty(); });
+         std::all_of(entries_.begin(), entries_.end(),
+                     [](const EntryHolding& e) { return e.faults.empty(); });
 }
 
 BlockSet HeldBlocks(const MemoryDisk& image) {

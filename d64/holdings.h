@@ -45,10 +45,10 @@ class BlockSet {
 
 // What one entry of the directory is to the walk.
 enum class EntryRole {
-  kFile,           // its chains were walked
-  kArt,            // directory art with no chain (a DEL entry on track 0)
-  kAlias,          // its chain starts where an earlier file's does: that file shown again
-  kDirectoryArt,   // its chain starts in the directory's own blocks
+  kFile,          // its chains were walked
+  kArt,           // directory art with no chain (a DEL entry on track 0)
+  kAlias,         // its chain starts where an earlier file's does: that file shown again
+  kDirectoryArt,  // its chain starts in the directory's own blocks
 };
 
 // A chain that could not be walked to its end as its holder's: it broke (chain.end

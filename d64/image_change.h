@@ -35,8 +35,8 @@ class ImageFileChange : public MemoryDisk {
 
 // What scratching one entry did.
 struct Scratched {
-  unsigned freed = 0;  // blocks marked free
-  unsigned kept = 0;   // blocks left in use because another entry also holds them
+  unsigned freed = 0;              // blocks marked free
+  unsigned kept = 0;               // blocks left in use because another entry also holds them
   unsigned kept_by_directory = 0;  // blocks left in use because the directory holds them
 };
 

@@ -159,7 +159,8 @@ Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& er
   const d64::Holdings holdings(image);
   Comparison comparison(image, holdings, style, findings);
   if (holdings.directory().chain.end != d64::ChainEnd::kComplete) {
-    findings.problems.push_back("The directory chain " + d64::DescribeBreak(holdings.directory().chain) + ".");
+    findings.problems.push_back("The directory chain " + d64::DescribeBreak(holdings.directory().chain) +
+                                ".");
   }
   // Entries that show a file again, or the directory's own blocks, are art in the
   // listing (often pointing at the boot file): one note per group.

@@ -22,7 +22,8 @@ std::string ScratchedLine(const d64::Scratched& scratched) {
   std::string line = Blocks(scratched.freed, "freed");
   auto them = [](unsigned n) { return n == 1 ? "it" : "them"; };
   if (scratched.kept > 0) {
-    line += ", " + std::to_string(scratched.kept) + " kept: another entry holds " + them(scratched.kept) + " too";
+    line +=
+        ", " + std::to_string(scratched.kept) + " kept: another entry holds " + them(scratched.kept) + " too";
   }
   if (scratched.kept_by_directory > 0) {
     line += ", " + std::to_string(scratched.kept_by_directory) + " kept: the directory holds " +
@@ -56,7 +57,8 @@ int Run(const host::Invocation& invocation) {
       status = host::kRefusalStatus;
       continue;
     }
-    host::WriteLine("   " + d64::ShownName(entry, style) + " - " + ScratchedLine(d64::ScratchEntry(image, entry.place)));
+    host::WriteLine("   " + d64::ShownName(entry, style) + " - " +
+                    ScratchedLine(d64::ScratchEntry(image, entry.place)));
   }
   image.Close();
   for (int n = 2; n <= words.Count(); ++n) {

@@ -175,7 +175,8 @@ int Run(const host::Invocation& invocation) {
     if (!entry.Closed()) {
       host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
     } else if (d64::IsVlirFile(image, entry)) {
-      host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: a GEOS VLIR file needs a container format");
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a GEOS VLIR file needs a container format");
     } else if (!extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
