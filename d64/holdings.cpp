@@ -49,6 +49,23 @@ void BlockSet::Add(Block block) {
   if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = true;
 }
 
+void BlockSet::Remove(Block block) {
+  if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = false;
+}
+
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory) {
+  BlockSet held(image.geometry());
+  for (const DirSlot& entry : directory.entries) {
+    for (const HeldChain& chain : ChainsOf(image, entry)) {
+      (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+        held.Add(block);
+        return true;
+      });
+    }
+  }
+  return held;
+}
+
 Holdings::Holdings(const MemoryDisk& image)
     : image_(image), directory_(ReadDirectory(image)), holder_(image.geometry().Blocks(), kNobody) {
   auto hold = [&](Block block) {

@@ -37,6 +37,7 @@ class BlockSet {
   explicit BlockSet(const Geometry& geometry) : geometry_(&geometry), bits_(geometry.Blocks(), false) {}
   bool Has(Block block) const;
   void Add(Block block);
+  void Remove(Block block);
 
  private:
   const Geometry* geometry_;
@@ -101,6 +102,10 @@ class Holdings {
   std::vector<EntryHolding> entries_;
   std::vector<size_t> holder_;
 };
+
+// Every block the chains of the directory's entries hold (directory art that shows a
+// file or the directory again included), walked with the readers' guards.
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
 
 // Every block the BAM, the directory chain and the chains of every entry hold.
 BlockSet HeldBlocks(const MemoryDisk& image);

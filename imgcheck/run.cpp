@@ -229,16 +229,17 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld) {
     ReportFindings(findings);
     return findings.problems.empty() ? 0 : host::kRefusalStatus;
   }
-  d64::ImageFileChange image(name);
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  ReportFindings(CheckImage(image, {}, style));
+  d64::ImageFileChange& image = *opening.image;
+  ReportFindings(CheckImage(image, image.Errors(), style));
   d64::MapRepair repair = d64::RepairMap(image, free_unheld);
   image.Close();
   for (const std::string& line : RepairLines(repair)) host::WriteLine(line);
-  Findings after = CheckImage(image, {}, style);
+  Findings after = CheckImage(image, image.Errors(), style);
   ReportFindings(after);
   return after.problems.empty() ? 0 : host::kRefusalStatus;
 }

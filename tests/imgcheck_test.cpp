@@ -86,6 +86,26 @@ TEST_F(Imgcheck, FreeUnheldFreesNothingWhileTheDirectoryIsBroken) {
   EXPECT_EQ(fixed[kBamOffset + 4 * 35 + 3] & 0x01, 0);  // 35/16 now in use
 }
 
+TEST_F(Imgcheck, TheCheckAfterAFixIsTheCheckWithoutOne) {
+  // A held block read with error 21, and a count the fix corrects: the error byte
+  // stays a problem after the fix.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "GAME", 1);
+  PutChain(image, {{35, 16}}, Data(100, 1));
+  image[kBamOffset + 4 * 30] = 3;
+  image.resize(kImageSize + 683, 0);
+  image[kImageSize + 682] = 3;  // 35/16
+  WriteFile(dir / "disk.d64", image);
+  const std::string error = "Block 35/16 of \"GAME\" (entry 1) was read with error 21.\r\n";
+  ToolRun run = Run("IMGCHECK", {"-q", "--fix", "disk.d64"});
+  EXPECT_EQ(run.output, "Track 30 counts 3 free blocks, its map 18.\r\n" + error +
+                            "2 problems, 0 notes.\r\nCorrected the counts of 1 track.\r\n" + error +
+                            "1 problem, 0 notes.\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).output, error + "1 problem, 0 notes.\r\n");
+  EXPECT_EQ(ReadFile(dir / "disk.d64").size(), kImageSize + 683);
+}
+
 TEST_F(Imgcheck, TracksThirtySixToFortyAreCheckedAgainstTheirMap) {
   // A 40-track disk whose map at $C0 calls 40/16, a block of FAR, free.
   Bytes image = BlankImage();
@@ -114,10 +134,11 @@ TEST_F(Imgcheck, EveryToolShowsAnEntryByTheSameName) {
   // A name of graphic characters with a tail after its $A0, in a UTF-8 locale.
   const std::string stored = "\xB0\xC0\xC0\xAE\xA0,8,1";
   const std::string shown = "┌──┐\",8,1";
+  const std::string second = "┌──┐\",8,2";
   Bytes image = BlankImage();
   PutEntry(image, 1, 0, 0x82, 35, 16, stored, 9);  // a count far from its chain: a note
   PutChain(image, {{35, 16}}, Data(100, 1));
-  PutEntry(image, 1, 1, 0x02, 35, 15, stored, 1);  // never closed
+  PutEntry(image, 1, 1, 0x02, 35, 15, stored.substr(0, 8) + "2", 1);  // never closed
   PutChain(image, {{35, 15}}, Data(10, 2));
   ToolOptions utf8;
   utf8.locale = "C.UTF-8";
@@ -128,9 +149,12 @@ TEST_F(Imgcheck, EveryToolShowsAnEntryByTheSameName) {
   } cases[] = {
       {"IMGDIR", {"-q", "disk.d64"}, "9    \"" + shown + "         PRG\r\n"},
       {"IMGCHECK", {"-q", "disk.d64"}, "Note: \"" + shown + " (entry 1) counts 9 blocks, its chains 1.\r\n"},
-      {"IMGCHECK", {"-q", "disk.d64"}, "\"" + shown + " (entry 2) was never closed.\r\n"},
-      {"IMGGET", {"-q", "disk.d64"}, "   " + shown + " - skipped: the file was never closed\r\n"},
-      {"IMGDEL", {"-q", "-f", "disk.d64", "*"}, "   " + shown + " - 1 block freed\r\n"},
+      {"IMGCHECK", {"-q", "disk.d64"}, "\"" + second + " (entry 2) was never closed.\r\n"},
+      {"IMGGET", {"-q", "disk.d64"}, "   " + second + " - skipped: the file was never closed\r\n"},
+      {"IMGREN", {"-q", "-L", "disk.d64", "????\",8,1"}, "   " + shown + " - now " + shown + ", PRG<\r\n"},
+      {"IMGDEL",
+       {"-q", "-f", "disk.d64", "*"},
+       "   " + shown + " - 1 block freed\r\n   " + second + " - 1 block freed\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
