@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/image_change.h"
 #include "d64/memory_disk.h"
+#include "d64/shown_text.h"
 #include "host/program.h"
 #include "imgcheck/maps.h"
 
@@ -25,8 +27,9 @@ struct Findings {
 };
 
 // The findings of an image that holds a directory, one line each; errors are its
-// error bytes, one per block, where it has them.
-Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+// error bytes, one per block, where it has them; names shown in the style.
+Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {},
+                    const d64::TextStyle& style = {});
 
 // Writes the findings, the lines of a map and the last line, "N problems, M notes.";
 // on standard error when standard output holds an SVG image.
@@ -34,8 +37,7 @@ void ReportFindings(const Findings& findings, const std::vector<std::string>& ma
                     bool on_stderr = false);
 
 // The lines that say what a repair of the map did, one per kind of change.
-std::vector<std::string> RepairLines(unsigned marked_in_use, unsigned freed_unheld,
-                                     unsigned counts_corrected);
+std::vector<std::string> RepairLines(const d64::MapRepair& repair);
 
 // Checks one image (and repairs its map with fix), drawing the maps asked for: 0 when
 // it has no problem (after the repair), 1 when it has or its SVG file was refused, or
