@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "d64/holdings.h"
+
 namespace containers {
 namespace {
 
@@ -75,7 +77,7 @@ FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& sl
   file.entry[0] = file.entry[1] = 0;
   const uint8_t* info = image.Sector(slot.Side());
   const uint8_t* record_block = image.Sector(slot.First());
-  bool geos = IsGeosEntry(file.entry) && IsInfoBlock(info);
+  bool geos = d64::IsGeosFile(image, slot) && IsInfoBlock(info);
   bool vlir = geos && file.entry[d64::kEntryGeosStructure] == d64::kGeosVlir;
   if (vlir && (record_block == nullptr || record_block[d64::kLinkTrack] != 0)) geos = vlir = false;
   if (vlir) {

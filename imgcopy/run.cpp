@@ -88,13 +88,14 @@ bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
   const std::string target = words.Word(1);
-  d64::ImageFileChange image(target);
-  if (containers::IsTapeArchive(image.Bytes())) {
-    host::WriteErrorLine("ERROR: " + target + " is a tape archive; files are copied into an image");
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(target);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ImageFileChange& image = *opening.image;
+  if (containers::IsTapeArchive(image.Bytes())) {
+    host::WriteErrorLine("ERROR: " + target + " is a tape archive; files are copied into an image");
     return host::kRefusalStatus;
   }
   int status = 0;

@@ -5,6 +5,7 @@
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/wildcard.h"
 
@@ -24,14 +25,12 @@ bool EndsWithCvt(std::string_view name) {
          (extension[3] | 0x20) == 't';
 }
 
-// The geometry of an image of the length, when it is an image kind's (a short image is
-// no source: a host file that short is taken for what it is).
-const d64::Geometry* ImageGeometry(size_t length) {
+// True for the length of an image kind (a short image is no source: a host file that
+// short is taken for what it is).
+bool IsImageLength(size_t length) {
   std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
-  if (!kind) return nullptr;
-  const d64::Geometry& geometry = *kind->geometry;
-  bool exact = length == geometry.ImageSize() || length == d64::LengthWithErrorBytes(geometry);
-  return exact ? &geometry : nullptr;
+  return kind &&
+         (length == kind->geometry->ImageSize() || length == d64::LengthWithErrorBytes(*kind->geometry));
 }
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
@@ -60,7 +59,7 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
     containers::FileFromImage read = containers::ReadFromImage(image, entry);
     bool geos = read.file.structure == containers::Structure::kGeosSequential ||
                 read.file.structure == containers::Structure::kGeosVlir;
-    if (entry.IsVlir() && !geos) {
+    if (d64::IsVlirFile(image, entry) && !geos) {
       incoming.passed_by = "skipped: a GEOS VLIR file with no valid info block or record block";
     } else if (read.chain.end != d64::ChainEnd::kComplete) {
       incoming.passed_by = "not copied: its chain " + d64::DescribeBreak(read.chain);
@@ -126,9 +125,14 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     ReadTape(std::move(bytes), patterns, style, source);
     return source;
   }
-  if (const d64::Geometry* geometry = ImageGeometry(bytes.size())) {
-    bytes.resize(geometry->ImageSize());  // without its error bytes
-    ReadImage(d64::MemoryDisk(*geometry, std::move(bytes)), patterns, style, source);
+  if (IsImageLength(bytes.size())) {
+    const size_t length = bytes.size();
+    d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
+    if (resolved.image) {
+      ReadImage(*resolved.image, patterns, style, source);
+    } else {
+      source.error = resolved.refusal;
+    }
     return source;
   }
   if (type) {

@@ -9,6 +9,7 @@
 #include "containers/p00.h"
 #include "containers/t64.h"
 #include "d64/directory.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
 #include "host/files.h"
@@ -272,25 +273,25 @@ int Run(const host::Invocation& invocation) {
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
-      host::WriteLine("   " + d64::ShownText(entry.Name(), style) + " - 0 blocks...  same file as \"" +
-                      first_name + "\" (entry " + std::to_string(first_entry) + ")");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
+                      " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
     if (!entry.Closed()) {
-      host::WriteLine("   " + shown + " - skipped: the file was never closed");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
       continue;
     }
     containers::FileFromImage read = containers::ReadFromImage(image, entry);
     bool geos = read.file.structure == containers::Structure::kGeosSequential ||
                 read.file.structure == containers::Structure::kGeosVlir;
-    if (entry.IsVlir() && !geos) {
-      host::WriteLine("   " + shown +
+    if (d64::IsVlirFile(image, entry) && !geos) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
                       " - skipped: a GEOS VLIR file with no valid info block or record block");
     } else if (geos || invocation.Has("-p") ? !extraction.CopyOutContainer(read, entry)
                                             : !extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
-      copied.try_emplace(*start, d64::ShownText(entry.Name(), style), n);
+      copied.try_emplace(*start, d64::QuotedName(entry, style), n);
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {

@@ -163,6 +163,9 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     }
   }
   full_directory[SectorOffset(18, 18) + 1] = 0xFF;
+  // A tape long enough to hold what would be an image's directory.
+  Bytes big_tape = Tape();
+  big_tape.resize(100000, 0);
   const struct {
     std::string what;
     Bytes image;
@@ -219,7 +222,7 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        "",
        "ERROR: bad.s00: it is no P00-family container: it does not begin with \"C64File\"\n"},
       {"a tape as the target",
-       Tape(),
+       big_tape,
        {"-q", "disk.d64", "a.txt"},
        1,
        "",
@@ -238,6 +241,9 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     EXPECT_EQ(run.errors, AsCrLf(c.errors));
     if (c.status == 0) {
       EXPECT_EQ(Problems(), std::set<std::string>());
+    }
+    if (c.image == big_tape) {
+      EXPECT_EQ(ReadFile(dir / "disk.d64"), big_tape);
     }
   }
   // -f gave the old file's blocks back: one block taken, three freed.
