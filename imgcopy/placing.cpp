@@ -264,21 +264,23 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   LayOut(file, layout, entry);
   const std::vector<Block> old_blocks = old ? BlocksOf(image, *old) : std::vector<Block>{};
 
-  // The file's blocks, reachable from nothing yet.
+  // The file's blocks (and a new directory sector), reachable from nothing yet: their
+  // order among themselves does not matter, only that all are there before the map.
   SectorBuffer bam = CopyOf(image.Bam());
-  for (const auto& [block, bytes] : layout.Written()) {
-    image.WriteSector(block, bytes);
-    (void)d64::MarkInUse(bam, block);
-    placing.block_written();
-  }
+  std::vector<std::pair<Block, SectorBuffer>> unreached = layout.Written();
+  for (const auto& [block, bytes] : unreached) (void)d64::MarkInUse(bam, block);
   const Block entry_sector{d64::kDirectoryTrack, place->slot.sector};
   if (place->grown_from) {
     SectorBuffer grown{};
     grown[d64::kLinkSector] = kNoNext;
     std::copy(entry.begin() + d64::kEntryType, entry.end(), grown.begin() + d64::kEntryType);
-    image.WriteSector(entry_sector, grown);
+    unreached.emplace_back(entry_sector, grown);
     (void)d64::MarkInUse(bam, entry_sector);
   }
+  const size_t file_blocks = layout.Written().size();
+  image.WriteGroup(unreached, [&](size_t n) {
+    if (n < file_blocks) placing.block_written();
+  });
   image.WriteSector(d64::kBamBlock, bam);
   if (place->grown_from) {
     SectorBuffer last = CopyOf(image.Sector(*place->grown_from));
