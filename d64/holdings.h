@@ -17,10 +17,24 @@ struct HeldChain {
   std::string_view what;
 };
 
-// The chains of an entry: its data chain; for a REL file its side-sector chain; for a
+// The chains of an entry (none for a partition): its data chain; for a REL file its side-sector chain; for a
 // GEOS file its info block and, for a VLIR file, the record chains its index block
 // lists. None for directory art.
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry);
+
+// A partition (type 5 on a kind that has them): the blocks from its first block in
+// track-then-sector order, as many as its count says (up to the disk's end), with no
+// chain.
+bool IsPartition(const Kind& kind, const DirSlot& entry);
+std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry);
+
+// Every block an entry holds: its chains walked with the readers' guards, or a
+// partition's blocks.
+std::vector<Block> BlocksOf(const MemoryDisk& image, const DirSlot& entry);
+
+// The blocks a disk keeps for itself besides its directory chain: the header and the
+// map sectors, and every sector of a kept track.
+std::vector<Block> OwnBlocks(const Kind& kind);
 
 // A set of blocks by block number.
 class BlockSet {
@@ -39,7 +53,7 @@ class BlockSet {
 // guards.
 BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
 
-// Every block the BAM, the directory chain and the chains of every entry hold, walked
+// Every block the disk's own blocks, the directory chain and every entry hold, walked
 // with the readers' guards (a chain is followed until it ends or breaks).
 BlockSet HeldBlocks(const MemoryDisk& image);
 
