@@ -59,19 +59,22 @@ std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
   switch (kind_->map) {
     case MapLayout::kD64:
     case MapLayout::kD64ExtraMap:
-      if (track <= kBamTracks) return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
+      if (track <= kBamTracks)
+        return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
       if (!extra_offset_ || track > kLastExtraTrack) return std::nullopt;
       {
         unsigned at = *extra_offset_ + 4u * (track - kFirstExtraTrack);
         return TrackEntry{kind_->header, at, kind_->header, at + 1};
       }
     case MapLayout::kDoubleSided:
-      if (track <= kBamTracks) return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
+      if (track <= kBamTracks)
+        return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
       return TrackEntry{kind_->header, kSecondSideCounts + (track - kSecondSideFirst), kSecondSideMap,
                         3u * (track - kSecondSideFirst)};
     case MapLayout::kThreeAndHalf: {
       const unsigned half = (track - 1u) / kTracksPerThreeAndHalfMap;
-      unsigned at = kThreeAndHalfEntries + kThreeAndHalfEntrySize * ((track - 1u) % kTracksPerThreeAndHalfMap);
+      unsigned at =
+          kThreeAndHalfEntries + kThreeAndHalfEntrySize * ((track - 1u) % kTracksPerThreeAndHalfMap);
       return TrackEntry{kThreeAndHalfMaps[half], at, kThreeAndHalfMaps[half], at + 1};
     }
   }

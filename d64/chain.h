@@ -23,8 +23,8 @@ enum class ChainEnd {
 
 struct ChainResult {
   ChainEnd end = ChainEnd::kComplete;
-  Block stop;           // where it stopped: the link that could not be followed
-  unsigned blocks = 0;  // the blocks visited
+  Block stop;                            // where it stopped: the link that could not be followed
+  unsigned blocks = 0;                   // the blocks visited
   uint8_t home_track = kDirectoryTrack;  // (kOffTrack18) the track the directory keeps to
 };
 

@@ -28,7 +28,7 @@ struct Zone {
 
 inline constexpr uint8_t kDirectoryTrack = 18;
 inline constexpr uint8_t kBamSector = 0;
-inline constexpr uint8_t kDirectorySectors = 18;  // sectors 1 to 18 of track 18
+inline constexpr uint8_t kDirectorySectors = 18;    // sectors 1 to 18 of track 18
 inline constexpr uint8_t kMaxSectorsPerTrack = 21;  // on a 5.25" disk; a 3.5" track has 40
 inline constexpr Block kBamBlock{kDirectoryTrack, kBamSector};
 inline constexpr Block kFirstDirBlock{kDirectoryTrack, 1};

@@ -47,8 +47,9 @@ std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry
   if (!first) return blocks;
   for (Block block = entry.First(); blocks.size() < entry.Blocks() && geometry.Exists(block);) {
     blocks.push_back(block);
-    block = block.sector < geometry.MaxSector(block.track) ? Block{block.track, static_cast<uint8_t>(block.sector + 1)}
-                                                           : Block{static_cast<uint8_t>(block.track + 1), 0};
+    block = block.sector < geometry.MaxSector(block.track)
+                ? Block{block.track, static_cast<uint8_t>(block.sector + 1)}
+                : Block{static_cast<uint8_t>(block.track + 1), 0};
   }
   return blocks;
 }

@@ -76,9 +76,9 @@ struct MapRepair {
 };
 
 // Makes every map of the kind agree with what holds the blocks, in one write of each
-// map sector that changes (none when nothing changes): every held block in use, and every track's count the number of
-// set bits in its map. Blocks in use that nothing holds stay in use (they may be a
-// loader's data) unless free_unheld.
+// map sector that changes (none when nothing changes): every held block in use, and every track's count the
+// number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
+// unless free_unheld.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace d64

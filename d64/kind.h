@@ -73,18 +73,37 @@ struct Kind {
 inline constexpr HeaderLayout kFiveQuarterHeader{0x90, 0xA2, 0xA5};
 inline constexpr HeaderLayout kThreeAndHalfHeader{0x04, 0x16, 0x19};
 
-inline constexpr Kind kKindD64{"D64", &kD64, MapLayout::kD64, {18, 0}, kFiveQuarterHeader, {'2', 'A'},
-                               18, kFiveQuarterDirOrder, 0, false, false};
-inline constexpr Kind kKindD64Forty{"D64", &kD64FortyTracks, MapLayout::kD64ExtraMap, {18, 0},
-                                    kFiveQuarterHeader, {'2', 'A'}, 18, kFiveQuarterDirOrder, 0, false,
+inline constexpr Kind kKindD64{"D64",      &kD64, MapLayout::kD64,      {18, 0}, kFiveQuarterHeader,
+                               {'2', 'A'}, 18,    kFiveQuarterDirOrder, 0,       false,
+                               false};
+inline constexpr Kind kKindD64Forty{"D64",
+                                    &kD64FortyTracks,
+                                    MapLayout::kD64ExtraMap,
+                                    {18, 0},
+                                    kFiveQuarterHeader,
+                                    {'2', 'A'},
+                                    18,
+                                    kFiveQuarterDirOrder,
+                                    0,
+                                    false,
                                     false};
-inline constexpr Kind kKindD64FortyTwo{"D64", &kD64FortyTwoTracks, MapLayout::kD64ExtraMap, {18, 0},
-                                       kFiveQuarterHeader, {'2', 'A'}, 18, kFiveQuarterDirOrder, 0, false,
+inline constexpr Kind kKindD64FortyTwo{"D64",
+                                       &kD64FortyTwoTracks,
+                                       MapLayout::kD64ExtraMap,
+                                       {18, 0},
+                                       kFiveQuarterHeader,
+                                       {'2', 'A'},
+                                       18,
+                                       kFiveQuarterDirOrder,
+                                       0,
+                                       false,
                                        false};
-inline constexpr Kind kKindD71{"D71", &kD71, MapLayout::kDoubleSided, {18, 0}, kFiveQuarterHeader, {'2', 'A'},
-                               18, kFiveQuarterDirOrder, 53, false, false};
-inline constexpr Kind kKindD81{"D81", &kD81, MapLayout::kThreeAndHalf, {40, 0}, kThreeAndHalfHeader, {'3', 'D'},
-                               40, kThreeAndHalfDirOrder, 0, true, true};
+inline constexpr Kind kKindD71{"D71",      &kD71, MapLayout::kDoubleSided, {18, 0}, kFiveQuarterHeader,
+                               {'2', 'A'}, 18,    kFiveQuarterDirOrder,    53,      false,
+                               false};
+inline constexpr Kind kKindD81{"D81",      &kD81, MapLayout::kThreeAndHalf, {40, 0}, kThreeAndHalfHeader,
+                               {'3', 'D'}, 40,    kThreeAndHalfDirOrder,    0,       true,
+                               true};
 
 inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64FortyTwo, &kKindD71, &kKindD81};
 
