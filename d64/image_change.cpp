@@ -71,14 +71,16 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   BlockMap map = ReadMap(image);
   Scratched result;
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
     if (counted.Has(block) || !map.Mapped(block.track)) continue;
     counted.Add(block);
-    if (held.Has(block)) {
+    if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
+      ++result.kept_by_directory;
+    } else if (holder != Holdings::kNobody) {
       ++result.kept;
     } else if (map.Give(block)) {
       ++result.freed;
@@ -90,19 +92,21 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   const Geometry& geometry = image.geometry();
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   BlockMap map = ReadMap(image);
   MapRepair repair;
+  repair.free_withheld = free_unheld && !holdings.Whole();
+  free_unheld = free_unheld && !repair.free_withheld;
   for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
     if (!map.Mapped(track)) continue;
     const unsigned counted = map.Count(track);
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const Block block{track, sector};
       bool free = map.IsFree(block);
-      if (free && held.Has(block)) {
+      if (free && holdings.Held(block)) {
         (void)map.Take(block);
         ++repair.marked_in_use;
-      } else if (!free && !held.Has(block) && free_unheld) {
+      } else if (!free && !holdings.Held(block) && free_unheld) {
         (void)map.Give(block);
         ++repair.freed_unheld;
       }

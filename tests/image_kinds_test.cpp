@@ -76,7 +76,7 @@ TEST(ImageKinds, BlankDisksOfEveryKind) {
   EXPECT_FALSE(d64::ReadMap(Blank(d64::kKindD64FortyTwo)).Mapped(41));
   d64::MemoryDisk d71 = Blank(d64::kKindD71);
   EXPECT_EQ(At(d71, 18, 0)[3], 0x80);
-  EXPECT_EQ(At(d71, 18, 0)[0xDD], 21);  // track 36
+  EXPECT_EQ(At(d71, 18, 0)[0xDD], 21);      // track 36
   EXPECT_EQ(At(d71, 18, 0)[0xDD + 17], 0);  // track 53
   const uint8_t* second_side = At(d71, 53, 0);
   EXPECT_EQ(Bytes(second_side, second_side + 6), (Bytes{0xFF, 0xFF, 0x1F, 0xFF, 0xFF, 0x1F}));
@@ -85,7 +85,8 @@ TEST(ImageKinds, BlankDisksOfEveryKind) {
   const uint8_t* header = At(d81, 40, 0);
   EXPECT_EQ(Bytes(header, header + 4), (Bytes{40, 3, 'D', 0}));
   EXPECT_EQ(Bytes(header + 4, header + 9), (Bytes{'D', 'I', 'S', 'K', 0xA0}));
-  EXPECT_EQ(Bytes(header + 0x14, header + 0x1E), (Bytes{0xA0, 0xA0, 'I', 'D', 0xA0, '3', 'D', 0xA0, 0xA0, 0}));
+  EXPECT_EQ(Bytes(header + 0x14, header + 0x1E),
+            (Bytes{0xA0, 0xA0, 'I', 'D', 0xA0, '3', 'D', 0xA0, 0xA0, 0}));
   EXPECT_EQ(Bytes(At(d81, 40, 1), At(d81, 40, 1) + 8), (Bytes{40, 2, 'D', 0xBB, 'I', 'D', 0xC0, 0}));
   EXPECT_EQ(Bytes(At(d81, 40, 2), At(d81, 40, 2) + 8), (Bytes{0, 0xFF, 'D', 0xBB, 'I', 'D', 0xC0, 0}));
   EXPECT_EQ(Bytes(At(d81, 40, 1) + 0x10 + 6 * 39, At(d81, 40, 1) + 0x10 + 6 * 40),
@@ -117,7 +118,8 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     // The tracks next to the directory go last: track 1's last sector, after track 19
     // (D64, D71) or 41 (D81).
     EXPECT_EQ(order.back(), (d64::Block{1, 0}));
-    auto after = std::find_if(order.begin(), order.end(), [&](d64::Block b) { return b.track < c.kind->directory_track; });
+    auto after = std::find_if(order.begin(), order.end(),
+                              [&](d64::Block b) { return b.track < c.kind->directory_track; });
     EXPECT_EQ((after - 1)->track, c.kind->directory_track + 1);
     // Freed again, every block is free as on the blank disk.
     d64::FreeBlocks(image, order);
