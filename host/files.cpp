@@ -2,8 +2,9 @@
 #include "host/files_platform.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <string>
+#include <utility>
 
 namespace host {
 
@@ -114,26 +115,40 @@ uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site si
 
 namespace {
 
-// The files a tool has made in this run and not yet finished: at most diskzip's four
-// part files. Their names are kept whole; a fixed table keeps the heap out of it.
-constexpr size_t kMostUnfinished = 4;
-std::array<std::string, kMostUnfinished> g_unfinished;
-size_t g_unfinished_count = 0;
+// The files a tool has made in this run and not yet finished, for a signal handler
+// (or, on Windows, the console's control thread) to remove. A name is stored whole
+// in a node of its own before the node is published, so that whoever removes the
+// files never meets a name half stored, nor the name of a file finished before. A
+// node never moves once made, so there is no limit on their number.
+struct Unfinished {
+  std::string name;
+  const Unfinished* next;
+};
+std::atomic<const Unfinished*> g_unfinished{nullptr};
+static_assert(std::atomic<const Unfinished*>::is_always_lock_free,
+              "a handler may only use lock-free atomics");
+
+void Forget(const Unfinished* node) {
+  while (node != nullptr) delete std::exchange(node, node->next);
+}
 
 }  // namespace
 
 void RemoveIfUnfinished(std::string_view name) {
-  if (g_unfinished_count < kMostUnfinished) g_unfinished[g_unfinished_count++] = name;
+  const auto* node = new Unfinished{std::string(name), g_unfinished.load()};
+  g_unfinished.store(node);
 }
 
 void FinishedFiles() {
-  g_unfinished_count = 0;
+  Forget(g_unfinished.exchange(nullptr));
 }
 
 void RemoveUnfinishedFiles() {
-  size_t count = g_unfinished_count;
-  g_unfinished_count = 0;
-  for (size_t i = 0; i < count; ++i) platform::RemoveFile(g_unfinished[i].c_str());
+  // Taken first: a second end (a signal during a fatal error's report) finds none. The
+  // nodes are left to the process's end, since freeing memory is no work for a handler.
+  for (const Unfinished* node = g_unfinished.exchange(nullptr); node != nullptr; node = node->next) {
+    platform::RemoveFile(node->name.c_str());
+  }
 }
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
