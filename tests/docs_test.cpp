@@ -99,6 +99,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
   if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
+  if (fact.tool == "IMGGET" && s == "no-match") args.push_back("NOTHING");
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
   if (s == "usage") args.clear();
