@@ -30,11 +30,12 @@ void BlockSet::Add(Block block) {
   if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = true;
 }
 
-BlockSet HeldBlocks(const MemoryDisk& image) {
+void BlockSet::Remove(Block block) {
+  if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = false;
+}
+
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory) {
   BlockSet held(image.geometry());
-  held.Add(kBamBlock);
-  Directory directory = ReadDirectory(image);
-  for (Block sector : directory.sectors) held.Add(sector);
   for (const DirSlot& entry : directory.entries) {
     for (const HeldChain& chain : ChainsOf(image, entry)) {
       (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
@@ -43,6 +44,14 @@ BlockSet HeldBlocks(const MemoryDisk& image) {
       });
     }
   }
+  return held;
+}
+
+BlockSet HeldBlocks(const MemoryDisk& image) {
+  Directory directory = ReadDirectory(image);
+  BlockSet held = HeldByFiles(image, directory);
+  held.Add(kBamBlock);
+  for (Block sector : directory.sectors) held.Add(sector);
   return held;
 }
 

@@ -28,11 +28,16 @@ class BlockSet {
   explicit BlockSet(const Geometry& geometry) : geometry_(&geometry), bits_(geometry.Blocks(), false) {}
   bool Has(Block block) const;
   void Add(Block block);
+  void Remove(Block block);
 
  private:
   const Geometry* geometry_;
   std::vector<bool> bits_;
 };
+
+// Every block the chains of the directory's entries hold, walked with the readers'
+// guards.
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
 
 // Every block the BAM, the directory chain and the chains of every entry hold, walked
 // with the readers' guards (a chain is followed until it ends or breaks).

@@ -12,12 +12,7 @@ constexpr host::Site kSiteOpenImage{0x0070, 0x0011};
 constexpr host::Site kSiteReadImage{0x0070, 0x0012};
 constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
 constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
-
-std::vector<uint8_t> ReadLocked(std::string_view name, host::File& file) {
-  host::OpenExisting(name, file, kSiteOpenImage);
-  host::LockFile(file, host::kExclusiveLock);
-  return host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
-}
+constexpr host::Site kSiteSyncSector{0x0070, 0x0015};
 
 SectorBuffer CopyOf(const uint8_t* sector) {
   SectorBuffer buffer;
@@ -31,14 +26,24 @@ size_t SlotOffset(uint8_t slot) {
 
 }  // namespace
 
-ImageFileChange::ImageFileChange(std::string_view name) : MemoryDisk(kD64) {
-  std::vector<uint8_t> bytes = ReadLocked(name, file_);
-  static_cast<MemoryDisk&>(*this) = MemoryDisk(kD64, std::move(bytes));
+ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)
+    : MemoryDisk(std::move(image)), errors_(std::move(errors)), file_(std::move(file)) {}
+
+ChangeOpening ImageFileChange::Open(std::string_view name) {
+  host::File file;
+  host::OpenExisting(name, file, kSiteOpenImage);
+  host::LockFile(file, host::kExclusiveLock);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
+  if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
+  return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
 }
 
 void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
                      kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
   MemoryDisk::WriteSector(block, buffer);
 }
 

@@ -10,27 +10,46 @@
 // and the map is only ever written whole.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "d64/directory.h"
 #include "d64/holdings.h"
+#include "d64/image_file.h"
 #include "d64/memory_disk.h"
 #include "host/files.h"
 
 namespace d64 {
 
+struct ChangeOpening;
+
 class ImageFileChange : public MemoryDisk {
  public:
-  // Opens and locks the image and reads it; a failure to open is a fatal I/O error.
-  explicit ImageFileChange(std::string_view name);
+  // Opens and locks the image, reads it whole and resolves its kind by its length as
+  // the readers do. A failure to open is a fatal I/O error; an image no kind fits (or
+  // too short to hold a directory) comes back refused, with nothing written.
+  static ChangeOpening Open(std::string_view name);
   ImageFileChange(ImageFileChange&&) = default;
 
+  // Writes the sector and puts it on the medium before the next write can go out.
   void WriteSector(Block block, const SectorBuffer& buffer) override;
   // Closes the image, checked.
   void Close();
+  // The image's error bytes, one per block, when it has them.
+  const std::vector<uint8_t>& Errors() const { return errors_; }
 
  private:
+  ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file);
+
+  std::vector<uint8_t> errors_;
   host::File file_;
+};
+
+// An image opened for a change, or the line that refuses it.
+struct ChangeOpening {
+  std::optional<ImageFileChange> image;
+  std::string refusal;
 };
 
 // What scratching one entry did.

@@ -248,11 +248,12 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld) {
     ReportFindings(findings);
     return findings.problems.empty() ? 0 : host::kRefusalStatus;
   }
-  d64::ImageFileChange image(name);
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
+  d64::ImageFileChange& image = *opening.image;
   ReportFindings(CheckImage(image));
   d64::MapRepair repair = d64::RepairMap(image, free_unheld);
   image.Close();

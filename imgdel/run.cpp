@@ -4,29 +4,29 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
-#include "d64/shown_text.h"
 #include "host/console.h"
-#include "host/wildcard.h"
 
 namespace imgdel {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  d64::ImageFileChange image(words.Word(1));
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(words.Word(1));
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
+  d64::ImageFileChange& image = *opening.image;
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
   d64::Directory directory = d64::ReadDirectory(image);
   for (const d64::DirSlot& entry : directory.entries) {
-    std::string shown = d64::ShownText(entry.Name());
+    std::string shown = d64::TypedName(entry);
     bool wanted = false;
     for (int n = 2; n <= words.Count(); ++n) {
-      if (host::WildcardMatch(words.Word(n), shown)) wanted = matched[static_cast<size_t>(n)] = true;
+      if (d64::NameMatches(words.Word(n), entry)) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
     if (entry.Locked() && !invocation.Has("-f")) {
