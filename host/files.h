@@ -76,6 +76,10 @@ void SyncData(const File& file, Site site);
 // stays unlocked; any other failure to lock is a fatal I/O error.
 enum LockKind { kSharedLock, kExclusiveLock };
 void LockFile(const File& file, LockKind kind);
+// Opens an existing file (a folder too) for reading only, to hold a lock on it, with
+// no look at what it is: true. False when it cannot be opened; TryOpenForReading then
+// tells why.
+bool OpenForLocking(std::string_view name, File& file);
 
 // A file the tool has just created for itself, that is half made until the tool says
 // it is finished: a run that ends before that (a fatal I/O error, Ctrl-C) removes it,

@@ -70,13 +70,13 @@ void OpenForReading(std::string_view name, File& file, Site site) {
 void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-    FatalIoError(kAccessDenied, site, name);
-  }
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || IsReadOnly(st))) FatalIoError(kAccessDenied, site, name);
   // Emptied only once it is locked: another run may still be writing it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
-  bool regular = ::fstat(fd, &st) != 0 || S_ISREG(st.st_mode);
+  // What stands under the name was learnt above; a new file is a regular one.
+  bool regular = !exists || S_ISREG(st.st_mode);
   Adopt(file, name, fd, regular);
   LockFile(file, kExclusiveLock);
   // A named pipe or a device has nothing to empty, and refuses to be truncated.
@@ -92,6 +92,14 @@ void LockFile(const File& file, LockKind kind) {
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return;
     FatalIoError(ErrorNumberFor(errno), kSiteLock, file.name);
   }
+}
+
+bool OpenForLocking(std::string_view name, File& file) {
+  std::string path(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  Adopt(file, name, fd, false);
+  return true;
 }
 
 bool CreateNew(std::string_view name, File& file, Site site) {

@@ -25,11 +25,8 @@ void ReportImage(const RunValues& run, d64::Disk& image) {
   host::WriteLine(std::string(d64::kReportName) + run.image_search.name);
   host::Write(d64::kReportFreeIndent);
   // An image that could not be opened to be locked ends the run where its first
-  // access would fail, and is never used unlocked. A folder cannot be read as a file,
-  // but that first access reports it as it does any folder.
-  if (run.lock_error != 0 && !host::IsFolder(run.image_search.Path())) {
-    host::FatalIoError(run.lock_error, kSiteLockImage, run.image_search.Path());
-  }
+  // access would fail, and is never used unlocked.
+  if (run.lock_error != 0) host::FatalIoError(run.lock_error, kSiteLockImage, run.image_search.Path());
   uint16_t free_blocks = d64::BlocksFree(image);
   host::WriteNumber(free_blocks);
   host::WriteLine(d64::kReportFree);
@@ -73,7 +70,9 @@ int Run(const host::Invocation& invocation) {
   // until the process ends, while every transfer still opens the image anew. A failure
   // to lock ends the run before anything is written.
   host::File lock;
-  run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
+  if (!host::OpenForLocking(run.image_search.Path(), lock)) {
+    run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
+  }
   host::LockFile(lock, host::kExclusiveLock);
   d64::FileDisk disk(d64::kD64, run.image_search.Path());
   Target image(disk, run.image_search.Path());
