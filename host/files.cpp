@@ -2,9 +2,9 @@
 #include "host/files_platform.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <string>
-#include <utility>
 
 namespace host {
 
@@ -119,28 +119,44 @@ namespace {
 // (or, on Windows, the console's control thread) to remove. A name is stored whole
 // in a node of its own before the node is published, so that whoever removes the
 // files never meets a name half stored, nor the name of a file finished before. A
-// node never moves once made, so there is no limit on their number.
+// node never moves once made, so there is no limit on their number; the first few
+// come from a small table, since a run seldom makes more at once (diskzip's four
+// parts), which keeps the heap out of it.
 struct Unfinished {
   std::string name;
-  const Unfinished* next;
+  const Unfinished* next = nullptr;
 };
 std::atomic<const Unfinished*> g_unfinished{nullptr};
 static_assert(std::atomic<const Unfinished*>::is_always_lock_free,
               "a handler may only use lock-free atomics");
 
-void Forget(const Unfinished* node) {
-  while (node != nullptr) delete std::exchange(node, node->next);
+constexpr size_t kTabled = 4;
+std::array<Unfinished, kTabled> g_table;
+size_t g_tabled = 0;  // the table's nodes taken since the files were last finished
+
+bool InTable(const Unfinished* node) {
+  return node >= g_table.data() && node < g_table.data() + kTabled;
 }
 
 }  // namespace
 
 void RemoveIfUnfinished(std::string_view name) {
-  const auto* node = new Unfinished{std::string(name), g_unfinished.load()};
+  // Taken nodes are never published ones: the table is given back only once the list
+  // that holds them is gone.
+  Unfinished* node = g_tabled < kTabled ? &g_table[g_tabled++] : new Unfinished;
+  node->name = name;
+  node->next = g_unfinished.load();
   g_unfinished.store(node);
 }
 
 void FinishedFiles() {
-  Forget(g_unfinished.exchange(nullptr));
+  const Unfinished* node = g_unfinished.exchange(nullptr);
+  while (node != nullptr) {
+    const Unfinished* next = node->next;
+    if (!InTable(node)) delete node;
+    node = next;
+  }
+  g_tabled = 0;
 }
 
 void RemoveUnfinishedFiles() {
