@@ -62,9 +62,6 @@ struct DirSlot {
   // Directory art: a DEL entry with no chain (first track 0), a separator or a line of
   // a picture in the listing.
   bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
-  // A GEOS file: byte 24 (its GEOS type) not 0 and the type not REL; VLIR when byte 23 is 1.
-  bool IsGeos() const { return bytes[kEntryGeosType] != 0 && FileType() != kTypeRel; }
-  bool IsVlir() const { return IsGeos() && bytes[kEntryGeosStructure] == kGeosVlir; }
 };
 
 // Every entry whose type byte is not 0, along the directory chain from track 18

@@ -8,9 +8,7 @@
 namespace d64 {
 
 std::string TypedName(const DirSlot& entry) {
-  std::string typed = ShownText(entry.Name());
-  if (std::string tail = entry.Tail(); !tail.empty()) typed += "\"" + ShownText(tail);
-  return typed;
+  return ShownName(entry);
 }
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry) {

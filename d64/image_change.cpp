@@ -76,14 +76,16 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   SectorBuffer bam = CopyOf(image.Bam());
   Scratched result;
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
     if (counted.Has(block) || block.track > kBamTracks) continue;
     counted.Add(block);
-    if (held.Has(block)) {
+    if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
+      ++result.kept_by_directory;
+    } else if (holder != Holdings::kNobody) {
       ++result.kept;
     } else if (!MarkedFree(bam.data(), block)) {
       bam[BamFreeMap(block)] |= BamBit(block.sector);
@@ -98,19 +100,21 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   const Geometry& geometry = image.geometry();
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   SectorBuffer bam = CopyOf(image.Bam());
   MapRepair repair;
+  repair.free_withheld = free_unheld && !holdings.Whole();
+  free_unheld = free_unheld && !repair.free_withheld;
   for (uint8_t track = 1; track <= std::min(geometry.Tracks(), kBamTracks); ++track) {
     unsigned free_bits = 0;
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const Block block{track, sector};
       bool free = MarkedFree(bam.data(), block);
-      if (free && held.Has(block)) {
+      if (free && holdings.Held(block)) {
         bam[BamFreeMap(block)] = static_cast<uint8_t>(bam[BamFreeMap(block)] & ~BamBit(sector));
         free = false;
         ++repair.marked_in_use;
-      } else if (!free && !held.Has(block) && free_unheld) {
+      } else if (!free && !holdings.Held(block) && free_unheld) {
         bam[BamFreeMap(block)] |= BamBit(sector);
         free = true;
         ++repair.freed_unheld;

@@ -54,8 +54,9 @@ struct ChangeOpening {
 
 // What scratching one entry did.
 struct Scratched {
-  unsigned freed = 0;  // blocks marked free
-  unsigned kept = 0;   // blocks left in use because another entry also holds them
+  unsigned freed = 0;              // blocks marked free
+  unsigned kept = 0;               // blocks left in use because another entry also holds them
+  unsigned kept_by_directory = 0;  // blocks left in use because the directory holds them
 };
 
 // Scratches the entry in a slot: its type byte becomes 0 in one write of its
@@ -72,13 +73,16 @@ struct MapRepair {
   unsigned marked_in_use = 0;     // held blocks the map called free
   unsigned freed_unheld = 0;      // blocks in use that nothing held, with free_unheld
   unsigned counts_corrected = 0;  // tracks whose count differed from their map
+  bool free_withheld = false;     // free_unheld asked while a chain or the directory is broken
   bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
 };
 
 // Makes the map agree with what holds the blocks, in one write of the BAM (none when
 // nothing changes): every held block in use, and every track's count the number of
 // set bits in its map. Blocks in use that nothing holds stay in use (they may be a
-// loader's data) unless free_unheld.
+// loader's data) unless free_unheld; even then, while the directory chain or any chain
+// is broken or runs into another's blocks, since the blocks beyond a break only look
+// unheld.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace d64

@@ -77,14 +77,17 @@ int Run(const host::Invocation& invocation) {
   if (new_taken) return Refuse("A file named " + d64::ShownText(new_name) + " exists");
 
   const d64::DirSlot& entry = named.front();
+  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
+  const std::string shown_before = d64::ShownName(entry, style);
   // A REL file's side sectors are held through its type: a retype to REL needs them,
   // and one from REL would leave them held by nothing.
   if (type && (*type == d64::kTypeRel) != (entry.FileType() == d64::kTypeRel)) {
     if (*type == d64::kTypeRel && !d64::HasRelStructure(image, entry)) {
-      return Refuse(d64::TypedName(entry) + " has no side sectors: a REL file needs them");
+      return Refuse(d64::ShownName(entry, style) + " has no side sectors: a REL file needs them");
     }
     if (*type != d64::kTypeRel && entry.Side().track != 0) {
-      return Refuse(d64::TypedName(entry) + " is a REL file: its side sectors would be held by nothing");
+      return Refuse(d64::ShownName(entry, style) +
+                    " is a REL file: its side sectors would be held by nothing");
     }
   }
   d64::DirEntry bytes;
@@ -101,7 +104,7 @@ int Run(const host::Invocation& invocation) {
   image.Close();
 
   const d64::DirSlot after{entry.place, bytes.data()};
-  host::WriteLine("   " + d64::ShownText(old_name) + " - now " + d64::ShownText(after.Name()) + ", " +
+  host::WriteLine("   " + shown_before + " - now " + d64::ShownName(after, style) + ", " +
                   std::string(d64::TypeName(after.Type())) + (after.Locked() ? "<" : ""));
   return 0;
 }

@@ -76,7 +76,7 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   WriteFile(dir / "disk.d64", FilesImage());
   ToolRun run = Run("IMGDEL", {"disk.d64", "t*", "shares", "locked", "nothing"});
   EXPECT_EQ(run.output, kDel +
-                            "   TWO - 1 blocks freed, 1 kept: another entry holds them too\r\n"
+                            "   TWO - 1 block freed, 1 kept: another entry holds it too\r\n"
                             "   LOCKED - locked, not scratched (-f scratches it)\r\n"
                             "   SHARES - 2 blocks freed\r\n");
   EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
@@ -86,9 +86,8 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   EXPECT_EQ(Extracted("LOCKED.prg"), Data(50, 3));
   // The art entry shares ONE's file: scratching ONE frees nothing of it yet.
   run = Run("IMGDEL", {"-q", "-f", "disk.d64", "ONE", "LOCKED"});
-  EXPECT_EQ(
-      run.output,
-      "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 blocks freed\r\n");
+  EXPECT_EQ(run.output,
+            "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 block freed\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "-*"}).output, "   ---------------- - 3 blocks freed\r\n");
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("664 BLOCKS FREE."), std::string::npos);
@@ -289,10 +288,10 @@ TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
     std::string output;
   };
   const Case cases[] = {
-      {"IMGREN", {"-q", "disk.d64", "LOWER", "upper"}, "   LOWER - now UPPER, SEQ\r\n"},
-      {"IMGDEL", {"-q", "disk.d64", "GAME"}, "   GAME - 1 blocks freed\r\n"},
+      {"IMGREN", {"-q", "disk.d64", "LOWER", "upper"}, "   lower - now UPPER, SEQ\r\n"},
+      {"IMGDEL", {"-q", "disk.d64", "GAME"}, "   GAME - 1 block freed\r\n"},
       {"IMGREN", {"-q", "disk.d64", "game\",8,1", "TAILED"}, "   GAME\",8,1 - now TAILED, PRG\r\n"},
-      {"IMGDEL", {"-q", "disk.d64", "T*"}, "   TWO - 2 blocks freed\r\n   TAILED - 1 blocks freed\r\n"},
+      {"IMGDEL", {"-q", "disk.d64", "T*"}, "   TWO - 2 blocks freed\r\n   TAILED - 1 block freed\r\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = Run(c.program, c.args);
