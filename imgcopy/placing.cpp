@@ -8,6 +8,7 @@
 #include "d64/bam.h"
 #include "d64/directory.h"
 #include "d64/holdings.h"
+#include "d64/rel_file.h"
 
 namespace imgcopy {
 namespace {
@@ -21,8 +22,6 @@ using d64::SectorBuffer;
 
 // A relative file's side sector: the link, its number, the record length, the six
 // side sectors' places, then the data blocks it lists.
-constexpr unsigned kSideNumber = 2;
-constexpr unsigned kSideRecordLength = 3;
 constexpr unsigned kSideSectors = 4;
 constexpr unsigned kSideDataBlocks = 16;
 
@@ -40,17 +39,19 @@ void Link(SectorBuffer& block, Block next) {
   block[d64::kLinkSector] = next.sector;
 }
 
-// The blocks a file may take, in IMGPUT's order: free in the map and held by nothing.
-std::vector<Block> FreeBlocks(const d64::MemoryDisk& image, const d64::BlockSet& held) {
-  const d64::Geometry& geometry = image.geometry();
-  const uint8_t* bam = image.Bam();
+// The blocks a file may take, in IMGPUT's order for the kind (from the last mapped
+// track down, passing by the tracks the disk keeps, each from its highest sector down):
+// free in the map and held by nothing.
+std::vector<Block> FreeBlocks(const d64::BlockMap& map, const d64::BlockSet& held) {
+  const d64::Kind& kind = map.kind();
+  const d64::Geometry& geometry = *kind.geometry;
   std::vector<Block> free;
-  for (int t = std::min(geometry.Tracks(), d64::kBamTracks); t >= 1; --t) {
-    if (t == d64::kDirectoryTrack) continue;
+  for (int t = geometry.Tracks(); t >= 1; --t) {
     auto track = static_cast<uint8_t>(t);
+    if (kind.SystemTrack(track) || !map.Mapped(track)) continue;
     for (int s = geometry.MaxSector(track); s >= 0; --s) {
       const Block block{track, static_cast<uint8_t>(s)};
-      if (d64::MarkedFree(bam, block) && !held.Has(block)) free.push_back(block);
+      if (map.IsFree(block) && !held.Has(block)) free.push_back(block);
     }
   }
   return free;
@@ -64,7 +65,7 @@ struct EntryPlace {
 };
 
 std::optional<EntryPlace> FreeSlot(const d64::MemoryDisk& image, const d64::Directory& directory,
-                                   const d64::BlockSet& held) {
+                                   const d64::BlockMap& map, const d64::BlockSet& held) {
   for (Block sector : directory.sectors) {
     const uint8_t* bytes = image.Sector(sector);
     for (uint8_t slot = 0; slot < d64::kSlotsPerSector; ++slot) {
@@ -72,9 +73,10 @@ std::optional<EntryPlace> FreeSlot(const d64::MemoryDisk& image, const d64::Dire
         return EntryPlace{{sector.sector, slot}, {}};
     }
   }
-  for (uint8_t sector : std::span(d64::kDirSectorOrder).subspan(1)) {
-    const Block block{d64::kDirectoryTrack, sector};
-    if (d64::MarkedFree(image.Bam(), block) && !held.Has(block)) {
+  const d64::Kind& kind = image.kind();
+  for (uint8_t sector : kind.directory_order.subspan(1)) {
+    const Block block{kind.directory_track, sector};
+    if (map.IsFree(block) && !held.Has(block)) {
       return EntryPlace{{sector, 0}, directory.sectors.back()};
     }
   }
@@ -127,8 +129,8 @@ class Layout {
         side[d64::kLinkTrack] = 0;
         side[d64::kLinkSector] = static_cast<uint8_t>(kSideDataBlocks + 2 * listed.size() - 1);
       }
-      side[kSideNumber] = static_cast<uint8_t>(n);
-      side[kSideRecordLength] = record_length;
+      side[d64::kSideSectorNumber] = static_cast<uint8_t>(n);
+      side[d64::kSideRecordLength] = record_length;
       for (size_t k = 0; k < count; ++k) {
         side[kSideSectors + 2 * k] = sides[k].track;
         side[kSideSectors + 2 * k + 1] = sides[k].sector;
@@ -203,25 +205,13 @@ void LayOut(const C64File& file, Layout& layout, d64::DirEntry& entry) {
   entry[d64::kEntryFirstSector] = first.sector;
 }
 
-// Every block the entry in a slot holds, walked while it is still there.
-std::vector<Block> BlocksOf(const d64::MemoryDisk& image, const d64::DirSlot& slot) {
-  std::vector<Block> blocks;
-  for (const d64::HeldChain& chain : d64::ChainsOf(image, slot)) {
-    (void)d64::WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
-      blocks.push_back(block);
-      return true;
-    });
-  }
-  return blocks;
-}
-
 bool SameName(const d64::DirSlot& slot, const d64::DirEntry& entry) {
   return std::equal(slot.bytes + d64::kEntryName, slot.bytes + d64::kEntryName + d64::kEntryNameLength,
                     entry.begin() + d64::kEntryName);
 }
 
 void WriteEntry(d64::MemoryDisk& image, d64::SlotPlace place, const d64::DirEntry& entry) {
-  const Block sector{d64::kDirectoryTrack, place.sector};
+  const Block sector{image.kind().directory_track, place.sector};
   SectorBuffer buffer = CopyOf(image.Sector(sector));
   std::copy(entry.begin() + d64::kEntryType, entry.end(),
             buffer.begin() + size_t{place.slot} * d64::kSlotSize + d64::kEntryType);
@@ -246,14 +236,15 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
     return Outcome::kTooLarge;
   }
   const d64::BlockSet held = d64::HeldBlocks(image);
-  std::vector<Block> free = FreeBlocks(image, held);
+  d64::BlockMap map = d64::ReadMap(image);
+  std::vector<Block> free = FreeBlocks(map, held);
   const uint32_t blocks = file.Blocks();
   if (blocks > free.size()) return Outcome::kNoSpace;
   std::optional<EntryPlace> place;
   if (old) {
     place = EntryPlace{old->place, {}};
   } else {
-    place = FreeSlot(image, directory, held);
+    place = FreeSlot(image, directory, map, held);
     if (!place) return Outcome::kDirectoryFull;
   }
 
@@ -262,26 +253,25 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
   Layout layout(std::move(free));
   LayOut(file, layout, entry);
-  const std::vector<Block> old_blocks = old ? BlocksOf(image, *old) : std::vector<Block>{};
+  const std::vector<Block> old_blocks = old ? d64::BlocksOf(image, *old) : std::vector<Block>{};
 
   // The file's blocks (and a new directory sector), reachable from nothing yet: their
   // order among themselves does not matter, only that all are there before the map.
-  SectorBuffer bam = CopyOf(image.Bam());
   std::vector<std::pair<Block, SectorBuffer>> unreached = layout.Written();
-  for (const auto& [block, bytes] : unreached) (void)d64::MarkInUse(bam, block);
-  const Block entry_sector{d64::kDirectoryTrack, place->slot.sector};
+  for (const auto& [block, bytes] : unreached) (void)map.Take(block);
+  const Block entry_sector{image.kind().directory_track, place->slot.sector};
   if (place->grown_from) {
     SectorBuffer grown{};
     grown[d64::kLinkSector] = kNoNext;
     std::copy(entry.begin() + d64::kEntryType, entry.end(), grown.begin() + d64::kEntryType);
     unreached.emplace_back(entry_sector, grown);
-    (void)d64::MarkInUse(bam, entry_sector);
+    (void)map.Take(entry_sector);
   }
   const size_t file_blocks = layout.Written().size();
   image.WriteGroup(unreached, [&](size_t n) {
     if (n < file_blocks) placing.block_written();
   });
-  image.WriteSector(d64::kBamBlock, bam);
+  d64::WriteMap(image, map);
   if (place->grown_from) {
     SectorBuffer last = CopyOf(image.Sector(*place->grown_from));
     Link(last, entry_sector);
@@ -292,17 +282,11 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   if (old) {
     // The old file's blocks that nothing holds now go back to the map.
     const d64::BlockSet still_held = d64::HeldBlocks(image);
-    bam = CopyOf(image.Bam());
-    bool freed = false;
+    d64::BlockMap after = d64::ReadMap(image);
     for (Block block : old_blocks) {
-      if (block.track > d64::kBamTracks || still_held.Has(block) || d64::MarkedFree(bam.data(), block))
-        continue;
-      bam[d64::BamFreeMap(block)] |= d64::BamBit(block.sector);
-      uint8_t& count = bam[d64::BamFreeCount(block.track)];
-      if (count < 0xFF) ++count;
-      freed = true;
+      if (!still_held.Has(block)) (void)after.Give(block);
     }
-    if (freed) image.WriteSector(d64::kBamBlock, bam);
+    d64::WriteMap(image, after);
   }
   return Outcome::kCopied;
 }

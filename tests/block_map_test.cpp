@@ -205,6 +205,17 @@ TEST_F(BlockMap, LettersFollowTheDirectoryAndFilesPastThe62ndShareHash) {
   EXPECT_TRUE(map.HasLine("#  2 more files, 2 blocks"));
   EXPECT_FALSE(map.HasLine("#  \"F62\"  PRG  1 block"));
   EXPECT_EQ(run.output.find("NOWHERE\"  PRG"), std::string::npos);
+
+  // Each image's part has its own map.
+  WriteFile(dir / "blank.d64", BlankImage());
+  TextMap second(Run({"-q", "--map", "many.d64", "blank.d64"}).output);
+  ASSERT_TRUE(second.Found());
+  std::string rest;
+  for (size_t i = second.units_row + 36; i < second.lines.size(); ++i) rest += second.lines[i] + "\n";
+  TextMap blank(rest);
+  ASSERT_TRUE(blank.Found());
+  EXPECT_EQ(blank.Row(1), " 1 .....................");
+  EXPECT_EQ(blank.lines.at(blank.units_row - 2), "blank.d64:");
 }
 
 std::string WithoutSgr(const std::string& text) {
@@ -481,7 +492,7 @@ TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
   EXPECT_NE(run.output.find("1 problem, "), std::string::npos) << run.output;
   const std::string committed = std::string(PROJECT_SOURCE_DIR) + "/docs/block-map.svg";
   if (std::getenv("D64_WRITE_DOCS") != nullptr) WriteFile(committed, ReadFile(dir / "summer.svg"));
-  EXPECT_EQ(Text(committed), Text(dir / "summer.svg"))
+  EXPECT_TRUE(Text(committed) == Text(dir / "summer.svg"))
       << "docs/block-map.svg is out of date: run this test with D64_WRITE_DOCS=1 to write it again";
 }
 

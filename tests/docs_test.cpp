@@ -103,6 +103,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
     args.insert(args.begin(), {"--svg", "map.svg"});
   }
   if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
+  if (fact.tool == "IMGGET" && s == "no-match") args.push_back("NOTHING");
   if (fact.tool == "IMGCOPY") {
     // A host file b.prg goes in as B.PRG; a.prg meets the image's A.PRG.
     WriteFile(dir / "a.prg", Bytes(10, 1));

@@ -75,6 +75,19 @@ class Imgcopy : public ::testing::Test {
     EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0);
     return FilesIn(out.path());
   }
+  // The entry lines IMGDIR lists for an image, in name order, without the locked mark
+  // (P00 has no locked bit).
+  std::vector<std::string> Listed(const std::string& image) {
+    std::vector<std::string> lines;
+    std::istringstream listing(Run("IMGDIR", {"-q", image}).output);
+    for (std::string line; std::getline(listing, line);) {
+      if (line.starts_with("0 \"") || line.find("BLOCKS FREE.") != std::string::npos) continue;
+      std::erase(line, '<');
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
   // IMGCHECK's problem lines (its notes and last line left out).
   std::set<std::string> Problems(const std::string& name = "disk.d64") {
     std::set<std::string> problems;
@@ -92,25 +105,26 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
   WriteFile(dir / "types.d64", TypesImage());
   WriteFile(dir / "geos.d64", GeosImage());
   WriteFile(dir / "tape.t64", Tape());
-  for (const std::string source : {"types.d64", "geos.d64"}) {
-    SCOPED_TRACE(source);
-    ScratchDir containers;
-    ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / source}, containers.path()).status, 0);
-    WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
-    std::vector<std::string> args = {"-q", "copy.d64"};
-    for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
-    ToolRun run = Run("IMGCOPY", args);
-    EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    // In the order the host gives the containers.
-    std::vector<Entry> copied = EntriesOf(ReadFile(dir / "copy.d64"));
-    std::vector<Entry> original = EntriesOf(ReadFile(dir / source));
-    std::sort(copied.begin(), copied.end());
-    std::sort(original.begin(), original.end());
-    EXPECT_EQ(copied, original);
-    EXPECT_EQ(Extracted("copy.d64"), Extracted(source));
-    EXPECT_EQ(Extracted("copy.d64", {"-p"}), FilesIn(containers.path()))
-        << "the containers come back the same";
-    EXPECT_EQ(Run("IMGCHECK", {"-q", "copy.d64"}).output, AsCrLf("0 problems, 0 notes.\n"));
+  for (const std::string target : {"copy.d64", "copy.d81"}) {
+    for (const std::string source : {"types.d64", "geos.d64"}) {
+      SCOPED_TRACE(source + " into " + target);
+      ScratchDir containers;
+      ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / source}, containers.path()).status, 0);
+      std::filesystem::remove(dir / target);
+      ASSERT_EQ(Run("IMGNEW", {"-q", target}).status, 0);
+      std::vector<std::string> args = {"-q", target};
+      for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
+      ToolRun run = Run("IMGCOPY", args);
+      EXPECT_EQ(run.status, 0) << run.output << run.errors;
+      EXPECT_EQ(Listed(target), Listed(source));
+      EXPECT_EQ(Extracted(target), Extracted(source));
+      EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
+      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, AsCrLf("0 problems, 0 notes.\n"));
+      // And from that kind back into a D64.
+      WriteFile(dir / "back.d64", BlankImage("BACK", "BA"));
+      EXPECT_EQ(Run("IMGCOPY", {"-q", "back.d64", target}).status, 0);
+      EXPECT_EQ(Extracted("back.d64", {"-p"}), FilesIn(containers.path()));
+    }
   }
   // Image -> IMGCOPY keeps the locked bit too.
   WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
