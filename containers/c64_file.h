@@ -75,6 +75,6 @@ struct FileFromImage {
 };
 // Reads an entry's file. A GEOS file needs a valid info block (link track 0, a 24 by 21
 // icon) and, for VLIR, its record block; without them it is read as a plain file.
-FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& entry);
+FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& slot);
 
 }  // namespace containers

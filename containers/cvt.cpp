@@ -42,8 +42,8 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
   if (bytes.size() < kCvtRecordData) return Parsed<C64File>::Fail("its record block is cut short");
   size_t at = kCvtRecordData;
   for (unsigned pair = 0; pair < kVlirPairs; ++pair) {
-    uint8_t blocks = bytes[kCvtRecordBlock + 2 * pair];
-    uint8_t last = bytes[kCvtRecordBlock + 2 * pair + 1];
+    uint8_t blocks = bytes[kCvtRecordBlock + size_t{2} * pair];
+    uint8_t last = bytes[kCvtRecordBlock + size_t{2} * pair + 1];
     if (blocks == 0 && last == 0) break;
     VlirRecord record;
     if (blocks == 0) {

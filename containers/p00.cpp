@@ -58,7 +58,7 @@ Parsed<C64File> ReadP00(std::span<const uint8_t> bytes, uint8_t type) {
 std::vector<uint8_t> WriteP00(const C64File& file) {
   std::vector<uint8_t> bytes(kP00HeaderSize, 0);
   std::copy(kP00SignatureText.begin(), kP00SignatureText.end(), bytes.begin() + kP00Signature);
-  auto name = file.entry.begin() + d64::kEntryName;
+  const uint8_t* name = file.entry.data() + d64::kEntryName;
   std::copy_n(name, d64::kEntryNameLength, bytes.begin() + kP00Name);
   for (size_t i = kP00Name + d64::kEntryNameLength; i > kP00Name && bytes[i - 1] == d64::kNamePadding; --i) {
     bytes[i - 1] = 0;

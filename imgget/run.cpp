@@ -197,7 +197,10 @@ class Extraction {
       host::File file;
       if (!host::CreateNew(folder_ + name, file, kSiteCreateFile)) continue;
       given_.insert(host::CaseFoldedName(name));
-      host::Write("   " + name + line_end);
+      std::string line = "   ";
+      line += name;
+      line += line_end;
+      host::Write(line);
       return Write(folder_ + name, file, bytes, blocks, chain, std::nullopt);
     }
     host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
