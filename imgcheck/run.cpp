@@ -195,11 +195,13 @@ Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& er
   return findings;
 }
 
-void ReportFindings(const Findings& findings) {
-  for (const std::string& problem : findings.problems) host::WriteLine(problem);
-  for (const std::string& note : findings.notes) host::WriteLine("Note: " + note);
-  host::WriteLine(Counted(findings.problems.size(), "problem", "problems") + ", " +
-                  Counted(findings.notes.size(), "note", "notes") + ".");
+void ReportFindings(const Findings& findings, const std::vector<std::string>& map_lines, bool on_stderr) {
+  void (*write)(std::string_view) = on_stderr ? host::WriteErrorLine : host::WriteLine;
+  for (const std::string& problem : findings.problems) write(problem);
+  for (const std::string& note : findings.notes) write("Note: " + note);
+  for (const std::string& line : map_lines) write(line);
+  write(Counted(findings.problems.size(), "problem", "problems") + ", " +
+        Counted(findings.notes.size(), "note", "notes") + ".");
 }
 
 std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
@@ -220,14 +222,15 @@ std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
   return lines;
 }
 
-int CheckOne(const std::string& name, bool fix, bool free_unheld) {
+int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
   const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   if (!fix) {
     d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors, style);
-    ReportFindings(findings);
-    return findings.problems.empty() ? 0 : host::kRefusalStatus;
+    DrawnMaps drawn = DrawMaps(maps, *loaded.image, loaded.errors);
+    ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
+    return findings.problems.empty() ? drawn.status : host::kRefusalStatus;
   }
   d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
   if (!opening.image) {
@@ -240,21 +243,23 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld) {
   image.Close();
   for (const std::string& line : RepairLines(repair)) host::WriteLine(line);
   Findings after = CheckImage(image, image.Errors(), style);
-  ReportFindings(after);
-  return after.problems.empty() ? 0 : host::kRefusalStatus;
+  DrawnMaps drawn = DrawMaps(maps, image, image.Errors());
+  ReportFindings(after, drawn.lines);
+  return after.problems.empty() ? drawn.status : host::kRefusalStatus;
 }
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& images = invocation.words;
   bool fix = invocation.Has("--fix");
-  if (invocation.Has("--free-unheld") && !fix) {
+  const MapRequest maps = MapRequestOf(invocation);
+  if ((invocation.Has("--free-unheld") && !fix) || !MapRequestFits(maps, invocation)) {
     host::WriteErrorLine(kUsage);
     return host::kRefusalStatus;
   }
   int status = 0;
   for (int n = 1; n <= images.Count(); ++n) {
     if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
-    status = std::max(status, CheckOne(images.Word(n), fix, invocation.Has("--free-unheld")));
+    status = std::max(status, CheckOne(images.Word(n), fix, invocation.Has("--free-unheld"), maps));
   }
   return status;
 }

@@ -1,0 +1,251 @@
+#include "imgcheck/svg_map.h"
+
+#include <algorithm>
+
+#include "d64/dir_entry.h"
+#include "d64/shown_text.h"
+
+namespace imgcheck {
+namespace {
+
+constexpr unsigned kCell = 14;  // a cell's side
+constexpr unsigned kLeft = 40;  // room for the track numbers
+constexpr unsigned kTop = 56;   // room for the title and the sector numbers
+constexpr unsigned kGap = 28;   // between the map and the legend
+constexpr unsigned kLegendRow = 18;
+constexpr unsigned kLegendWidth = 340;
+
+// Text for XML character data and attribute values.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A name as the C64 shows it, in UTF-8, for the title and the legend.
+std::string Shown(std::string_view name) {
+  d64::TextStyle style;
+  style.unicode = true;
+  return Escaped(d64::ShownText(name, style));
+}
+
+std::string Blocks(size_t n) {
+  return std::to_string(n) + (n == 1 ? " block" : " blocks");
+}
+
+std::string_view OwnName(OwnPart part) {
+  return part == OwnPart::kBam ? "the BAM" : "the directory";
+}
+
+std::string_view ProblemText(Problem problem) {
+  switch (problem) {
+    case Problem::kMarkedFree:
+      return "marked free in the map";
+    case Problem::kSecondChain:
+      return "a second chain runs into it";
+    case Problem::kReadError:
+      return "read with an error";
+    case Problem::kBrokenLink:
+      return "its link cannot be followed";
+    case Problem::kNone:
+      break;
+  }
+  return "";
+}
+
+std::string CellTitle(const BlockClasses& map, d64::Block block, const Cell& cell) {
+  std::string title = std::to_string(block.track) + "/" + std::to_string(block.sector) + ": ";
+  if (cell.file != Cell::kNoFile) {
+    const MapFile& file = map.files[cell.file];
+    title += Shown(file.name) + ", block " + std::to_string(cell.place) + " of " + std::to_string(file.held);
+  } else if (cell.own != OwnPart::kNone) {
+    title += OwnName(cell.own);
+  } else {
+    title += cell.marked_in_use ? "in use, held by nothing" : "free";
+  }
+  if (cell.problem != Problem::kNone) title += ": " + std::string(ProblemText(cell.problem));
+  if (cell.error != 0) title += ", error " + std::to_string(cell.error) + " when read";
+  return title;
+}
+
+using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+// An element's start tag without its end: <name a="v" ...
+std::string Start(std::string_view name, Attributes attributes) {
+  std::string tag = "<" + std::string(name);
+  for (const auto& [attribute, value] : attributes)
+    tag += " " + std::string(attribute) + "=\"" + value + "\"";
+  return tag;
+}
+
+// A whole element on its line: empty, or holding its content.
+std::string Element(std::string_view name, Attributes attributes, std::string_view content = {}) {
+  std::string element = Start(name, attributes);
+  if (content.empty()) return element + "/>\n";
+  return element + ">" + std::string(content) + "</" + std::string(name) + ">\n";
+}
+
+std::string N(unsigned n) {
+  return std::to_string(n);
+}
+
+// A square with its fill and border.
+std::string Square(unsigned x, unsigned y, unsigned side, std::string_view fill, std::string_view stroke,
+                   std::string_view stroke_width, std::string_view content = {}) {
+  return Element("rect",
+                 {{"x", N(x)},
+                  {"y", N(y)},
+                  {"width", N(side)},
+                  {"height", N(side)},
+                  {"fill", std::string(fill)},
+                  {"stroke", std::string(stroke)},
+                  {"stroke-width", std::string(stroke_width)}},
+                 content);
+}
+
+constexpr std::string_view kGrid = "#c0c0c0";
+constexpr std::string_view kProblemBorder = "#600000";
+
+// A corner mark for an error byte: a triangle in the top right corner, the centre left
+// in the class's colour.
+std::string ErrorMark(unsigned x, unsigned y, unsigned side = kCell) {
+  const unsigned leg = side / 2 - 1;
+  return Element("path", {{"d", "M" + N(x + side - leg) + " " + N(y) + "h" + N(leg) + "v" + N(leg) + "z"},
+                          {"fill", "#000000"}});
+}
+
+}  // namespace
+
+std::string_view SvgFill(const Cell& cell) {
+  switch (cell.cls) {
+    case CellClass::kOwn:
+      return kSvgOwn;
+    case CellClass::kFile:
+      return cell.file < kLettered ? kSvgFilePalette[cell.file % std::size(kSvgFilePalette)] : kSvgMoreFiles;
+    case CellClass::kUnheld:
+      return kSvgUnheld;
+    case CellClass::kProblem:
+      return kSvgProblem;
+    case CellClass::kUnheldError:
+      return cell.marked_in_use ? kSvgUnheld : kSvgFree;
+    case CellClass::kFree:
+    case CellClass::kAbsent:
+      break;
+  }
+  return kSvgFree;
+}
+
+std::string SvgMap(const BlockClasses& map) {
+  const unsigned columns = map.MostSectors();
+  const unsigned legend_x = kLeft + columns * kCell + kGap;
+  const size_t legend_rows = std::min(map.files.size(), kLettered + 1) + 6;
+  const unsigned height = std::max<unsigned>(kTop + map.Tracks() * kCell,
+                                             kTop + static_cast<unsigned>(legend_rows) * kLegendRow) +
+                          16;
+  const unsigned width = legend_x + kLegendWidth;
+  const std::string title = "\"" + Shown(map.disk_name) + "\" " + Shown(map.disk_id);
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += Start("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                       {"version", "1.1"},
+                       {"width", N(width)},
+                       {"height", N(height)},
+                       {"viewBox", "0 0 " + N(width) + " " + N(height)},
+                       {"font-family", "monospace"}}) +
+         ">\n";
+  svg += Element("title", {}, "The block map of " + title);
+  svg += Element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  svg += Element("text", {{"x", N(kLeft)}, {"y", "22"}, {"font-size", "16"}, {"font-weight", "bold"}}, title);
+
+  // The numbers along the edges.
+  svg += Start("g", {{"font-size", "8"}, {"text-anchor", "middle"}, {"fill", "#404040"}}) + ">\n";
+  for (unsigned sector = 0; sector < columns; ++sector) {
+    svg += Element("text", {{"x", N(kLeft + sector * kCell + kCell / 2)}, {"y", N(kTop - 4)}}, N(sector));
+  }
+  svg += "</g>\n" + Start("g", {{"font-size", "10"}, {"text-anchor", "end"}, {"fill", "#404040"}}) + ">\n";
+  for (unsigned track = 1; track <= map.Tracks(); ++track) {
+    svg += Element("text", {{"x", N(kLeft - 4)}, {"y", N(kTop + (track - 1) * kCell + 11)}}, N(track));
+  }
+  svg += "</g>\n";
+
+  // The cells, those with a problem last so that their borders lie over their
+  // neighbours'.
+  std::string problems;
+  std::string marks;
+  for (uint8_t track = 1; track <= map.Tracks(); ++track) {
+    for (unsigned sector = 0; sector < map.SectorsOf(track); ++sector) {
+      const d64::Block block{track, static_cast<uint8_t>(sector)};
+      const Cell& cell = map.At(block);
+      const unsigned x = kLeft + sector * kCell;
+      const unsigned y = kTop + (track - 1u) * kCell;
+      const std::string title_element = Element("title", {}, CellTitle(map, block, cell));
+      if (cell.cls == CellClass::kProblem) {
+        problems += Square(x, y, kCell, SvgFill(cell), kProblemBorder, "3", title_element);
+      } else {
+        svg += Square(x, y, kCell, SvgFill(cell), kGrid, "0.5", title_element);
+      }
+      if (cell.error != 0) marks += ErrorMark(x, y);
+    }
+  }
+  svg += problems + marks;
+
+  // The legend: each lettered file, the files past them, then the classes.
+  svg += Start("g", {{"font-size", "11"}}) + ">\n";
+  unsigned y = kTop;
+  auto row = [&](std::string_view fill, std::string_view stroke, std::string_view stroke_width,
+                 const std::string& text) {
+    svg += Square(legend_x, y, 12, fill, stroke, stroke_width);
+    svg += Element("text", {{"x", N(legend_x + 18)}, {"y", N(y + 10)}}, text);
+    y += kLegendRow;
+  };
+  constexpr std::string_view kSwatchBorder = "#808080";
+  size_t more = 0;
+  size_t more_blocks = 0;
+  for (size_t n = 0; n < map.files.size(); ++n) {
+    const MapFile& file = map.files[n];
+    if (n >= kLettered) {
+      ++more;
+      more_blocks += file.blocks;
+      continue;
+    }
+    Cell cell;
+    cell.cls = CellClass::kFile;
+    cell.file = static_cast<uint16_t>(n);
+    row(SvgFill(cell), kSwatchBorder, "0.5",
+        std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " +
+            std::string(d64::TypeName(file.type)) + ", " + Blocks(file.blocks));
+  }
+  if (more > 0) {
+    row(kSvgMoreFiles, kSwatchBorder, "0.5",
+        "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
+  }
+  y += kLegendRow / 2;
+  row(kSvgOwn, kSwatchBorder, "0.5", "the disk's own: its map, header and directory");
+  row(kSvgFree, kSwatchBorder, "0.5", "free");
+  row(kSvgUnheld, kSwatchBorder, "0.5", "in use, held by nothing");
+  row(kSvgProblem, kProblemBorder, "2", "a problem");
+  const unsigned mark_y = y;
+  row(kSvgFree, kSwatchBorder, "0.5", "an error byte: read with an error");
+  svg += ErrorMark(legend_x, mark_y, 12);
+  svg += "</g>\n</svg>\n";
+  return svg;
+}
+
+}  // namespace imgcheck
