@@ -209,9 +209,8 @@ TEST_F(Kinds, FixRepairsEveryMapOfTheKindAndNothingElse) {
     for (int t : c.miscounted) *disk.image.CountOf(t) -= 2;
     WriteFile(dir / "disk.img", disk.image.bytes);
     ToolRun fix = Run("IMGCHECK", {"-q", "--fix", "disk.img"});
-    EXPECT_NE(fix.output.find("Marked " + std::to_string(c.freed.size()) + " blocks in use.\r\n"),
-              std::string::npos)
-        << fix.output;
+    const std::string marked = c.freed.size() == 1 ? "1 block" : std::to_string(c.freed.size()) + " blocks";
+    EXPECT_NE(fix.output.find("Marked " + marked + " in use.\r\n"), std::string::npos) << fix.output;
     EXPECT_EQ(fix.status, 0) << fix.output;
     EXPECT_EQ(ReadFile(dir / "disk.img"), sound);  // every map sector back as it was
     EXPECT_NE(Run("IMGCHECK", {"-q", "--fix", "disk.img"}).output.find("The map needs no repair."),
