@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <tuple>
 
 #include "tests/image_fixture.h"
+#include "tests/kind_images.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -87,6 +89,45 @@ Bytes EveryClass(const Kind& kind) {
   image[errors + SectorOffset(20, 5) / 256] = 5;  // error 23
   image[errors + SectorOffset(1, 0) / 256] = 2;   // error 20
   image[errors + SectorOffset(25, 2) / 256] = 2;
+  return image;
+}
+
+// Links blocks of a D71 or a D81 into a chain, each marked in use but those in free.
+void PutKindChain(OtherKind kind, Bytes& image, const std::vector<std::pair<int, int>>& blocks,
+                  const std::vector<std::pair<int, int>>& free = {}) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    uint8_t* b = image.data() + KindSectorOffset(kind, blocks[i].first, blocks[i].second);
+    b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
+    b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 10;
+    if (std::find(free.begin(), free.end(), blocks[i]) == free.end()) {
+      KindMarkUsed(kind, image, blocks[i].first, blocks[i].second);
+    }
+  }
+}
+
+// A D71 with a file on each side, a loader's block on side two and a block of the
+// second side's file that the map calls free.
+Bytes BothSides() {
+  const OtherKind kind = OtherKind::kD71;
+  Bytes image = BlankKindImage(kind);
+  PutKindEntry(kind, image, 1, 0, 0x82, 17, 0, "FRONT", 1);
+  PutKindChain(kind, image, {{17, 0}});
+  PutKindEntry(kind, image, 1, 1, 0x82, 40, 0, "BACK", 2);
+  PutKindChain(kind, image, {{40, 0}, {40, 1}}, {{40, 1}});
+  KindMarkUsed(kind, image, 60, 0);
+  return image;
+}
+
+// A D81 with a file, a partition of three blocks, a loader's block and a block of the
+// file that the map calls free.
+Bytes ThreeAndHalf() {
+  const OtherKind kind = OtherKind::kD81;
+  Bytes image = BlankKindImage(kind);
+  PutKindEntry(kind, image, 3, 0, 0x82, 39, 0, "DATA", 2);
+  PutKindChain(kind, image, {{39, 0}, {39, 1}}, {{39, 1}});
+  PutKindEntry(kind, image, 3, 1, 0x85, 41, 0, "AREA", 3);
+  for (int s = 0; s < 3; ++s) KindMarkUsed(kind, image, 41, s);
+  KindMarkUsed(kind, image, 80, 39);
   return image;
 }
 
@@ -174,6 +215,73 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
     EXPECT_EQ(symbols + 2, map.lines.size()) << "the count of the findings stays last";
     EXPECT_EQ(map.lines.at(map.units_row - 2).rfind("Note: ", 0), 0u) << "the findings come first";
   }
+}
+
+// A D71's second side and a D81's 80 tracks of 40: three columns for the track
+// numbers, each kind's own blocks, a partition's blocks held.
+TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
+  const struct {
+    std::string name;
+    Bytes image;
+    int tracks;
+    unsigned columns;
+    std::vector<std::tuple<int, int, char>> cells;
+  } disks[] = {
+      {"disk.d71",
+       BothSides(),
+       70,
+       21,
+       {{18, 0, '='},
+        {18, 1, '='},
+        {53, 0, '='},
+        {53, 18, '='},
+        {53, 19, ' '},
+        {17, 0, 'A'},
+        {40, 0, 'B'},
+        {40, 1, '!'},
+        {60, 0, '+'},
+        {36, 20, '.'},
+        {70, 16, '.'},
+        {70, 17, ' '},
+        {35, 16, '.'}}},
+      {"disk.d81",
+       ThreeAndHalf(),
+       80,
+       40,
+       {{40, 0, '='},
+        {40, 1, '='},
+        {40, 2, '='},
+        {40, 3, '='},
+        {40, 4, '.'},
+        {39, 0, 'A'},
+        {39, 1, '!'},
+        {41, 0, 'B'},
+        {41, 2, 'B'},
+        {41, 3, '.'},
+        {80, 39, '+'},
+        {1, 39, '.'}}},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    WriteFile(dir / disk.name, disk.image);
+    ToolRun run = Run({"-q", "--map", disk.name});
+    TextMap map(run.output);
+    ASSERT_TRUE(map.Found()) << run.output;
+    EXPECT_EQ(map.prefix, 4u);
+    EXPECT_EQ(map.Row(1).substr(0, 4), "  1 ");
+    EXPECT_EQ(map.Row(disk.tracks).size(), map.prefix + disk.columns);
+    for (const auto& [track, sector, cell] : disk.cells) {
+      EXPECT_EQ(map.Cell(track, sector), cell) << track << "/" << sector << "\n" << run.output;
+    }
+  }
+  const std::string d81_output = Run({"-q", "--map", "disk.d81"}).output;
+  TextMap d81(d81_output);
+  EXPECT_EQ(d81.lines.at(d81.units_row - 1),
+            std::string(14, ' ') + std::string(10, '1') + std::string(10, '2') + std::string(10, '3'));
+  // The partition in the legend with its letter and count (its type as IMGDIR names it).
+  const std::string& area = d81.lines.at(d81.units_row + 82);
+  EXPECT_EQ(area.rfind("B  \"AREA\"  ", 0), 0u) << d81_output;
+  EXPECT_TRUE(area.ends_with("  3 blocks")) << area;
 }
 
 // Directory order decides the letters: a file that holds no block takes none; A-Z, a-z,
@@ -398,6 +506,35 @@ TEST_F(BlockMap, TheSvgImageDrawsEachClassInItsColour) {
   for (const std::string& file_colour : {first, cross}) {
     for (const std::string& class_colour : {white, grey, yellow, red}) EXPECT_NE(file_colour, class_colour);
   }
+}
+
+// A D81's 3,200 cells: its header, maps and directory grey, a partition's blocks in
+// the partition's colour.
+TEST_F(BlockMap, TheSvgImageOfA35InchDisk) {
+  WriteFile(dir / "disk.d81", ThreeAndHalf());
+  ASSERT_NE(Run({"-q", "--svg", "map.svg", "disk.d81"}).status, 2);
+  const std::string svg = Text(dir / "map.svg");
+  EXPECT_EQ(RunHostProgram("/usr/bin/xmllint", {"--noout", "map.svg"}, dir.path()).status, 0);
+  const std::regex title("<title>[^<]*</title>");
+  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), title), std::sregex_iterator()),
+            3200 + 1);
+  for (const char* shown :
+       {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
+        "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>"}) {
+    EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+  }
+  ASSERT_EQ(RunHostProgram("/usr/bin/rsvg-convert", {"-o", "map.png", "map.svg"}, dir.path()).status, 0);
+  const Picture picture = ReadPng(ReadFile(dir / "map.png"));
+  auto colour = [&](int track, int sector) {
+    auto [x, y] = CellCentre(svg, track, sector);
+    return picture.Colour(x, y);
+  };
+  for (int sector : {0, 1, 2, 3}) EXPECT_EQ(colour(40, sector), "#9a9a9a") << sector;
+  EXPECT_EQ(colour(40, 4), "#ffffff");
+  EXPECT_EQ(colour(80, 39), "#f5d000");
+  EXPECT_EQ(colour(39, 1), "#e00000");
+  EXPECT_EQ(colour(41, 0), colour(41, 2));
+  EXPECT_NE(colour(41, 0), colour(39, 0));
 }
 
 TEST_F(BlockMap, TheSvgFileIsCreatedExclusivelyOrWrittenToStandardOutputAlone) {
