@@ -51,6 +51,11 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
     if (entry.IsArt() || !Wanted(d64::ShownText(entry.Name()), patterns)) continue;
     Incoming incoming;
     incoming.shown = d64::ShownText(entry.Name(), style);
+    if (d64::IsPartition(image.kind(), entry)) {
+      incoming.passed_by = "skipped: a partition is an area of the disk, not a file";
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
     if (!entry.Closed()) {
       incoming.passed_by = "skipped: the file was never closed";
       source.files.push_back(std::move(incoming));

@@ -354,7 +354,9 @@ int Run(const host::Invocation& invocation) {
     if (d64::IsPartition(image.kind(), entry)) {
       host::WriteLine("   " + d64::ShownName(entry, style) +
                       " - skipped: a partition is an area of the disk, not a file");
-    } else if (!entry.Closed()) {
+      continue;
+    }
+    if (!entry.Closed()) {
       host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
       continue;
     }
