@@ -117,7 +117,12 @@ d64::MemoryDisk Tiled(const d64::Kind& kind, const uint8_t* data, size_t size) {
   const d64::Geometry& geometry = *kind.geometry;
   std::vector<uint8_t> bytes(geometry.ImageSize());
   const size_t from = *geometry.SectorOffset(kind.header);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[(from + i) % bytes.size()] = data[i % size];
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t at = (from + i) % bytes.size();
+    const size_t n = std::min({size - i % size, bytes.size() - at, bytes.size() - i});
+    std::copy_n(data + i % size, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    i += n;
+  }
   return d64::MemoryDisk(geometry, std::move(bytes));
 }
 
