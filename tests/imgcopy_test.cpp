@@ -288,44 +288,52 @@ TEST_F(Imgcopy, LinesAndStatuses) {
 TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // Eight entries already (the next one grows the directory), a file to replace, a
-  // relative file and the GEOS files.
+  // relative file and the GEOS files; on a D64, and the same files copied into a D81.
   Bytes image = TypesImage();
   PutEntry(image, 1, 6, 0x81, 33, 16, "KEPT", 1);
   PutChain(image, {{33, 16}}, Pattern(20, 12));
   PutEntry(image, 1, 7, 0x82, 33, 15, "A.TXT", 1);
   PutChain(image, {{33, 15}}, Pattern(30, 13));
+  WriteFile(dir / "disk.d64", image);
+  ASSERT_EQ(Run("IMGNEW", {"-q", "disk.d81"}).status, 0);
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d81", "disk.d64"}).status, 0);
+  const Bytes d81 = ReadFile(dir / "disk.d81");
   WriteFile(dir / "a.txt", Pattern(600, 9));
   WriteFile(dir / "geos.d64", GeosImage());
-  const std::vector<std::string> args = {"-f", "disk.d64", "a.txt", "geos.d64"};
-  WriteFile(dir / "disk.d64", image);
-  const std::set<std::string> before = Problems();
-  const Bytes kept = Extracted("disk.d64").at("KEPT.seq");
-  bool completed = false;
-  int writes = 0;
-  for (int n = 1; !completed && n < 40; ++n) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    WriteFile(dir / "disk.d64", image);
-    ToolOptions kill;
-    kill.wrapper = {"/usr/bin/strace",
-                    "-f",
-                    "-o",
-                    "/dev/null",
-                    "-e",
-                    "trace=pwrite64",
-                    "-e",
-                    "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
-    completed = Run("IMGCOPY", args, kill).signal == 0;
-    writes = n;
-    for (const std::string& problem : Problems()) EXPECT_TRUE(before.count(problem)) << "new: " << problem;
-    std::map<std::string, Bytes> files = Extracted("disk.d64");
-    EXPECT_EQ(files.at("KEPT.seq"), kept);
-    // A.TXT is the old file or the new one, whole.
-    EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
+  for (const auto& [target, bytes] : {std::pair<std::string, Bytes>{"disk.d64", image}, {"disk.d81", d81}}) {
+    SCOPED_TRACE(target);
+    const std::vector<std::string> args = {"-f", target, "a.txt", "geos.d64"};
+    WriteFile(dir / target, bytes);
+    const std::set<std::string> before = Problems(target);
+    const Bytes kept = Extracted(target).at("KEPT.seq");
+    bool completed = false;
+    int writes = 0;
+    for (int n = 1; !completed && n < 40; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / target, bytes);
+      ToolOptions kill;
+      kill.wrapper = {"/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "trace=pwrite64",
+                      "-e",
+                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+      completed = Run("IMGCOPY", args, kill).signal == 0;
+      writes = n;
+      for (const std::string& problem : Problems(target))
+        EXPECT_TRUE(before.count(problem)) << "new: " << problem;
+      std::map<std::string, Bytes> files = Extracted(target);
+      EXPECT_EQ(files.at("KEPT.seq"), kept);
+      // A.TXT is the old file or the new one, whole.
+      EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
+    }
+    EXPECT_TRUE(completed);
+    // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map,
+    // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed.
+    EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
   }
-  EXPECT_TRUE(completed);
-  // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map, link;
-  // GEOS DOC 3 blocks, map, entry.
-  EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
 }
 
 TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
