@@ -20,6 +20,13 @@ using namespace testing_support;
 
 const std::optional<uint16_t> kStated;
 
+// Lines as a companion run gives them: each ending with CR LF.
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // A tape as one is met: a wrong end address, a free entry between files, a SEQ file,
 // and a used count that says 5.
 Bytes Tape() {
@@ -119,7 +126,7 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
       EXPECT_EQ(Listed(target), Listed(source));
       EXPECT_EQ(Extracted(target), Extracted(source));
       EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
-      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, AsCrLf("0 problems, 0 notes.\n"));
+      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, Crlf("0 problems, 0 notes.\n"));
       // And from that kind back into a D64.
       WriteFile(dir / "back.d64", BlankImage("BACK", "BA"));
       EXPECT_EQ(Run("IMGCOPY", {"-q", "back.d64", target}).status, 0);
@@ -136,10 +143,10 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
   // T64 -> IMGCOPY -> D64 -> IMGGET is IMGGET of the T64.
   WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
   ToolRun run = Run("IMGCOPY", {"copy.d64", "tape.t64"});
-  EXPECT_EQ(run.output, AsCrLf("\nImgCopy - Copy files into a Retrox .D64 image\n"
-                               "   GAME - 12 blocks... oooooooooooo  Copied\n"
-                               "   HISCORE - 1 blocks... o  Copied\n"
-                               "   INTRO - 2 blocks... oo  Copied\n"));
+  EXPECT_EQ(run.output, Crlf("\nImgCopy - Copy files into a Retrox .D64 image\n"
+                             "   GAME - 12 blocks... oooooooooooo  Copied\n"
+                             "   HISCORE - 1 blocks... o  Copied\n"
+                             "   INTRO - 2 blocks... oo  Copied\n"));
   EXPECT_EQ(Extracted("copy.d64"), Extracted("tape.t64"));
   EXPECT_EQ(Extracted("copy.d64", {"-p"}), Extracted("tape.t64", {"-p"}));
   EXPECT_EQ(Extracted("tape.t64").at("GAME.prg").size(), 3002u);
@@ -152,7 +159,7 @@ TEST_F(Imgcopy, ImggetNumbersContainersPastEveryNameThatExists) {
   ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "PROGRAM"}, out.path()).status, 0);
   ToolRun run = RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "P*", "R*"}, out.path());
   EXPECT_EQ(run.output,
-            AsCrLf("   PROGRAM.P02 - 3 blocks...   Copied\n   RELATIVE.R00 - 3 blocks...   Copied\n"));
+            Crlf("   PROGRAM.P02 - 3 blocks...   Copied\n   RELATIVE.R00 - 3 blocks...   Copied\n"));
   EXPECT_EQ(ReadFile(out / "PROGRAM.P00"), Bytes({1, 2, 3}));
   EXPECT_EQ(ReadFile(out / "PROGRAM.P01"), ReadFile(out / "PROGRAM.P02"));
   EXPECT_EQ(ReadFile(out / "RELATIVE.R00")[25], 40) << "the record length";
@@ -251,8 +258,8 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "tape.t64", Tape());
     ToolRun run = Run("IMGCOPY", c.args);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.output, AsCrLf(c.output));
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.output, Crlf(c.output));
+    EXPECT_EQ(run.errors, Crlf(c.errors));
     if (c.status == 0) {
       EXPECT_EQ(Problems(), std::set<std::string>());
     }
@@ -340,16 +347,16 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
   WriteFile(dir / "tape.t64", Tape());
   ToolRun run = Run("IMGDIR", {"-q", "tape.t64"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, AsCrLf("0 \"TAPE OF GAMES\"\n"
-                               "12   \"GAME\"             PRG\n"
-                               "1    \"HISCORE\"          SEQ\n"
-                               "2    \"INTRO\"            PRG\n"));
+  EXPECT_EQ(run.output, Crlf("0 \"TAPE OF GAMES\"\n"
+                             "12   \"GAME\"             PRG\n"
+                             "1    \"HISCORE\"          SEQ\n"
+                             "2    \"INTRO\"            PRG\n"));
   run = Run("IMGCHECK", {"-q", "tape.t64"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
-            AsCrLf("Note: \"GAME\" (entry 1) has the end address $C3C6; its data ends it at $13B9.\n"
-                   "Note: The header counts 5 used entries; the directory holds 3 files.\n"
-                   "0 problems, 2 notes.\n"));
+            Crlf("Note: \"GAME\" (entry 1) has the end address $C3C6; its data ends it at $13B9.\n"
+                 "Note: The header counts 5 used entries; the directory holds 3 files.\n"
+                 "0 problems, 2 notes.\n"));
   Bytes broken = TapeArchive("BROKEN", {{"ONE", Pattern(10, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
                                         {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xC0},
                                         {"FAR", {}, 1, 0x82, 0x0801, kStated, 50000},
@@ -357,13 +364,12 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
   WriteFile(dir / "broken.t64", broken);
   run = Run("IMGCHECK", {"-q", "broken.t64"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.output,
-      AsCrLf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
-             "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
-             "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
-             "Note: Entry 4 is of type 3, which is no file: passed by.\n"
-             "2 problems, 2 notes.\n"));
+  EXPECT_EQ(run.output,
+            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
+                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
+                 "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
+                 "Note: Entry 4 is of type 3, which is no file: passed by.\n"
+                 "2 problems, 2 notes.\n"));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
 }
