@@ -87,6 +87,7 @@ class Geometry {
 
 inline constexpr Geometry kD64{35, {{{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 35, 16}}}};
 inline constexpr Geometry kD64FortyTracks{40, {{{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 40, 16}}}};
+inline constexpr Geometry kD64FortyTwoTracks{42, {{{1, 17, 20}, {18, 24, 18}, {25, 30, 17}, {31, 42, 16}}}};
 
 // The directory sectors in the order they are used, after the BAM at index 0: three
 // runs of sectors three apart, 1 to 16, then 2 to 17, then 3 to 18.
@@ -103,5 +104,6 @@ inline constexpr std::array<uint8_t, kDirectorySectors + 1> kDirSectorOrder = []
 
 static_assert(kD64.Blocks() == 683 && kD64.ImageSize() == 174848);
 static_assert(kD64FortyTracks.Blocks() == 768 && kD64FortyTracks.ImageSize() == 196608);
+static_assert(kD64FortyTwoTracks.Blocks() == 802 && kD64FortyTwoTracks.ImageSize() == 205312);
 
 }  // namespace d64
