@@ -1,5 +1,9 @@
 #include "d64/image_file.h"
 
+#include <algorithm>
+#include <array>
+
+#include "d64/g64_decode.h"
 #include "host/console.h"
 #include "host/files.h"
 
@@ -9,6 +13,25 @@ namespace {
 constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
+constexpr host::Site kSiteReadSignature{0x0013, 0x0014};
+
+// The longest file worth reading: a G64 image's longest.
+constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
+
+// A G64 image's decoded sectors, or the line that says why there are none.
+LoadedImage LoadG64(std::span<const uint8_t> bytes, int refusal_status) {
+  G64Decoding decoding = DecodeG64(bytes);
+  if (!decoding.disk) {
+    host::WriteErrorLine("ERROR: The G64 image cannot be read: " + std::string(decoding.fault));
+    return {std::nullopt, {}, refusal_status};
+  }
+  DecodedG64& disk = *decoding.disk;
+  LoadedImage loaded;
+  loaded.image.emplace(*disk.geometry, std::move(disk.image));
+  loaded.errors = std::move(disk.errors);
+  loaded.half_tracks = disk.half_tracks;
+  return loaded;
+}
 
 }  // namespace
 
@@ -44,8 +67,9 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   }
   host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
-  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, kLongestRead, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  if (IsG64(bytes)) return LoadG64(bytes, refusal_status);
   std::optional<ImageKind> kind = KindOfLength(length);
   if (!kind) {
     host::WriteErrorLine(NotAnImageLine(length));
@@ -63,6 +87,16 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   }
   loaded.image = std::move(image);
   return loaded;
+}
+
+std::string G64ChangeRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) + " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
+}
+
+bool StartsAsG64(host::File& file) {
+  std::array<uint8_t, kG64Signature.size()> start{};
+  size_t got = host::ReadUpTo(file, start.data(), start.size(), kSiteReadSignature);
+  return IsG64(std::span<const uint8_t>(start.data(), got));
 }
 
 MemoryDisk LoadImage(std::string_view name) {

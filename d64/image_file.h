@@ -8,7 +8,9 @@
 //   174,848  35 tracks          175,531  35 tracks and 683 error bytes
 //   196,608  40 tracks          197,376  40 tracks and 768 error bytes
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
-// other length is no D64 image.
+// other length is no D64 image. An image that starts with the G64 signature is a G64
+// image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
+// image with error bytes; the tools that change an image refuse it.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "d64/memory_disk.h"
+#include "host/files.h"
 
 namespace d64 {
 
@@ -52,8 +55,14 @@ struct LoadedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   int status = 0;               // when there is no image
+  bool half_tracks = false;     // a G64 image whose half tracks hold data, not read
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
+
+// The line that refuses a G64 image to a tool that changes an image.
+std::string G64ChangeRefusal(std::string_view name);
+// True when a file just opened starts with the G64 signature (one read of its start).
+bool StartsAsG64(host::File& file);
 
 // For a tool that holds the image's lock itself: its 35 tracks, as far as they go.
 MemoryDisk LoadImage(std::string_view name);

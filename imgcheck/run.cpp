@@ -5,6 +5,7 @@
 
 #include "d64/bam.h"
 #include "d64/directory.h"
+#include "d64/g64_decode.h"
 #include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
@@ -245,10 +246,15 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld) {
     d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors);
+    if (loaded.half_tracks) findings.notes.emplace_back("Half tracks hold data; they are not read.");
     ReportFindings(findings);
     return findings.problems.empty() ? 0 : host::kRefusalStatus;
   }
   d64::ImageFileChange image(name);
+  if (d64::IsG64(image.Bytes())) {
+    host::WriteErrorLine(d64::G64ChangeRefusal(name));
+    return host::kRefusalStatus;
+  }
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(d64::kImageTooShort);
     return host::kRefusalStatus;

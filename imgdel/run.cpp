@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/g64_decode.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
@@ -15,6 +16,10 @@ namespace imgdel {
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
   d64::ImageFileChange image(words.Word(1));
+  if (d64::IsG64(image.Bytes())) {
+    host::WriteErrorLine(d64::G64ChangeRefusal(words.Word(1)));
+    return host::kRefusalStatus;
+  }
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(d64::kImageTooShort);
     return host::kRefusalStatus;

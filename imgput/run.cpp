@@ -2,6 +2,7 @@
 
 #include "d64/bam.h"
 #include "d64/file_disk.h"
+#include "d64/image_file.h"
 #include "d64/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -63,7 +64,13 @@ int Run(const host::Invocation& invocation) {
   // One run at a time changes an image: the lock is held on a descriptor of its own
   // until the process ends, while every transfer still opens the image anew.
   host::File lock;
-  if (host::OpenForLocking(run.image_search.Path(), lock)) host::LockFile(lock, host::kExclusiveLock);
+  if (host::OpenForLocking(run.image_search.Path(), lock)) {
+    host::LockFile(lock, host::kExclusiveLock);
+    if (d64::StartsAsG64(lock)) {
+      host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
+      return host::kRefusalStatus;
+    }
+  }
   d64::FileDisk disk(d64::kD64, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/g64_decode.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
@@ -54,6 +55,10 @@ int Run(const host::Invocation& invocation) {
   }
 
   d64::ImageFileChange image(words.Word(1));
+  if (d64::IsG64(image.Bytes())) {
+    host::WriteErrorLine(d64::G64ChangeRefusal(words.Word(1)));
+    return host::kRefusalStatus;
+  }
   if (!image.HoldsDirectory()) return Refuse(std::string(d64::kImageTooShort.substr(7)));
   d64::Directory directory = d64::ReadDirectory(image);
   std::vector<d64::DirSlot> named;
