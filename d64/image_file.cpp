@@ -18,11 +18,19 @@ constexpr host::Site kSiteReadSignature{0x0013, 0x0014};
 // The longest file worth reading: a G64 image's longest.
 constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
 
+}  // namespace
+
+std::string G64Unreadable(std::string_view fault) {
+  return "ERROR: The G64 image cannot be read: " + std::string(fault);
+}
+
+namespace {
+
 // A G64 image's decoded sectors, or the line that says why there are none.
 LoadedImage LoadG64(std::span<const uint8_t> bytes, int refusal_status) {
   G64Decoding decoding = DecodeG64(bytes);
   if (!decoding.disk) {
-    host::WriteErrorLine("ERROR: The G64 image cannot be read: " + std::string(decoding.fault));
+    host::WriteErrorLine(G64Unreadable(decoding.fault));
     return {std::nullopt, {}, refusal_status};
   }
   DecodedG64& disk = *decoding.disk;
@@ -59,16 +67,25 @@ std::string NotAnImageLine(uint64_t length) {
          " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
-    return {std::nullopt, {}, host::RuntimeErrorStatus(error)};
+    status = host::RuntimeErrorStatus(error);
+    return std::nullopt;
   }
   host::LockFile(file, host::kSharedLock);
-  std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestRead, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  return length;
+}
+
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+  std::vector<uint8_t> bytes;
+  int status = 0;
+  std::optional<uint64_t> read = ReadImageFile(name, bytes, status);
+  if (!read) return {std::nullopt, {}, status};
+  const uint64_t length = *read;
   if (IsG64(bytes)) return LoadG64(bytes, refusal_status);
   std::optional<ImageKind> kind = KindOfLength(length);
   if (!kind) {

@@ -48,6 +48,14 @@ std::string WithThousands(uint64_t n);
 // The line that refuses a length no kind has.
 std::string NotAnImageLine(uint64_t length);
 
+// Reads an image for a tool that only reads it, in one read under a shared lock:
+// the file's whole length, the bytes of the longest kind kept. None when it cannot be
+// opened: the runtime error's line is written and status set to its status.
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status);
+
+// The line that refuses a G64 image whose tables are cut off (g64_decode.h's fault).
+std::string G64Unreadable(std::string_view fault);
+
 // An image loaded for a tool that reads its directory, or why not: the runtime error
 // number of a failed open (its line written, the run goes on), or the refusal of a
 // length no kind has or of an image too short to hold a directory (its line written).

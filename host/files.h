@@ -63,6 +63,12 @@ bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
 
+// Gives a finished file its name, in one step: a run that ends at any moment leaves
+// either the old file under that name or the new one. With replace, a file under
+// the name is replaced; without, true only when the name was free (false leaves both
+// files as they were). Any other failure is a fatal I/O error.
+bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site);
+
 // Advisory locks among the tools' own runs: a run that changes an image holds an
 // exclusive lock on it for the whole run, a run that reads one a shared lock for its
 // read; a second lock that conflicts waits for the first to go. The lock goes with the
