@@ -125,7 +125,9 @@ size_t AnySectorOffset(int track, int sector) {
 }
 
 Bytes G64OfImage(const Bytes& image, const std::map<std::pair<int, int>, SectorFault>& faults) {
-  int tracks = image.size() >= AnySectorOffset(42, 17) ? 42 : image.size() >= AnySectorOffset(40, 17) ? 40 : 35;
+  int tracks = image.size() >= AnySectorOffset(42, 17)   ? 42
+               : image.size() >= AnySectorOffset(40, 17) ? 40
+                                                         : 35;
   uint8_t id1 = image[kBamOffset + 0xA2];
   uint8_t id2 = image[kBamOffset + 0xA3];
   std::map<int, Bytes> entries;

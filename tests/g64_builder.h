@@ -56,7 +56,8 @@ void WriteSector(BitTrack& track, const Bytes& image_sector, int track_number, i
 
 // A G64 file of track entries: entry 2(t-1) is track t; the speeds given by entry, 3
 // elsewhere.
-Bytes G64File(const std::map<int, Bytes>& tracks, int entries = 84, const std::map<int, uint32_t>& speeds = {});
+Bytes G64File(const std::map<int, Bytes>& tracks, int entries = 84,
+              const std::map<int, uint32_t>& speeds = {});
 
 // A G64 of a whole D64 image (35, 40 or 42 tracks by its length), every sector in order
 // with the id of its BAM, with the faults given by (track, sector).

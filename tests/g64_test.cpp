@@ -20,7 +20,8 @@ Bytes PatternedImage(int tracks = 35, const std::string& id = "AB") {
   for (int t = 1; t <= tracks; ++t) {
     if (t == 18) continue;
     for (int s = 0; s < SectorsOf(t); ++s) {
-      for (int i = 0; i < 256; ++i) image[AnySectorOffset(t, s) + i] = static_cast<uint8_t>(t * 7 + s * 13 + i);
+      for (int i = 0; i < 256; ++i)
+        image[AnySectorOffset(t, s) + i] = static_cast<uint8_t>(t * 7 + s * 13 + i);
     }
   }
   return image;
@@ -33,7 +34,8 @@ Bytes SectorOf(const Bytes& image, int track, int sector) {
 
 uint8_t ErrorOf(const d64::DecodedG64& disk, int track, int sector) {
   if (disk.errors.empty()) return 1;
-  return disk.errors[*disk.geometry->BlockNumber({static_cast<uint8_t>(track), static_cast<uint8_t>(sector)})];
+  return disk
+      .errors[*disk.geometry->BlockNumber({static_cast<uint8_t>(track), static_cast<uint8_t>(sector)})];
 }
 
 d64::DecodedG64 Decode(const Bytes& g64) {
@@ -94,10 +96,10 @@ TEST(G64Decoding, ATrackWithNoSyncIsError21AndAnEmptyOrMissingTrackToo) {
     for (int s = 0; s < SectorsOf(t); ++s) WriteSector(track, SectorOf(image, t, s), t, s, 'A', 'B');
     tracks[2 * (t - 1)] = track.Finish();
   }
-  tracks[2 * 3] = Bytes(7000, 0x55);        // track 4: gap bytes only
-  tracks[2 * 4] = Bytes(7000, 0xFF);        // track 5: 1 bits only, no block after them
-  tracks[2 * 5] = Bytes();                  // track 6: empty
-  tracks.erase(2 * 6);                      // track 7: no entry
+  tracks[2 * 3] = Bytes(7000, 0x55);  // track 4: gap bytes only
+  tracks[2 * 4] = Bytes(7000, 0xFF);  // track 5: 1 bits only, no block after them
+  tracks[2 * 5] = Bytes();            // track 6: empty
+  tracks.erase(2 * 6);                // track 7: no entry
   d64::DecodedG64 disk = Decode(G64File(tracks));
   for (int t : {4, 5, 6, 7}) {
     for (int s = 0; s < SectorsOf(t); ++s) EXPECT_EQ(ErrorOf(disk, t, s), 3) << t << "/" << s;
@@ -133,7 +135,8 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
     for (int t = 1; t <= 35; ++t) {
       BitTrack track;
       for (int s = 0; s < SectorsOf(t); ++s) {
-        SectorFault fault = t == 18 && s == 0 && !with_bam_header ? SectorFault::kNoHeader : SectorFault::kNone;
+        SectorFault fault =
+            t == 18 && s == 0 && !with_bam_header ? SectorFault::kNoHeader : SectorFault::kNone;
         // Track 10 sector 1 has the id of the BAM, the rest "XY".
         bool bam_id = t == 10 && s == 1;
         WriteSector(track, SectorOf(image, t, s), t, s, bam_id ? '0' : 'X', bam_id ? '1' : 'Y', fault);
@@ -275,7 +278,9 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
 
   // Every error byte on a sector of track 5, and 20 and 29 on track 18 sector 0.
   Bytes errors(683, 1);
-  auto at = [](int t, int s) { return *d64::kD64.BlockNumber({static_cast<uint8_t>(t), static_cast<uint8_t>(s)}); };
+  auto at = [](int t, int s) {
+    return *d64::kD64.BlockNumber({static_cast<uint8_t>(t), static_cast<uint8_t>(s)});
+  };
   const uint8_t kept[] = {2, 4, 5, 9, 11};
   const uint8_t fine[] = {3, 6, 7, 8, 10, 15, 0};
   for (int s = 0; s < 5; ++s) errors[at(5, s)] = kept[s];
