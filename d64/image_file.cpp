@@ -13,7 +13,6 @@ namespace {
 constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
-constexpr host::Site kSiteReadSignature{0x0013, 0x0014};
 
 // The longest file worth reading: a G64 image's longest.
 constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
@@ -110,9 +109,9 @@ std::string G64ChangeRefusal(std::string_view name) {
   return "ERROR: " + std::string(name) + " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
 }
 
-bool StartsAsG64(host::File& file) {
+bool StartsAsG64(const host::File& file) {
   std::array<uint8_t, kG64Signature.size()> start{};
-  size_t got = host::ReadUpTo(file, start.data(), start.size(), kSiteReadSignature);
+  size_t got = host::PeekStart(file, start.data(), start.size());
   return IsG64(std::span<const uint8_t>(start.data(), got));
 }
 

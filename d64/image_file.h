@@ -70,7 +70,7 @@ struct LoadedImage {
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);
 // True when a file just opened starts with the G64 signature (one read of its start).
-bool StartsAsG64(host::File& file);
+bool StartsAsG64(const host::File& file);
 
 // For a tool that holds the image's lock itself: its 35 tracks, as far as they go.
 MemoryDisk LoadImage(std::string_view name);
