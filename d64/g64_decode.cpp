@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "d64/bam_layout.h"
 #include "d64/gcr.h"
@@ -20,6 +21,17 @@ constexpr uint8_t kReadNotGroupCode = 6;    // 24
 constexpr uint8_t kReadHeaderChecksum = 9;  // 27
 constexpr uint8_t kReadIdMismatch = 11;     // 29
 
+// Every track is decoded into the sectors of the largest kind; the smaller kinds'
+// sectors lie at the same places.
+constexpr const Geometry& kLargest = kD64FortyTwoTracks;
+
+// A block read from near a track's end goes on at its start: the stream a track is
+// decoded from is its bytes and then its first bytes again, enough for a data block
+// from any bit of the last byte and the 8 bytes a group decode looks at.
+constexpr size_t kWrapBytes = kDataBlockSize / 4 * 5 + 1 + 8;
+
+constexpr uint8_t kNoHeaderFound = 0xFF;
+
 uint32_t Little(std::span<const uint8_t> bytes, size_t at, unsigned size) {
   uint32_t value = 0;
   for (unsigned i = size; i > 0; --i) value = (value << 8) | bytes[at + i - 1];
@@ -31,19 +43,23 @@ struct FoundBlock {
   uint32_t bit = 0;  // where it starts on the track
   bool header = false;
   std::array<uint8_t, kHeaderBlockSize> head{};  // a header's bytes
-  uint8_t bad_bytes = 0;                         // a header's bytes with a group that is no code, a bit each
+  std::array<uint8_t, kHeaderBlockSize> bad{};   // 1 for a header byte with a group that is no code
 
   bool Names(uint8_t track) const {
-    constexpr uint8_t kNumberBytes = (1u << kHeaderSector) | (1u << kHeaderTrack);
-    return header && (bad_bytes & kNumberBytes) == 0 && head[kHeaderTrack] == track;
+    return header && bad[kHeaderSector] == 0 && bad[kHeaderTrack] == 0 && head[kHeaderTrack] == track;
+  }
+  bool AnyBad() const {
+    return std::any_of(bad.begin(), bad.end(), [](uint8_t b) { return b != 0; });
   }
 };
 
-// A whole track's bytes and the blocks found on it, in the order of the stream.
+// A whole track: the blocks found on it in the order of the stream, and for each of
+// its sectors the first header that names it and how its data block read.
 struct Track {
-  std::span<const uint8_t> bytes;
   bool sync = false;
   std::vector<FoundBlock> blocks;
+  std::array<uint8_t, kMaxSectorsPerTrack> header{};  // index into blocks, or kNoHeaderFound
+  std::array<uint8_t, kMaxSectorsPerTrack> data_error{};
 };
 
 // The bytes of the track at an entry, as far as the file holds them; none for an
@@ -68,14 +84,40 @@ std::optional<size_t> OnesBeforeStart(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
+// True when no byte of the eight from p has its top three bits set: then no run of
+// ten 1 bits can end among them unless one runs in from before.
+bool NoSyncCanEndIn8(const uint8_t* p) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return (w & (w << 1) & (w << 2) & 0x8080808080808080ull) == 0;
+}
+
+// The block that starts at a bit, when it is a header or a data block.
+void AddBlock(Track& track, const uint8_t* stream, size_t bit) {
+  FoundBlock block;
+  block.bit = static_cast<uint32_t>(bit);
+  std::array<uint8_t, 4> first{};
+  std::array<uint8_t, 4> first_bad{};
+  DecodeGcr(stream, bit, first.size(), first.data(), first_bad.data());
+  if (first_bad[0] != 0 || (first[0] != kHeaderBlockMark && first[0] != kDataBlockMark)) return;
+  block.header = first[0] == kHeaderBlockMark;
+  if (block.header) DecodeGcr(stream, bit, kHeaderBlockSize, block.head.data(), block.bad.data());
+  track.blocks.push_back(block);
+}
+
 // Finds the block after every sync mark in one pass over the bytes: a run of 1 bits
 // ends in the first byte that is not $FF, at its leading 1 bits.
-void FindBlocks(Track& track) {
-  std::optional<size_t> ones = OnesBeforeStart(track.bytes);
+void FindBlocks(Track& track, const uint8_t* stream, size_t length) {
+  std::optional<size_t> ones = OnesBeforeStart({stream, length});
   if (!ones) return;
   size_t run = *ones;
-  for (size_t i = 0; i < track.bytes.size(); ++i) {
-    uint8_t b = track.bytes[i];
+  for (size_t i = 0; i < length; ++i) {
+    if (run < 8 && i + 8 <= length && NoSyncCanEndIn8(stream + i)) {
+      run = static_cast<size_t>(std::countr_one(stream[i + 7]));
+      i += 7;
+      continue;
+    }
+    uint8_t b = stream[i];
     if (b == 0xFF) {
       run += 8;
       continue;
@@ -83,36 +125,20 @@ void FindBlocks(Track& track) {
     auto leading = static_cast<size_t>(std::countl_one(b));
     if (run + leading >= kG64SyncBits) {
       track.sync = true;
-      FoundBlock block;
-      block.bit = static_cast<uint32_t>(i * 8 + leading);
-      GcrReader reader(track.bytes.data(), track.bytes.size(), block.bit);
-      uint8_t mark = 0;
-      if (reader.NextByte(mark) && (mark == kHeaderBlockMark || mark == kDataBlockMark)) {
-        block.header = mark == kHeaderBlockMark;
-        if (block.header) {
-          block.head[0] = mark;
-          for (unsigned n = 1; n < kHeaderBlockSize; ++n) {
-            if (!reader.NextByte(block.head[n]))
-              block.bad_bytes = static_cast<uint8_t>(block.bad_bytes | 1u << n);
-          }
-        }
-        track.blocks.push_back(block);
-      }
+      AddBlock(track, stream, i * 8 + leading);
     }
     run = static_cast<size_t>(std::countr_one(b));
   }
 }
 
-// A data block's 256 bytes into a sector, up to the first group that is no code.
-uint8_t ReadDataBlock(const Track& track, const FoundBlock& block, uint8_t* sector) {
-  GcrReader reader(track.bytes.data(), track.bytes.size(), block.bit);
+// A data block's 256 bytes into a sector, zeros from the first group that is no code.
+uint8_t ReadDataBlock(const uint8_t* stream, const FoundBlock& block, uint8_t* sector) {
   std::array<uint8_t, kDataBlockSize> data{};
-  for (unsigned n = 0; n < kDataBlockSize; ++n) {
-    if (!reader.NextByte(data[n])) {
-      data[n] = 0;
-      std::copy_n(data.begin() + kDataBytes, std::min(n, kDataChecksum) - kDataBytes, sector);
-      return kReadNotGroupCode;
-    }
+  size_t good = DecodeGcr(stream, block.bit, data.size(), data.data());
+  if (good < data.size()) {
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(good), data.end(), 0);
+    std::copy_n(data.begin() + kDataBytes, kSectorSize, sector);
+    return kReadNotGroupCode;
   }
   std::copy_n(data.begin() + kDataBytes, kSectorSize, sector);
   uint8_t sum = 0;
@@ -120,25 +146,42 @@ uint8_t ReadDataBlock(const Track& track, const FoundBlock& block, uint8_t* sect
   return sum == data[kDataChecksum] ? kReadFine : kReadDataChecksum;
 }
 
-// Reads one sector of a track into the image; its error byte.
-uint8_t ReadSector(const Track& track, Block where, std::array<uint8_t, 2> id, uint8_t* sector) {
-  if (!track.sync) return kReadNoSync;
-  const std::vector<FoundBlock>& blocks = track.blocks;
-  auto header = std::find_if(blocks.begin(), blocks.end(), [&](const FoundBlock& block) {
-    return block.Names(where.track) && block.head[kHeaderSector] == where.sector;
-  });
-  if (header == blocks.end()) return kReadNoHeader;
-  // The block after the header, around the loop, when it is a data block.
-  size_t next = (static_cast<size_t>(header - blocks.begin()) + 1) % blocks.size();
-  const FoundBlock* data = blocks[next].header ? nullptr : &blocks[next];
-  uint8_t data_error = data ? ReadDataBlock(track, *data, sector) : kReadNoDataBlock;
+// Reads a whole track t: its blocks, and for each sector the first header naming it
+// and the data block after that header (around the loop) before any other header,
+// decoded into the image.
+Track ReadTrack(std::span<const uint8_t> bytes, uint8_t t, std::vector<uint8_t>& stream, uint8_t* image) {
+  Track track;
+  track.header.fill(kNoHeaderFound);
+  if (bytes.empty()) return track;
+  stream.resize(bytes.size() + kWrapBytes);
+  std::copy(bytes.begin(), bytes.end(), stream.begin());
+  for (size_t i = bytes.size(); i < stream.size(); ++i) stream[i] = stream[i - bytes.size()];
+  FindBlocks(track, stream.data(), bytes.size());
+  for (size_t n = 0; n < track.blocks.size() && n < kNoHeaderFound; ++n) {
+    const FoundBlock& block = track.blocks[n];
+    if (!block.Names(t) || block.head[kHeaderSector] > kLargest.MaxSector(t)) continue;
+    uint8_t s = block.head[kHeaderSector];
+    if (track.header[s] != kNoHeaderFound) continue;
+    track.header[s] = static_cast<uint8_t>(n);
+    const FoundBlock& next = track.blocks[(n + 1) % track.blocks.size()];
+    track.data_error[s] = next.header
+                              ? kReadNoDataBlock
+                              : ReadDataBlock(stream.data(), next, image + *kLargest.SectorOffset({t, s}));
+  }
+  return track;
+}
 
-  const auto& head = header->head;
+// A sector's error byte: its header's faults first, then its data block's.
+uint8_t ErrorOf(const Track& track, uint8_t sector, std::array<uint8_t, 2> id) {
+  if (!track.sync) return kReadNoSync;
+  if (track.header[sector] == kNoHeaderFound) return kReadNoHeader;
+  const FoundBlock& header = track.blocks[track.header[sector]];
+  const auto& head = header.head;
+  if (header.AnyBad()) return kReadNotGroupCode;
   uint8_t sum = head[kHeaderSector] ^ head[kHeaderTrack] ^ head[kHeaderId2] ^ head[kHeaderId1];
-  if (header->bad_bytes != 0) return kReadNotGroupCode;
   if (sum != head[kHeaderChecksum]) return kReadHeaderChecksum;
   if (head[kHeaderId1] != id[0] || head[kHeaderId2] != id[1]) return kReadIdMismatch;
-  return data_error;
+  return track.data_error[sector];
 }
 
 const FoundBlock* FirstHeader(const Track& track) {
@@ -151,11 +194,9 @@ const FoundBlock* FirstHeader(const Track& track) {
 // first header on track 18, else the first on the disk.
 std::array<uint8_t, 2> DiskId(const std::vector<Track>& tracks) {
   const Track& directory_track = tracks[kDirectoryTrack - 1];
-  auto bam_header = std::find_if(
-      directory_track.blocks.begin(), directory_track.blocks.end(),
-      [](const FoundBlock& b) { return b.Names(kDirectoryTrack) && b.head[kHeaderSector] == kBamSector; });
+  const uint8_t bam_header = directory_track.header[kBamSector];
   const FoundBlock* found =
-      bam_header != directory_track.blocks.end() ? &*bam_header : FirstHeader(directory_track);
+      bam_header != kNoHeaderFound ? &directory_track.blocks[bam_header] : FirstHeader(directory_track);
   for (size_t t = 0; !found && t < tracks.size(); ++t) found = FirstHeader(tracks[t]);
   if (!found) return {0, 0};
   return {found->head[kHeaderId1], found->head[kHeaderId2]};
@@ -164,9 +205,9 @@ std::array<uint8_t, 2> DiskId(const std::vector<Track>& tracks) {
 const Geometry& KindOf(const std::vector<Track>& tracks) {
   uint8_t highest = 0;
   for (uint8_t t = 1; t <= tracks.size(); ++t) {
-    for (const FoundBlock& block : tracks[t - 1].blocks) {
-      if (block.Names(t) && block.head[kHeaderSector] <= kD64FortyTwoTracks.MaxSector(t)) highest = t;
-    }
+    const auto& headers = tracks[t - 1].header;
+    if (std::any_of(headers.begin(), headers.end(), [](uint8_t h) { return h != kNoHeaderFound; }))
+      highest = t;
   }
   if (highest > kD64FortyTracks.Tracks()) return kD64FortyTwoTracks;
   if (highest > kD64.Tracks()) return kD64FortyTracks;
@@ -190,21 +231,23 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes) {
   for (unsigned entry = 1; entry < std::min<unsigned>(entries, kG64Entries); entry += 2) {
     if (!TrackBytes(bytes, entries, entry).empty()) disk.half_tracks = true;
   }
-  std::vector<Track> tracks(kG64LastTrack);
-  for (unsigned t = 1; t <= kG64LastTrack; ++t) {
-    tracks[t - 1].bytes = TrackBytes(bytes, entries, G64Entry(t));
-    FindBlocks(tracks[t - 1]);
+  disk.image.assign(kLargest.ImageSize(), 0);
+  std::vector<uint8_t> stream;
+  std::vector<Track> tracks;
+  tracks.reserve(kG64LastTrack);
+  for (uint8_t t = 1; t <= kG64LastTrack; ++t) {
+    tracks.push_back(ReadTrack(TrackBytes(bytes, entries, G64Entry(t)), t, stream, disk.image.data()));
   }
-  std::array<uint8_t, 2> id = DiskId(tracks);
+  const std::array<uint8_t, 2> id = DiskId(tracks);
   disk.geometry = &KindOf(tracks);
   const Geometry& geometry = *disk.geometry;
-  disk.image.assign(geometry.ImageSize(), 0);
+  disk.image.resize(geometry.ImageSize());
   disk.errors.assign(geometry.Blocks(), kReadFine);
   bool any_error = false;
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) {
     for (uint8_t s = 0; s <= geometry.MaxSector(t); ++s) {
-      uint8_t& error = disk.errors[*geometry.BlockNumber({t, s})];
-      error = ReadSector(tracks[t - 1], {t, s}, id, disk.image.data() + *geometry.SectorOffset({t, s}));
+      uint8_t error = ErrorOf(tracks[t - 1], s, id);
+      disk.errors[*geometry.BlockNumber({t, s})] = error;
       any_error = any_error || error != kReadFine;
     }
   }

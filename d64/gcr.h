@@ -23,48 +23,28 @@ inline constexpr std::array<uint8_t, 32> kGcrValue = [] {
   return value;
 }();
 
+// The byte of each pair of groups (10 bits, the high half's first), with kNotGcrPair
+// set when either group is no code.
+inline constexpr uint16_t kNotGcrPair = 0x100;
+inline constexpr std::array<uint16_t, 1024> kGcrPairValue = [] {
+  std::array<uint16_t, 1024> value{};
+  for (unsigned pair = 0; pair < 1024; ++pair) {
+    uint8_t high = kGcrValue[pair >> 5];
+    uint8_t low = kGcrValue[pair & 0x1F];
+    value[pair] = static_cast<uint16_t>(((high & 0x0F) << 4) | (low & 0x0F));
+    if (high == kNotGcr || low == kNotGcr) value[pair] |= kNotGcrPair;
+  }
+  return value;
+}();
+
 // Encodes count bytes (a multiple of 4) into count / 4 * 5 bytes at out.
 void EncodeGcr(const uint8_t* bytes, size_t count, uint8_t* out);
 
-// The 5-bit groups of a bit stream read from a bit position on; the stream is a loop
-// of whole bytes, so reading on past its end starts again at its first bit.
-class GcrReader {
- public:
-  GcrReader(const uint8_t* bytes, size_t count, size_t bit) : bytes_(bytes), count_(count), byte_(bit / 8) {
-    Fill();
-    // Drop the bits before the start within its byte.
-    bits_ -= static_cast<unsigned>(bit % 8);
-  }
-
-  // The next byte, from two groups; false (and the byte decoded so far) when either
-  // group is no code.
-  bool NextByte(uint8_t& value) {
-    uint8_t high = kGcrValue[NextGroup()];
-    uint8_t low = kGcrValue[NextGroup()];
-    value = static_cast<uint8_t>(((high & 0x0F) << 4) | (low & 0x0F));
-    return high != kNotGcr && low != kNotGcr;
-  }
-
- private:
-  uint8_t NextGroup() {
-    if (bits_ < 5) Fill();
-    bits_ -= 5;
-    return static_cast<uint8_t>((window_ >> bits_) & 0x1F);
-  }
-  // Tops the window up to at least 57 bits, a byte at a time.
-  void Fill() {
-    while (bits_ <= 56) {
-      window_ = (window_ << 8) | bytes_[byte_];
-      if (++byte_ == count_) byte_ = 0;
-      bits_ += 8;
-    }
-  }
-
-  const uint8_t* bytes_;
-  size_t count_;
-  size_t byte_;
-  uint64_t window_ = 0;
-  unsigned bits_ = 0;
-};
+// Decodes count bytes (a multiple of 4) from the group code that starts at a bit of
+// a stream, which holds at least (bit + 10 * count) / 8 + 8 bytes. Every byte is
+// decoded, a group that is no code as if its value were its low 4 bits; bad, when
+// given, gets 1 for each byte with such a group and 0 for the others. Returns the
+// number of bytes before the first one with a group that is no code.
+size_t DecodeGcr(const uint8_t* stream, size_t bit, size_t count, uint8_t* out, uint8_t* bad = nullptr);
 
 }  // namespace d64
