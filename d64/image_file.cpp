@@ -106,7 +106,8 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
 }
 
 std::string G64ChangeRefusal(std::string_view name) {
-  return "ERROR: " + std::string(name) + " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
+  return "ERROR: " + std::string(name) +
+         " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
 }
 
 bool StartsAsG64(const host::File& file) {

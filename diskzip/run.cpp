@@ -95,7 +95,8 @@ int Run(const host::Invocation& invocation) {
   uint64_t length = host::ReadToEnd(file, d64::kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   if (d64::IsG64(bytes)) {
-    host::WriteErrorLine("ERROR: " + image_name + " is a G64 image, and a Zipcode disk holds a 35-track disk");
+    host::WriteErrorLine("ERROR: " + image_name +
+                         " is a G64 image, and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
   // A Zipcode disk carries 35 tracks and no error bytes.

@@ -7,6 +7,7 @@
 //   make_fuzz_corpus g64 FOLDER         G64 images of the sample images, with faults, a
 //                                       half track and 40 tracks, for g64_decode_fuzz
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
