@@ -30,8 +30,8 @@ enum class SectorFault {
 // A track's bit stream.
 class BitTrack {
  public:
-  void Bits(uint32_t value, int count);  // the low count bits, high bit first
-  void Sync(int ones) { Bits(0xFFFFFFFF, ones); }
+  void Bits(uint32_t value, int count);  // the low count (up to 32) bits, high bit first
+  void Sync(int ones) { bits_.insert(bits_.end(), static_cast<size_t>(ones), true); }
   void Bytes(const testing_support::Bytes& bytes);  // as they are
   void Gcr(const testing_support::Bytes& bytes);    // two groups a byte
   void BadGroup() { Bits(0, 5); }                   // 00000 is no code
