@@ -48,6 +48,17 @@ std::string WithThousands(uint64_t n);
 // The line that refuses a length no kind has.
 std::string NotAnImageLine(uint64_t length);
 
+// The bytes of an image file split by its kind: the sectors and the error bytes, or the
+// line that refuses them (a length no kind has, or an image too short to hold a
+// directory). Every tool that reads or changes an image resolves it here, once, before
+// it looks at a sector or writes one.
+struct ResolvedImage {
+  std::optional<MemoryDisk> image;
+  std::vector<uint8_t> errors;  // one error byte per block, when the image has them
+  std::string refusal;          // when there is no image
+};
+[[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
+
 // Reads an image for a tool that only reads it, in one read under a shared lock:
 // the file's whole length, the bytes of the longest kind kept. None when it cannot be
 // opened: the runtime error's line is written and status set to its status.
@@ -72,8 +83,14 @@ std::string G64ChangeRefusal(std::string_view name);
 // True when a file just opened starts with the G64 signature (one read of its start).
 bool StartsAsG64(const host::File& file);
 
-// For a tool that holds the image's lock itself: its 35 tracks, as far as they go.
-MemoryDisk LoadImage(std::string_view name);
+// For a tool that holds the image's lock itself: the image as its kind by length has
+// it, with its error bytes; an image of a length no kind has as 35 tracks, as far as
+// they go.
+struct PlainImage {
+  MemoryDisk image;
+  std::vector<uint8_t> errors;
+};
+PlainImage LoadImage(std::string_view name);
 
 // The drive's error number an error byte stands for (20 to 29, 74), or none for a
 // sector that read fine (0 or 1). Any other byte stands for itself.

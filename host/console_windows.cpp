@@ -74,6 +74,16 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\r\n";
 
+// A console shows SGR sequences once its virtual-terminal mode is on; where that mode
+// cannot be set (an older console) the output goes without colour.
+bool TerminalTakesColour() {
+  HANDLE out = Stdout();
+  DWORD mode = 0;
+  if (!IsConsole(out) || GetConsoleMode(out, &mode) == 0) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 bool ConsoleTakesUnicode() {
   static const bool console = IsConsole(Stdout());
   return console;

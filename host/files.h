@@ -68,6 +68,11 @@ void Close(File& file, Site site);
 // the name is replaced; without, true only when the name was free (false leaves both
 // files as they were). Any other failure is a fatal I/O error.
 bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site);
+// Puts what was written to the file on the medium before it returns, so that a write
+// made after it never reaches the disk first: the order the change tools rely on
+// holds against a power loss too. A file that cannot be synced (a pipe, a device) is
+// passed by.
+void SyncData(const File& file, Site site);
 
 // Advisory locks among the tools' own runs: a run that changes an image holds an
 // exclusive lock on it for the whole run, a run that reads one a shared lock for its

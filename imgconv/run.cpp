@@ -15,6 +15,7 @@ constexpr host::Site kSiteCreateTarget{0x0090, 0x0011};
 constexpr host::Site kSiteWriteTarget{0x0090, 0x0012};
 constexpr host::Site kSiteCloseTarget{0x0090, 0x0013};
 constexpr host::Site kSiteNameTarget{0x0090, 0x0014};
+constexpr host::Site kSiteSyncTarget{0x0090, 0x0015};
 
 enum class Kind { kD64, kG64 };
 
@@ -91,6 +92,9 @@ bool WriteWhole(const std::string& target, const std::vector<uint8_t>& bytes, bo
   }
   host::RemoveIfUnfinished(temporary);
   host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteTarget);
+  // On the medium before it takes the target's name: a power loss never leaves a
+  // target whose bytes did not arrive.
+  host::SyncData(file, kSiteSyncTarget);
   host::Close(file, kSiteCloseTarget);
   if (!host::MoveToName(temporary, target, replace, kSiteNameTarget)) {
     host::RemoveUnfinishedFiles();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
 #include "host/files.h"
@@ -167,18 +168,19 @@ int Run(const host::Invocation& invocation) {
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
-      host::WriteLine("   " + d64::ShownText(entry.Name(), style) + " - 0 blocks...  same file as \"" +
-                      first_name + "\" (entry " + std::to_string(first_entry) + ")");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
+                      " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
     if (!entry.Closed()) {
-      host::WriteLine("   " + shown + " - skipped: the file was never closed");
-    } else if (entry.IsVlir()) {
-      host::WriteLine("   " + shown + " - skipped: a GEOS VLIR file needs a container format");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
+    } else if (d64::IsVlirFile(image, entry)) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a GEOS VLIR file needs a container format");
     } else if (!extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
-      copied.try_emplace(*start, d64::ShownText(entry.Name(), style), n);
+      copied.try_emplace(*start, d64::QuotedName(entry, style), n);
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {
