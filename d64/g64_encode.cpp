@@ -43,7 +43,7 @@ constexpr unsigned kDataGcrSize = kDataBlockSize / 4 * 5;
 constexpr unsigned kSectorBytes =
     kWrittenSyncBytes + kHeaderGcrSize + kHeaderGapBytes + kWrittenSyncBytes + kDataGcrSize;
 
-// Appends one sector: sync, header, gap, sync, data; a missing block is gap bytes.
+// Appends one sector: sync, header, gap, sync, data; a block left out is gap bytes.
 void AppendSector(std::vector<uint8_t>& out, Block block, const uint8_t* data, std::array<uint8_t, 2> id,
                   Fault fault) {
   if (fault == Fault::kOtherId) {
@@ -68,7 +68,9 @@ void AppendSector(std::vector<uint8_t>& out, Block block, const uint8_t* data, s
     EncodeGcr(header.data(), header.size(), out.data() + at + kWrittenSyncBytes);
   }
   at += kWrittenSyncBytes + kHeaderGcrSize + kHeaderGapBytes;
-  if (fault != Fault::kNoDataBlock) {
+  // A sector with no header has no data block either: one left there would be read
+  // as the data of the header before it when that one has none.
+  if (fault != Fault::kNoDataBlock && fault != Fault::kNoHeader) {
     std::fill_n(out.begin() + at, kWrittenSyncBytes, 0xFF);
     EncodeGcr(sector.data(), sector.size(), out.data() + at + kWrittenSyncBytes);
   }

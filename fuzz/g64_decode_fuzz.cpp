@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -15,8 +16,11 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// Ends the run on a failed check, naming its line.
+void Require(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed at line %d\n", line);
+  std::abort();
 }
 
 // The error byte a sector has after a G64 of it is written and read back.
@@ -34,31 +38,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!d64::IsG64(bytes)) bytes.insert(bytes.begin(), d64::kG64Signature.begin(), d64::kG64Signature.end());
   d64::G64Decoding decoding = d64::DecodeG64(bytes);
   if (!decoding.disk) {
-    Require(!decoding.fault.empty());
+    Require(!decoding.fault.empty(), __LINE__);
     return 0;
   }
   const d64::DecodedG64& disk = *decoding.disk;
   const d64::Geometry& geometry = *disk.geometry;
-  Require(disk.image.size() == geometry.ImageSize());
-  Require(disk.errors.empty() || disk.errors.size() == geometry.Blocks());
+  Require(disk.image.size() == geometry.ImageSize(), __LINE__);
+  Require(disk.errors.empty() || disk.errors.size() == geometry.Blocks(), __LINE__);
   const uint8_t kErrors[] = {1, 2, 3, 4, 5, 6, 9, 11};
   for (uint8_t error : disk.errors)
-    Require(std::find(std::begin(kErrors), std::end(kErrors), error) != std::end(kErrors));
+    Require(std::find(std::begin(kErrors), std::end(kErrors), error) != std::end(kErrors), __LINE__);
   Require(disk.errors.empty() ||
-          std::any_of(disk.errors.begin(), disk.errors.end(), [](uint8_t e) { return e != 1; }));
+              std::any_of(disk.errors.begin(), disk.errors.end(), [](uint8_t e) { return e != 1; }),
+          __LINE__);
 
   d64::EncodedG64 encoded = d64::EncodeG64(geometry, disk.image, disk.errors);
   d64::G64Decoding again = d64::DecodeG64(encoded.bytes);
-  Require(again.disk.has_value());
+  Require(again.disk.has_value(), __LINE__);
   // A kind whose last tracks lost every header comes back as a smaller one.
   if (again.disk->geometry != disk.geometry) return 0;
-  Require(again.disk->image == disk.image);
+  Require(again.disk->image == disk.image, __LINE__);
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) {
     for (uint8_t s = 0; s <= geometry.MaxSector(t); ++s) {
       size_t n = *geometry.BlockNumber({t, s});
       uint8_t error = disk.errors.empty() ? 1 : disk.errors[n];
       uint8_t back = again.disk->errors.empty() ? 1 : again.disk->errors[n];
-      Require(back == WrittenBack(error, {t, s}));
+      Require(back == WrittenBack(error, {t, s}), __LINE__);
     }
   }
   return 0;

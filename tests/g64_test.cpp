@@ -287,16 +287,25 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
   for (int s = 0; s < 7; ++s) errors[at(6, s)] = fine[s];
   errors[at(18, 0)] = 2;
   errors[at(18, 1)] = 11;
+  // No data block before a sector with no header: the header must not take that
+  // sector's data block.
+  errors[at(7, 0)] = 4;
+  errors[at(7, 1)] = 2;
   d64::EncodedG64 faulty = d64::EncodeG64(d64::kD64, image, errors);
   std::vector<d64::Block> written_fine = {{6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {18, 0}};
   EXPECT_EQ(faulty.written_fine, written_fine);
   d64::DecodedG64 back = Decode(faulty.bytes);
   Bytes expected_image = image;
-  for (int s : {0, 1}) std::fill_n(expected_image.begin() + static_cast<long>(AnySectorOffset(5, s)), 256, 0);
+  for (int t : {5, 7}) {
+    for (int s : {0, 1})
+      std::fill_n(expected_image.begin() + static_cast<long>(AnySectorOffset(t, s)), 256, 0);
+  }
   EXPECT_EQ(back.image, expected_image);
   Bytes expected_errors(683, 1);
   for (int s = 0; s < 5; ++s) expected_errors[at(5, s)] = kept[s];
   expected_errors[at(18, 1)] = 11;
+  expected_errors[at(7, 0)] = 4;
+  expected_errors[at(7, 1)] = 2;
   EXPECT_EQ(back.errors, expected_errors);
 }
 
