@@ -63,13 +63,12 @@ void AppendSector(std::vector<uint8_t>& out, Block block, const uint8_t* data, s
 
   size_t at = out.size();
   out.resize(at + kSectorBytes, kGapByte);
-  if (fault != Fault::kNoHeader) {
-    std::fill_n(out.begin() + at, kWrittenSyncBytes, 0xFF);
-    EncodeGcr(header.data(), header.size(), out.data() + at + kWrittenSyncBytes);
-  }
+  // A sector with no header keeps the sync before it, so that a track of such sectors
+  // still has one, and has no data block either: one left there would be read as the
+  // data of the header before it when that one has none.
+  std::fill_n(out.begin() + at, kWrittenSyncBytes, 0xFF);
+  if (fault != Fault::kNoHeader) EncodeGcr(header.data(), header.size(), out.data() + at + kWrittenSyncBytes);
   at += kWrittenSyncBytes + kHeaderGcrSize + kHeaderGapBytes;
-  // A sector with no header has no data block either: one left there would be read
-  // as the data of the header before it when that one has none.
   if (fault != Fault::kNoDataBlock && fault != Fault::kNoHeader) {
     std::fill_n(out.begin() + at, kWrittenSyncBytes, 0xFF);
     EncodeGcr(sector.data(), sector.size(), out.data() + at + kWrittenSyncBytes);

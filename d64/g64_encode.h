@@ -6,7 +6,7 @@
 // the kind lacks have no entry.
 //
 // A sector's error byte is written as the fault the drive would read back where one
-// has a form on the disk: 20 neither block, 22 no data block, 23 a wrong data
+// has a form on the disk: 20 a sync and neither block, 22 no data block, 23 a wrong data
 // checksum, 27 a wrong header checksum, 29 another id. Any other error, and 20 or 29
 // on track 18 sector 0 (whose header gives the disk's id), is written as a sector
 // that reads fine.

@@ -291,11 +291,15 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
   // sector's data block.
   errors[at(7, 0)] = 4;
   errors[at(7, 1)] = 2;
+  // A whole track with no headers still has its syncs: 20, not 21.
+  for (int s = 0; s < 21; ++s) errors[at(8, s)] = 2;
   d64::EncodedG64 faulty = d64::EncodeG64(d64::kD64, image, errors);
   std::vector<d64::Block> written_fine = {{6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {18, 0}};
   EXPECT_EQ(faulty.written_fine, written_fine);
   d64::DecodedG64 back = Decode(faulty.bytes);
   Bytes expected_image = image;
+  for (int s = 0; s < 21; ++s)
+    std::fill_n(expected_image.begin() + static_cast<long>(AnySectorOffset(8, s)), 256, 0);
   for (int t : {5, 7}) {
     for (int s : {0, 1})
       std::fill_n(expected_image.begin() + static_cast<long>(AnySectorOffset(t, s)), 256, 0);
@@ -306,6 +310,7 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
   expected_errors[at(18, 1)] = 11;
   expected_errors[at(7, 0)] = 4;
   expected_errors[at(7, 1)] = 2;
+  for (int s = 0; s < 21; ++s) expected_errors[at(8, s)] = 2;
   EXPECT_EQ(back.errors, expected_errors);
 }
 
