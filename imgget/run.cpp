@@ -1,5 +1,6 @@
 #include "imgget/run.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -18,13 +19,81 @@ constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 
-bool Wanted(const std::string& shown, const host::CommandLine& command_line) {
-  if (command_line.Count() < 2) return true;
-  for (int n = 2; n <= command_line.Count(); ++n) {
-    if (host::WildcardMatch(command_line.Word(n), shown)) return true;
+// The characters of UTF-8 text: a byte and the continuation bytes after it.
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    characters.push_back(text.substr(i, n));
+    i += n;
   }
-  return false;
+  return characters;
 }
+
+// A pattern typed in the glyphs the listing shows, matched against the name shown in
+// them with '?' standing for one glyph: both are matched with every character made one
+// byte, ASCII as itself and each glyph of the name a byte of its own above $7F. A
+// glyph the name does not hold becomes $FF, which no character of the name is.
+bool GlyphMatch(std::string_view pattern, std::string_view shown) {
+  std::vector<std::string_view> glyphs;
+  auto one_byte_each = [&glyphs](std::string_view text, bool name) {
+    std::string bytes;
+    for (std::string_view c : Characters(text)) {
+      if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
+        bytes += c[0];
+        continue;
+      }
+      auto found = std::find(glyphs.begin(), glyphs.end(), c);
+      if (found == glyphs.end() && name && glyphs.size() < 0x7F) found = glyphs.insert(glyphs.end(), c);
+      bytes += found == glyphs.end() ? '\xFF' : static_cast<char>(0x80 + (found - glyphs.begin()));
+    }
+    return bytes;
+  };
+  std::string name = one_byte_each(shown, true);
+  return host::WildcardMatch(one_byte_each(pattern, false), name);
+}
+
+// The patterns of a run and which of them matched an entry.
+class Patterns {
+ public:
+  Patterns(const host::CommandLine& command_line, d64::TextStyle style)
+      : command_line_(command_line), style_(style), matched_(static_cast<size_t>(command_line.Count() + 1)) {
+    style_.reverse_video = false;
+  }
+
+  // True when any pattern (or none given) matches the entry's name: as the plain
+  // listing shows it, or, in a UTF-8 locale, in the glyphs the listing shows there.
+  bool Match(const d64::DirSlot& entry) {
+    if (command_line_.Count() < 2) return true;
+    const std::string plain = d64::ShownText(entry.Name());
+    const std::string glyphs = style_.unicode ? d64::ShownText(entry.Name(), style_) : std::string();
+    bool wanted = false;
+    for (int n = 2; n <= command_line_.Count(); ++n) {
+      const std::string pattern = command_line_.Word(n);
+      if (host::WildcardMatch(pattern, plain) || (style_.unicode && GlyphMatch(pattern, glyphs))) {
+        wanted = matched_[static_cast<size_t>(n)] = true;
+      }
+    }
+    return wanted;
+  }
+
+  // Says which patterns matched nothing; false when one did not.
+  bool AllMatched() const {
+    bool all = true;
+    for (int n = 2; n <= command_line_.Count(); ++n) {
+      if (matched_[static_cast<size_t>(n)]) continue;
+      host::WriteErrorLine("ERROR: No file matches " + command_line_.Word(n));
+      all = false;
+    }
+    return all;
+  }
+
+ private:
+  const host::CommandLine& command_line_;
+  d64::TextStyle style_;
+  std::vector<bool> matched_;
+};
 
 // The blocks of a file's chain that were read with an error, and the first error.
 struct ReadErrors {
@@ -159,12 +228,13 @@ int Run(const host::Invocation& invocation) {
   // The first entry of each chain: an entry with no blocks that starts where an
   // earlier one does is that file shown again (directory art), copied once.
   std::map<uint16_t, std::pair<std::string, unsigned>> copied;
+  Patterns patterns(command_line, style);
   int status = 0;
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
     std::string shown = d64::ShownText(entry.Name());
-    if (entry.IsArt() || !Wanted(shown, command_line)) continue;
+    if (entry.IsArt() || !patterns.Match(entry)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
@@ -187,6 +257,7 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
     status = host::kRefusalStatus;
   }
+  if (!patterns.AllMatched()) status = host::kRefusalStatus;
   return status;
 }
 

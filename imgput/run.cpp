@@ -13,15 +13,21 @@
 namespace imgput {
 namespace {
 
+constexpr host::Site kSiteLockImage{0x0020, 0x0031};
+
 struct RunValues {
   std::string image_name;        // the first word as typed
   host::FoundFile image_search;  // the image found; every sector access opens it
   std::string file_mask;         // the pattern of host files being copied
+  int lock_error = 0;            // why the image could not be opened to be locked
 };
 
 void ReportImage(const RunValues& run, d64::Disk& image) {
   host::WriteLine(std::string(d64::kReportName) + run.image_search.name);
   host::Write(d64::kReportFreeIndent);
+  // An image that could not be opened to be locked ends the run where its first
+  // access would fail, and is never used unlocked.
+  if (run.lock_error != 0) host::FatalIoError(run.lock_error, kSiteLockImage, run.image_search.Path());
   uint16_t free_blocks = d64::BlocksFree(image);
   host::WriteNumber(free_blocks);
   host::WriteLine(d64::kReportFree);
@@ -62,14 +68,16 @@ int Run(const host::Invocation& invocation) {
     return 0;
   }
   // One run at a time changes an image: the lock is held on a descriptor of its own
-  // until the process ends, while every transfer still opens the image anew.
+  // until the process ends, while every transfer still opens the image anew. A failure
+  // to lock ends the run before anything is written.
   host::File lock;
-  if (host::OpenForLocking(run.image_search.Path(), lock)) {
-    host::LockFile(lock, host::kExclusiveLock);
-    if (d64::StartsAsG64(lock)) {
-      host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
-      return host::kRefusalStatus;
-    }
+  if (!host::OpenForLocking(run.image_search.Path(), lock)) {
+    run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
+  }
+  host::LockFile(lock, host::kExclusiveLock);
+  if (d64::StartsAsG64(lock)) {
+    host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
+    return host::kRefusalStatus;
   }
   d64::FileDisk disk(d64::kD64, run.image_search.Path());
   Target image(disk, run.image_search.Path());

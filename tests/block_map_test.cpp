@@ -481,7 +481,7 @@ TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
   EXPECT_NE(run.output.find("1 problem, "), std::string::npos) << run.output;
   const std::string committed = std::string(PROJECT_SOURCE_DIR) + "/docs/block-map.svg";
   if (std::getenv("D64_WRITE_DOCS") != nullptr) WriteFile(committed, ReadFile(dir / "summer.svg"));
-  EXPECT_EQ(Text(committed), Text(dir / "summer.svg"))
+  EXPECT_TRUE(Text(committed) == Text(dir / "summer.svg"))
       << "docs/block-map.svg is out of date: run this test with D64_WRITE_DOCS=1 to write it again";
 }
 

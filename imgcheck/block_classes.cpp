@@ -1,4 +1,4 @@
-#include "imgcheck/block_map.h"
+#include "imgcheck/block_classes.h"
 
 #include <algorithm>
 #include <map>
@@ -19,7 +19,7 @@ constexpr uint16_t kTheDisk = 0;  // the holder of the disk's own blocks; files 
 // Who holds each block while the walks go on: the disk or an entry's holder.
 class Walks {
  public:
-  Walks(const d64::MemoryDisk& image, BlockMap& map)
+  Walks(const d64::MemoryDisk& image, BlockClasses& map)
       : image_(image), map_(map), holder_(image.geometry().Blocks(), kNobody) {}
 
   uint16_t& HolderOf(d64::Block block) { return holder_[*image_.geometry().BlockNumber(block)]; }
@@ -59,7 +59,7 @@ class Walks {
 
  private:
   const d64::MemoryDisk& image_;
-  BlockMap& map_;
+  BlockClasses& map_;
   std::vector<uint16_t> holder_;
 };
 
@@ -80,7 +80,7 @@ CellClass ClassOf(const Cell& cell, uint16_t holder, std::optional<bool> free) {
 
 }  // namespace
 
-unsigned BlockMap::MostSectors() const {
+unsigned BlockClasses::MostSectors() const {
   unsigned most = 0;
   for (uint8_t track = 1; track <= Tracks(); ++track) most = std::max(most, SectorsOf(track));
   return most;
@@ -93,9 +93,9 @@ char FileLetter(size_t index) {
   return '#';
 }
 
-BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
+BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
   const d64::Geometry& geometry = image.geometry();
-  BlockMap map;
+  BlockClasses map;
   map.geometry = &geometry;
   map.cells.resize(geometry.Blocks());
   const uint8_t* bam = image.Bam();
