@@ -172,7 +172,7 @@ Track ReadTrack(std::span<const uint8_t> bytes, uint8_t t, std::vector<uint8_t>&
 }
 
 // A sector's error byte: its header's faults first, then its data block's.
-uint8_t ErrorOf(const Track& track, uint8_t sector, std::array<uint8_t, 2> id) {
+uint8_t ErrorOf(const Track& track, uint8_t sector, const std::array<uint8_t, 2>& id) {
   if (!track.sync) return kReadNoSync;
   if (track.header[sector] == kNoHeaderFound) return kReadNoHeader;
   const FoundBlock& header = track.blocks[track.header[sector]];
@@ -202,9 +202,10 @@ std::array<uint8_t, 2> DiskId(const std::vector<Track>& tracks) {
   return {found->head[kHeaderId1], found->head[kHeaderId2]};
 }
 
-const Geometry& KindOf(const std::vector<Track>& tracks) {
-  uint8_t highest = 0;
-  for (uint8_t t = 1; t <= tracks.size(); ++t) {
+// The D64 geometry of the highest track with a header of its own.
+const Geometry& DecodedGeometry(const std::vector<Track>& tracks) {
+  size_t highest = 0;
+  for (size_t t = 1; t <= tracks.size(); ++t) {
     const auto& headers = tracks[t - 1].header;
     if (std::any_of(headers.begin(), headers.end(), [](uint8_t h) { return h != kNoHeaderFound; }))
       highest = t;
@@ -239,7 +240,7 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes) {
     tracks.push_back(ReadTrack(TrackBytes(bytes, entries, G64Entry(t)), t, stream, disk.image.data()));
   }
   const std::array<uint8_t, 2> id = DiskId(tracks);
-  disk.geometry = &KindOf(tracks);
+  disk.geometry = &DecodedGeometry(tracks);
   const Geometry& geometry = *disk.geometry;
   disk.image.resize(geometry.ImageSize());
   disk.errors.assign(geometry.Blocks(), kReadFine);
