@@ -26,18 +26,19 @@ std::string G64Unreadable(std::string_view fault) {
 namespace {
 
 // A G64 image's decoded sectors, or the line that says why there are none.
-LoadedImage LoadG64(std::span<const uint8_t> bytes, int refusal_status) {
+ResolvedImage ResolveG64(std::span<const uint8_t> bytes) {
+  ResolvedImage resolved;
   G64Decoding decoding = DecodeG64(bytes);
   if (!decoding.disk) {
-    host::WriteErrorLine(G64Unreadable(decoding.fault));
-    return {std::nullopt, {}, refusal_status};
+    resolved.refusal = G64Unreadable(decoding.fault);
+    return resolved;
   }
   DecodedG64& disk = *decoding.disk;
-  LoadedImage loaded;
-  loaded.image.emplace(*disk.geometry, std::move(disk.image));
-  loaded.errors = std::move(disk.errors);
-  loaded.half_tracks = disk.half_tracks;
-  return loaded;
+  resolved.kind = ImageKind{disk.geometry, !disk.errors.empty(), &KindOf(*disk.geometry), true};
+  resolved.image.emplace(*disk.geometry, std::move(disk.image));
+  resolved.errors = std::move(disk.errors);
+  resolved.half_tracks = disk.half_tracks;
+  return resolved;
 }
 
 }  // namespace
@@ -53,26 +54,29 @@ std::string WithThousands(uint64_t n) {
 }
 
 std::optional<ImageKind> KindOfLength(uint64_t length) {
-  for (const Geometry* geometry : {&kD64, &kD64FortyTracks}) {
-    if (length == geometry->ImageSize()) return ImageKind{geometry, false};
-    if (length == LengthWithErrorBytes(*geometry)) return ImageKind{geometry, true};
+  for (const Kind* kind : kKinds) {
+    if (length == kind->geometry->ImageSize()) return ImageKind{kind->geometry, false, kind};
+    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageKind{kind->geometry, true, kind};
   }
-  if (length < kD64.ImageSize()) return ImageKind{&kD64, false};
+  if (length < kD64.ImageSize()) return ImageKind{&kD64, false, &kKindD64};
   return std::nullopt;
 }
 
 std::string NotAnImageLine(uint64_t length) {
   return "ERROR: The image is " + WithThousands(length) +
-         " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
+         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71) or "
+         "819,200 (D81), or one more byte a block with error bytes";
 }
 
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
+  if (IsG64(bytes)) return ResolveG64(bytes);
   ResolvedImage resolved;
   std::optional<ImageKind> kind = KindOfLength(length);
   if (!kind) {
     resolved.refusal = NotAnImageLine(length);
     return resolved;
   }
+  resolved.kind = *kind;
   if (kind->error_bytes) {
     resolved.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
     bytes.resize(kind->geometry->ImageSize());
@@ -105,13 +109,12 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   int status = 0;
   std::optional<uint64_t> length = ReadImageFile(name, bytes, status);
   if (!length) return {std::nullopt, {}, status};
-  if (IsG64(bytes)) return LoadG64(bytes, refusal_status);
   ResolvedImage resolved = ResolveImage(std::move(bytes), *length);
   if (!resolved.image) {
     host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, resolved.half_tracks};
 }
 
 std::string G64ChangeRefusal(std::string_view name) {

@@ -4,11 +4,12 @@
 // it is halfway, and read to its end in one read (a pipe too). A failure to read is a
 // fatal I/O error.
 //
-// The kind of an image is told by its length:
-//   174,848  35 tracks          175,531  35 tracks and 683 error bytes
-//   196,608  40 tracks          197,376  40 tracks and 768 error bytes
+// The kind of an image is told by its length, with or without one error byte a block:
+//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062  D71
+//   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
+//   205,312 / 206,114  D64, 42 tracks
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
-// other length is no D64 image. An image that starts with the G64 signature is a G64
+// other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
 // image with error bytes; the tools that change an image refuse it.
 
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/kind.h"
 #include "d64/memory_disk.h"
 #include "host/files.h"
 
@@ -26,6 +28,10 @@ namespace d64 {
 struct ImageKind {
   const Geometry* geometry;
   bool error_bytes;
+  const Kind* kind = &kKindD64;
+  // The decoded form of a G64 image: the D64 kind its tracks decode to, its sectors as
+  // they read, never written back.
+  bool g64 = false;
 };
 
 // The length of an image of a geometry with its error bytes, one per block.
@@ -33,8 +39,8 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
   return uint64_t{geometry.ImageSize()} + geometry.Blocks();
 }
 
-// The longest image: 40 tracks with their error bytes.
-inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD64FortyTracks);
+// The longest image: a D81 with its error bytes.
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
 
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);
@@ -50,12 +56,15 @@ std::string NotAnImageLine(uint64_t length);
 
 // The bytes of an image file split by its kind: the sectors and the error bytes, or the
 // line that refuses them (a length no kind has, or an image too short to hold a
-// directory). Every tool that reads or changes an image resolves it here, once, before
-// it looks at a sector or writes one.
+// directory). A G64 image (told by its signature) is decoded: its sectors and their
+// error bytes, or the line that refuses tables cut off. Every tool that reads or changes an image resolves it
+// here, once, before it looks at a sector or writes one.
 struct ResolvedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   std::string refusal;          // when there is no image
+  ImageKind kind{&kD64, false};
+  bool half_tracks = false;  // a G64 image whose half tracks hold data, not read
 };
 [[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "d64/g64_decode.h"
 #include "d64/g64_encode.h"
 #include "d64/image_file.h"
 #include "host/console.h"
@@ -39,11 +40,12 @@ std::string Where(d64::Block block) {
 }
 
 // The decoded image and its report: a line per track, the sectors read with errors.
-std::vector<uint8_t> FromG64(d64::DecodedG64& disk) {
-  const d64::Geometry& geometry = *disk.geometry;
-  for (uint8_t t = 1; t <= geometry.Tracks(); ++t) host::WriteLine(TrackLine(disk, t));
+std::vector<uint8_t> FromG64(d64::ResolvedImage& disk) {
+  const d64::Geometry& geometry = *disk.kind.geometry;
+  for (uint8_t t = 1; t <= geometry.Tracks(); ++t) host::WriteLine(TrackLine(geometry, disk.errors, t));
   if (disk.half_tracks) host::WriteLine("Half tracks hold data; they are not read.");
-  std::vector<uint8_t> bytes = std::move(disk.image);
+  std::span<const uint8_t> sectors = disk.image->Bytes();
+  std::vector<uint8_t> bytes(sectors.begin(), sectors.end());
   if (disk.errors.empty()) return bytes;
   std::map<int, unsigned> by_error;
   unsigned count = 0;
@@ -111,11 +113,10 @@ char ErrorDigit(uint8_t error_byte) {
   return "0123456789ABCDEF"[error_byte & 0x0F];
 }
 
-std::string TrackLine(const d64::DecodedG64& disk, uint8_t track) {
-  const d64::Geometry& geometry = *disk.geometry;
+std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track) {
   std::string line = "Track " + std::to_string(track) + " ";
   for (uint8_t s = 0; s <= geometry.MaxSector(track); ++s) {
-    line += disk.errors.empty() ? '1' : ErrorDigit(disk.errors[*geometry.BlockNumber({track, s})]);
+    line += errors.empty() ? '1' : ErrorDigit(errors[*geometry.BlockNumber({track, s})]);
   }
   return line;
 }
@@ -144,17 +145,21 @@ int Run(const host::Invocation& invocation) {
 
   std::vector<uint8_t> converted;
   if (source_kind == Kind::kG64) {
-    d64::G64Decoding decoding = d64::DecodeG64(bytes);
-    if (!decoding.disk) {
-      host::WriteErrorLine(d64::G64Unreadable(decoding.fault));
+    d64::ResolvedImage disk = d64::ResolveImage(std::move(bytes), *length);
+    if (!disk.image) {
+      host::WriteErrorLine(disk.refusal);
       return host::kRefusalStatus;
     }
-    converted = FromG64(*decoding.disk);
+    converted = FromG64(disk);
   } else {
     std::optional<d64::ImageKind> kind = d64::KindOfLength(*length);
     if (!kind) {
       host::WriteErrorLine(d64::NotAnImageLine(*length));
       return host::kRefusalStatus;
+    }
+    if (kind->kind->name != d64::kKindD64.name) {
+      return Refuse(source + " is a " + std::string(kind->kind->name) +
+                    " image, and a G64 image holds a single-sided 5.25\" disk");
     }
     if (*length < d64::kD64.ImageSize()) {
       return Refuse("The image is " + d64::WithThousands(*length) + " bytes, short of a whole disk's " +

@@ -2,11 +2,12 @@
 // IMGCONV's run: a G64 image to a D64 image and back, the target's kind from its
 // extension, the target written whole under a temporary name and then given its own.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "d64/g64_decode.h"
+#include "d64/geometry.h"
 #include "host/program.h"
 
 namespace imgconv {
@@ -19,8 +20,9 @@ inline constexpr std::string_view kUsage =
 // fine, else the byte as a hexadecimal digit (2 for error 20 ... B for error 29).
 char ErrorDigit(uint8_t error_byte);
 
-// The line of a decoded track: "Track 1 " and one character per sector.
-std::string TrackLine(const d64::DecodedG64& disk, uint8_t track);
+// The line of a decoded track: "Track 1 " and one character per sector, from the
+// error bytes of the image (none when every sector read fine).
+std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track);
 
 int Run(const host::Invocation& invocation);
 

@@ -35,6 +35,12 @@ void ReportImage(const RunValues& run, d64::Disk& image) {
 
 }  // namespace
 
+const d64::Kind& PutKind(uint64_t length) {
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  if (kind && (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81)) return *kind->kind;
+  return d64::kKindD64;
+}
+
 bool FindImage(std::string_view word, host::FoundFile& image) {
   host::DirSearch search;
   if (!search.FindFirst(word, host::kAnyEntry, image)) return false;
@@ -79,7 +85,7 @@ int Run(const host::Invocation& invocation) {
     host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
     return host::kRefusalStatus;
   }
-  d64::FileDisk disk(d64::kD64, run.image_search.Path());
+  d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 
   ReportImage(run, disk);

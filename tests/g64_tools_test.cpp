@@ -196,9 +196,11 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
       {{"cut.g64", "cut.d64"}, "ERROR: The G64 image cannot be read: its track table is cut off\n"},
       {{"short.d64", "short.g64"}, "ERROR: The image is 1,000 bytes, short of a whole disk's 174,848\n"},
       {{"odd.d64", "odd.g64"},
-       "ERROR: The image is 180,000 bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 "
-       "more "
-       "with error bytes\n"},
+       "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
+       "tracks), "
+       "349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
+      {{"two-sides.d71", "two-sides.g64"},
+       "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n"},
   };
   WriteFile(dir / "disk.d64", image);
   WriteFile(dir / "disk.g64", g64);
@@ -206,6 +208,7 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   WriteFile(dir / "cut.g64", Bytes(g64.begin(), g64.begin() + 100));
   WriteFile(dir / "short.d64", Bytes(1000, 0));
   WriteFile(dir / "odd.d64", Bytes(180000, 0));
+  WriteFile(dir / "two-sides.d71", Bytes(349696, 0));
   const std::vector<std::string> names = FolderNames(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
