@@ -14,9 +14,6 @@ constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
 
-// The longest file worth reading: a G64 image's longest.
-constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
-
 }  // namespace
 
 std::string G64Unreadable(std::string_view fault) {
@@ -91,7 +88,8 @@ ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
   return resolved;
 }
 
-std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status) {
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status,
+                                      size_t keep) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
@@ -99,22 +97,33 @@ std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t
     return std::nullopt;
   }
   host::LockFile(file, host::kSharedLock);
-  uint64_t length = host::ReadToEnd(file, kLongestRead, bytes, kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, keep, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
   return length;
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
   std::vector<uint8_t> bytes;
   int status = 0;
-  std::optional<uint64_t> length = ReadImageFile(name, bytes, status);
-  if (!length) return {std::nullopt, {}, status};
-  ResolvedImage resolved = ResolveImage(std::move(bytes), *length);
+  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestRead) : kLongestRead;
+  std::optional<uint64_t> read = ReadImageFile(name, bytes, status, keep);
+  if (!read) return {std::nullopt, {}, status, {}};
+  const uint64_t length = *read;
+  std::optional<ImageKind> kind = KindOfLength(length);
+  // A short image is what is left of one, not a kind: the other container goes first.
+  bool exact =
+      kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+  if (!exact && !IsG64(bytes) && other != nullptr && length <= other->keep && other->takes(bytes)) {
+    LoadedImage taken;
+    taken.other = std::move(bytes);
+    return taken;
+  }
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) {
     host::WriteErrorLine(resolved.refusal);
-    return {std::nullopt, {}, refusal_status};
+    return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, resolved.half_tracks};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks};
 }
 
 std::string G64ChangeRefusal(std::string_view name) {

@@ -13,12 +13,15 @@
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
 // image with error bytes; the tools that change an image refuse it.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "d64/g64_decode.h"
 #include "d64/kind.h"
 #include "d64/memory_disk.h"
 #include "host/files.h"
@@ -41,6 +44,9 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
 
 // The longest image: a D81 with its error bytes.
 inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
+
+// The most any reader keeps of a file: a G64 image's longest.
+inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
 
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);
@@ -69,9 +75,10 @@ struct ResolvedImage {
 [[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
 
 // Reads an image for a tool that only reads it, in one read under a shared lock:
-// the file's whole length, the bytes of the longest kind kept. None when it cannot be
+// the file's whole length, at most keep bytes kept. None when it cannot be
 // opened: the runtime error's line is written and status set to its status.
-std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status);
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status,
+                                      size_t keep = kLongestRead);
 
 // The line that refuses a G64 image whose tables are cut off (g64_decode.h's fault).
 std::string G64Unreadable(std::string_view fault);
@@ -83,9 +90,18 @@ struct LoadedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   int status = 0;               // when there is no image
+  std::vector<uint8_t> other;   // the whole file, when an OtherInput took it
   bool half_tracks = false;     // a G64 image whose half tracks hold data, not read
 };
-[[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
+// A tool that also reads a container of another kind (a tape archive) names it: a file
+// whose length no image kind has, up to keep bytes long, that takes says is one, comes
+// back whole in LoadedImage::other instead of being refused.
+struct OtherInput {
+  size_t keep;
+  bool (*takes)(std::span<const uint8_t> bytes);
+};
+[[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
+                                                 const OtherInput* other = nullptr);
 
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);

@@ -222,6 +222,19 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
   }
 }
 
+// With --fix the map is the repaired image's, once, before the last line.
+TEST_F(BlockMap, WithFixTheMapShowsTheRepairedImage) {
+  WriteFile(dir / "disk.d64", EveryClass(kD64Kinds[0]));
+  ToolRun run = Run({"-q", "--fix", "--map", "disk.d64"});
+  TextMap map(run.output);
+  ASSERT_TRUE(map.Found()) << run.output;
+  EXPECT_EQ(map.Cell(30, 3), 'C') << "marked in use by the repair";
+  EXPECT_EQ(map.Cell(10, 0), '!') << "a broken link stays";
+  EXPECT_EQ(run.output.find("   0123456789"), run.output.rfind("   0123456789")) << "one map";
+  EXPECT_NE(run.output.find("Marked 1 block in use."), std::string::npos);
+  EXPECT_LT(run.output.find("Marked 1 block in use."), run.output.find("   0123456789"));
+}
+
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track
 // numbers, each kind's own blocks, a partition's blocks held.
 TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
