@@ -184,6 +184,12 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     }
   }
   full_directory[SectorOffset(18, 18) + 1] = 0xFF;
+  // A file, an entry that shows it again and a line of directory art.
+  Bytes art = BlankImage("ART", "AR");
+  PutEntry(art, 1, 0, 0x82, 35, 16, "BOOT", 1);
+  PutChain(art, {{35, 16}}, Pattern(100, 6));
+  PutEntry(art, 1, 1, 0x82, 35, 16, "SHOWN AGAIN", 0);
+  PutEntry(art, 1, 2, 0x80, 0, 0, "----------------", 0);
   // A tape long enough to hold what would be an image's directory.
   Bytes big_tape = Tape();
   big_tape.resize(100000, 0);
@@ -224,6 +230,12 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        1,
        "   A.TXT - 3 blocks...  The directory is full\n",
        ""},
+      {"a file shown again is copied once, art passed by",
+       BlankImage(),
+       {"-q", "disk.d64", "art.d64"},
+       0,
+       "   BOOT - 1 blocks...   Copied\n   SHOWN AGAIN - 0 blocks...  same file as \"BOOT\" (entry 1)\n",
+       ""},
       {"-m patterns, case ignored",
        BlankImage(),
        {"-q", "-m", "h*", "-m", "?NTRO", "disk.d64", "tape.t64"},
@@ -255,6 +267,7 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "a.txt", Pattern(600, 9));
     WriteFile(dir / "program.p00", P00Container("PROGRAM", Pattern(100, 8)));
     WriteFile(dir / "bad.s00", Pattern(100, 7));
+    WriteFile(dir / "art.d64", art);
     WriteFile(dir / "tape.t64", Tape());
     ToolRun run = Run("IMGCOPY", c.args);
     EXPECT_EQ(run.status, c.status);
