@@ -2,8 +2,12 @@
 // trusting it: the listing, the check and its block map, and the extraction of every file into memory;
 // then through the changes IMGDEL, IMGREN and IMGCHECK --fix make, in memory. A walk
 // must end, stay within the bytes, and never give a host name that leaves the current
-// folder; a change never grows the image, touches nothing but the BAM and the
+// folder; a change never grows the image, touches nothing but the map sectors and the
 // directory sectors, and a second repair of the map changes nothing.
+//
+// The input's length picks the kind: up to 174,848 bytes a 35-track D64, as far as
+// it goes; a longer input the first kind it fits (40 or 42 tracks, a D71, a D81), the
+// image then as far as the input goes.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "d64/block_map.h"
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/image_change.h"
 #include "d64/memory_disk.h"
 #include "d64/shown_text.h"
@@ -28,28 +34,33 @@
 
 namespace {
 
-// The sectors a change may write: the BAM and the directory chain's sectors.
-bool MayChange(const d64::Directory& directory, size_t offset) {
-  d64::Block block{0, 0};
-  for (uint8_t track = 1; track <= d64::kD64.Tracks(); ++track) {
-    for (uint8_t sector = 0; sector <= d64::kD64.MaxSector(track); ++sector) {
-      if (*d64::kD64.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
-        block = {track, sector};
-      }
-    }
+// The sectors a change may write: the map sectors and the directory chain's sectors.
+bool MayChange(const d64::MemoryDisk& image, const d64::Directory& directory, size_t offset) {
+  const d64::Geometry& geometry = image.geometry();
+  std::vector<d64::Block> allowed = d64::BlockMap::SectorsOf(image.kind());
+  allowed.insert(allowed.end(), directory.sectors.begin(), directory.sectors.end());
+  return std::any_of(allowed.begin(), allowed.end(), [&](d64::Block block) {
+    return geometry.BlockNumber(block) == offset / d64::kSectorSize;
+  });
+}
+
+// The geometry an input of a length is read as.
+const d64::Geometry& GeometryOf(size_t size) {
+  for (const d64::Kind* kind : d64::kKinds) {
+    if (size <= kind->geometry->ImageSize()) return *kind->geometry;
   }
-  if (block == d64::kBamBlock) return true;
-  return std::find(directory.sectors.begin(), directory.sectors.end(), block) != directory.sectors.end();
+  return d64::kD81;
 }
 
 // Scratches the entries a pattern picked by the last input byte matches, renames the
 // first entry left, then repairs the map twice.
 void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& directory, uint8_t choice) {
-  d64::MemoryDisk image(d64::kD64, std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
+  d64::MemoryDisk image(original.geometry(),
+                        std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
   static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
   const char* pattern = kPatterns[choice % 6];
   for (const d64::DirSlot& entry : directory.entries) {
-    if (entry.Type() != 0 && host::WildcardMatch(pattern, d64::ShownText(entry.Name()))) {
+    if (entry.Type() != 0 && d64::NameMatches(pattern, entry)) {
       (void)d64::ScratchEntry(image, entry.place);
     }
   }
@@ -66,7 +77,7 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
   if (!std::equal(once.begin(), once.end(), image.Bytes().begin(), image.Bytes().end())) __builtin_trap();
   if (image.Bytes().size() != original.Bytes().size()) __builtin_trap();
   for (size_t i = 0; i < once.size(); ++i) {
-    if (once[i] != original.Bytes()[i] && !MayChange(directory, i)) __builtin_trap();
+    if (once[i] != original.Bytes()[i] && !MayChange(original, directory, i)) __builtin_trap();
   }
 }
 
@@ -78,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialized;
-  const d64::Geometry& geometry = d64::kD64;
+  const d64::Geometry& geometry = GeometryOf(size);
   d64::MemoryDisk image(geometry,
                         std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
   if (!image.HoldsDirectory()) return 0;
@@ -93,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
   if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
   d64::Directory directory = d64::ReadDirectory(image);
-  if (directory.sectors.size() > d64::kDirectorySectors + 1u) __builtin_trap();
+  if (directory.sectors.size() > geometry.MaxSector(image.kind().directory_track) + 1u) __builtin_trap();
   for (const d64::DirSlot& entry : directory.entries) {
     std::string name = imgget::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
