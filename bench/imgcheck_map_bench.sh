@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# IMGCHECK drawing the block map against the check alone, on a full disk with a full
-# directory that IMGNEW made and IMGPUT filled (a D81: 296 files of 10 blocks, 3,200
-# cells; a D64: 144 files of 4 blocks): the check, the check with --map (its text to
+# IMGCHECK drawing the block map against the check alone, on a full directory (a D81:
+# 296 files of 10 blocks, 3,200 cells; a D64: 144 files of 4 blocks): the check, the check with --map (its text to
 # a file) and the check with --svg, run side by side in triples, as the medians of
 # the pairs' ratios (target at most 2 each). Then the image's opens and reads under
 # strace: one open and one read of the image whatever is drawn, so the map costs no
@@ -17,17 +16,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 imgcheck=$build/imgcheck/IMGCHECK
-if [[ $kind == d81 ]]; then files=296 size=2540; else files=144 size=1000; fi
-"$build/bench/make_bench_data" host-files . "$files" "$size"
-"$build/imgnew/IMGNEW" -q "disk.$kind" FULL,FD >/dev/null
-"$build/imgput/IMGPUT" "disk.$kind" '*.PRG' >/dev/null
-rm -f ./*.PRG
+if [[ $kind == d81 ]]; then
+  "$build/bench/make_bench_data" full-d81 . disk.d81
+else
+  "$build/bench/make_bench_data" full-directory . disk.d64
+fi
 
 : >times.check
 : >times.map
 : >times.svg
 : >ratios.map
 : >ratios.svg
+: >cpu.check
+: >cpu.map
+: >cpu.svg
+# The processor time (user and system) of one run in microseconds, appended to a file.
+cpu() {
+  local file=$1 TIMEFORMAT='%3U %3S' t
+  shift
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1) || true
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
+}
 for ((i = 0; i < runs; i++)); do
   rm -f map.svg
   t0=$(now); "$imgcheck" -q disk.$kind >check.out || true; t1=$(now)
@@ -38,12 +47,18 @@ for ((i = 0; i < runs; i++)); do
   echo $(((t3 - t2) / 1000)) >>times.svg
   awk -v a=$((t2 - t1)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.map
   awk -v a=$((t3 - t2)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.svg
+  cpu cpu.check "$imgcheck" -q disk.$kind
+  cpu cpu.map "$imgcheck" -q --map disk.$kind
+  rm -f cpu.svg.out
+  cpu cpu.svg "$imgcheck" -q --svg cpu.svg.out disk.$kind
 done
 cells=$(grep -c '<title>[0-9]' map.svg)
-printf 'IMGCHECK, %s cells: check alone median %d us over %d runs\n' "$cells" "$(median <times.check)" "$runs"
-printf '  --map: median %d us, ratio %s (median of the pairs)\n' "$(median <times.map)" "$(median <ratios.map)"
-printf '  --svg: median %d us, ratio %s (median of the pairs; %s bytes)\n' "$(median <times.svg)" \
-  "$(median <ratios.svg)" "$(stat -c %s map.svg)"
+printf 'IMGCHECK, %s cells: check alone median %d us over %d runs (processor time %d us)\n' "$cells" \
+  "$(median <times.check)" "$runs" "$(median <cpu.check)"
+printf '  --map: median %d us, ratio %s (median of the pairs; processor time %d us)\n' "$(median <times.map)" \
+  "$(median <ratios.map)" "$(median <cpu.map)"
+printf '  --svg: median %d us, ratio %s (median of the pairs; processor time %d us; %s bytes)\n' \
+  "$(median <times.svg)" "$(median <ratios.svg)" "$(median <cpu.svg)" "$(stat -c %s map.svg)"
 
 echo
 status=0

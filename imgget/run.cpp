@@ -233,7 +233,6 @@ int Run(const host::Invocation& invocation) {
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    std::string shown = d64::ShownText(entry.Name());
     if (entry.IsArt() || !patterns.Match(entry)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
@@ -242,7 +241,10 @@ int Run(const host::Invocation& invocation) {
                       " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
-    if (!entry.Closed()) {
+    if (d64::IsPartition(image.kind(), entry)) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a partition is an area of the disk, not a file");
+    } else if (!entry.Closed()) {
       host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
     } else if (d64::IsVlirFile(image, entry)) {
       host::WriteLine("   " + d64::ShownName(entry, style) +
