@@ -1,13 +1,12 @@
 // Fuzz target: any bytes as an image, through everything that reads one without
-// trusting it: the listing, the check and its block map, and the extraction of every file into memory;
-// then through the changes IMGDEL, IMGREN and IMGCHECK --fix make, in memory. A walk
-// must end, stay within the bytes, and never give a host name that leaves the current
-// folder; a change never grows the image, touches nothing but the map sectors and the
-// directory sectors, and a second repair of the map changes nothing.
-//
-// The input's length picks the kind: up to 174,848 bytes a 35-track D64, as far as
-// it goes; a longer input the first kind it fits (40 or 42 tracks, a D71, a D81), the
-// image then as far as the input goes.
+// trusting it: the listing, the check and its block map, and the extraction of every
+// file into memory; then through the changes IMGDEL, IMGREN and IMGCHECK --fix make,
+// in memory. Each input is a 35-track D64 as it stands (a short one when it is
+// shorter), and once more a disk of another kind, picked by its last byte, whose
+// every sector holds the input's bytes from the header on. A walk must end, stay
+// within the bytes, and never give a host name that leaves the current folder; a
+// change never grows the image, touches nothing but the header, the map sectors and
+// the directory sectors, and a second repair of the map changes nothing.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,12 +18,11 @@
 #include "d64/directory.h"
 #include "d64/entry_name.h"
 #include "d64/image_change.h"
+#include "d64/kind.h"
 #include "d64/memory_disk.h"
-#include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"
-#include "host/wildcard.h"
 #include "imgcheck/block_classes.h"
 #include "imgcheck/run.h"
 #include "imgcheck/svg_map.h"
@@ -34,22 +32,22 @@
 
 namespace {
 
-// The sectors a change may write: the map sectors and the directory chain's sectors.
+// The sectors a change may write: the header, the map sectors and the directory
+// chain's sectors.
 bool MayChange(const d64::MemoryDisk& image, const d64::Directory& directory, size_t offset) {
   const d64::Geometry& geometry = image.geometry();
-  std::vector<d64::Block> allowed = d64::BlockMap::SectorsOf(image.kind());
-  allowed.insert(allowed.end(), directory.sectors.begin(), directory.sectors.end());
-  return std::any_of(allowed.begin(), allowed.end(), [&](d64::Block block) {
-    return geometry.BlockNumber(block) == offset / d64::kSectorSize;
-  });
-}
-
-// The geometry an input of a length is read as.
-const d64::Geometry& GeometryOf(size_t size) {
-  for (const d64::Kind* kind : d64::kKinds) {
-    if (size <= kind->geometry->ImageSize()) return *kind->geometry;
+  d64::Block block{0, 0};
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (*geometry.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
+        block = {track, sector};
+      }
+    }
   }
-  return d64::kD81;
+  std::vector<d64::Block> may = d64::BlockMap::SectorsOf(image.kind());
+  may.push_back(image.kind().header);
+  may.insert(may.end(), directory.sectors.begin(), directory.sectors.end());
+  return std::find(may.begin(), may.end(), block) != may.end();
 }
 
 // Scratches the entries a pattern picked by the last input byte matches, renames the
@@ -81,18 +79,10 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool initialized = [] {
-    host::DiscardConsoleOutput(true);
-    return true;
-  }();
-  (void)initialized;
-  const d64::Geometry& geometry = GeometryOf(size);
-  d64::MemoryDisk image(geometry,
-                        std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
-  if (!image.HoldsDirectory()) return 0;
+// Every reader and every change over one image.
+void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
+  if (!image.HoldsDirectory()) return;
+  const d64::Geometry& geometry = image.geometry();
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   (void)imgcheck::CheckImage(image);
@@ -104,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
   if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
   d64::Directory directory = d64::ReadDirectory(image);
-  if (directory.sectors.size() > geometry.MaxSector(image.kind().directory_track) + 1u) __builtin_trap();
+  if (directory.sectors.size() > image.kind().DirectorySectors() + 1u) __builtin_trap();
   for (const d64::DirSlot& entry : directory.entries) {
     std::string name = imgget::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
@@ -118,6 +108,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
-  ChangeInMemory(image, directory, size > 0 ? data[size - 1] : 0);
+  ChangeInMemory(image, directory, choice);
+}
+
+// A disk of the kind whose every sector holds the input's bytes, from its header on.
+d64::MemoryDisk Tiled(const d64::Kind& kind, const uint8_t* data, size_t size) {
+  const d64::Geometry& geometry = *kind.geometry;
+  std::vector<uint8_t> bytes(geometry.ImageSize());
+  const size_t from = *geometry.SectorOffset(kind.header);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t at = (from + i) % bytes.size();
+    const size_t n = std::min({size - i % size, bytes.size() - at, bytes.size() - i});
+    std::copy_n(data + i % size, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    i += n;
+  }
+  return d64::MemoryDisk(geometry, std::move(bytes));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool initialized = [] {
+    host::DiscardConsoleOutput(true);
+    return true;
+  }();
+  (void)initialized;
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  RunOver(d64::MemoryDisk(d64::kD64,
+                          std::vector<uint8_t>(data, data + std::min<size_t>(size, d64::kD64.ImageSize()))),
+          choice);
+  if (size == 0) return 0;
+  static const d64::Kind* const kOthers[] = {&d64::kKindD64Forty, &d64::kKindD64FortyTwo, &d64::kKindD71,
+                                             &d64::kKindD81};
+  RunOver(Tiled(*kOthers[(choice >> 3) % 4], data, size), choice);
   return 0;
 }

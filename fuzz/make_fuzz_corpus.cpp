@@ -12,7 +12,6 @@
 
 #include "fuzz/memory_disk_io.h"
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
 #include "tests/sample_images.h"
 #include "tests/zipcode_encoder.h"
 
@@ -54,52 +53,6 @@ std::vector<testing_support::Bytes> DirectoryImages() {
   looped[SectorOffset(35, 0) + 1] = 10;
   images.push_back(looped);
   images.push_back(BlankImage());
-
-  // A 40-track disk with its map of tracks 36 to 40 at $C0 and a file on track 40.
-  Bytes forty = image;
-  forty.resize(196608, 0);
-  for (int track = 36; track <= 40; ++track) {
-    const size_t at = kBamOffset + 0xC0 + 4 * static_cast<size_t>(track - 36);
-    forty[at] = track == 40 ? 16 : 17;
-    forty[at + 1] = track == 40 ? 0xFE : 0xFF;
-    forty[at + 2] = 0xFF;
-    forty[at + 3] = 0x01;
-  }
-  PutEntry(forty, 4, 1, 0x82, 40, 0, "HIGH", 1);
-  forty[174848 + 68 * 256 + 1] = 20;
-  images.push_back(forty);
-
-  // A D71 with a file on each side and one across them; a D81 with a partition, a
-  // file and a second directory sector.
-  for (OtherKind other : {OtherKind::kD71, OtherKind::kD81}) {
-    Bytes disk = BlankKindImage(other);
-    const int dir_track = other == OtherKind::kD81 ? 40 : 18;
-    const int first_dir = other == OtherKind::kD81 ? 3 : 1;
-    const int last = other == OtherKind::kD81 ? 80 : 70;
-    const std::pair<int, int> chain[] = {{last, 5}, {last - 1, 3}, {20, 1}};
-    PutKindEntry(other, disk, first_dir, 0, 0x82, last, 5, "ACROSS", 3);
-    for (size_t i = 0; i < 3; ++i) {
-      uint8_t* block = disk.data() + KindSectorOffset(other, chain[i].first, chain[i].second);
-      block[0] = static_cast<uint8_t>(i < 2 ? chain[i + 1].first : 0);
-      block[1] = static_cast<uint8_t>(i < 2 ? chain[i + 1].second : 100);
-      KindMarkUsed(other, disk, chain[i].first, chain[i].second);
-    }
-    PutKindEntry(other, disk, first_dir, 1, 0x81, 2, 0, "LOW", 1);
-    disk[KindSectorOffset(other, 2, 0) + 1] = 40;
-    KindMarkUsed(other, disk, 2, 0);
-    if (other == OtherKind::kD81) {
-      PutKindEntry(other, disk, first_dir, 2, 0x85, 60, 0, "PART", 80);
-      for (int t = 60; t <= 61; ++t) {
-        for (int s = 0; s < 40; ++s) KindMarkUsed(other, disk, t, s);
-      }
-      disk[KindSectorOffset(other, dir_track, first_dir)] = 40;
-      disk[KindSectorOffset(other, dir_track, first_dir) + 1] = 4;
-      PutKindEntry(other, disk, 4, 0, 0x80, 0, 0, "====", 0);
-      disk[KindSectorOffset(other, dir_track, 4) + 1] = 0xFF;
-      KindMarkUsed(other, disk, 40, 4);
-    }
-    images.push_back(disk);
-  }
   return images;
 }
 
