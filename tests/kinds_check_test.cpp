@@ -185,6 +185,14 @@ TEST_F(Kinds, EachKindsOwnBlocksAndMapsAreChecked) {
     ToolRun check = Run("IMGCHECK", {"-q", "disk.img"});
     EXPECT_NE(check.output.find(c.finding), std::string::npos) << check.output;
     EXPECT_EQ(check.status, c.finding.starts_with("Note: ") ? 0 : 1) << check.output;
+    // A map sector's link or mark is the user's to mend: --fix reports it and leaves
+    // the bytes as they are.
+    if (c.finding.starts_with("The map sector ")) {
+      ToolRun fix = Run("IMGCHECK", {"-q", "--fix", "disk.img"});
+      EXPECT_TRUE(fix.output.ends_with(c.finding + "1 problem, 0 notes.\r\n")) << fix.output;
+      EXPECT_EQ(fix.status, 1);
+      EXPECT_EQ(ReadFile(dir / "disk.img"), disk.image.bytes);
+    }
   }
 }
 
