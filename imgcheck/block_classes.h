@@ -1,14 +1,15 @@
 #pragma once
 // The blocks of an image as IMGCHECK's maps draw them: each block's class, and for a
 // block that a file holds, which file and the block's place in it. Built over the
-// image already in memory and its geometry (tracks and sectors per track), walking
-// the directory and the chains the way the check does, so the map costs no read of
-// the image and every kind of disk is drawn alike.
+// image already in memory and the check's own walk of what holds each block, so the
+// map costs no second read or walk of the image, never disagrees with the findings,
+// and every kind of disk is drawn alike.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "d64/holdings.h"
 #include "d64/memory_disk.h"
 
 namespace imgcheck {
@@ -70,9 +71,10 @@ struct BlockClasses {
   const Cell& At(d64::Block block) const { return cells[*geometry->BlockNumber(block)]; }
 };
 
-// The map of an image that holds a directory; errors are its error bytes, one per
-// block, where it has them.
-BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+// The map of an image that holds a directory, from what holds its blocks; errors are
+// its error bytes, one per block, where it has them.
+BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& holdings,
+                            const std::vector<uint8_t>& errors = {});
 
 // The letter of a file by its index: A-Z, a-z, 0-9, then '#' for every file past the
 // 62nd.
