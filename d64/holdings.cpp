@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint8_t kGeosSequential = 0;
 constexpr uint8_t kLastGeosType = 0x0F;
+constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
@@ -59,6 +60,10 @@ void BlockSet::Remove(Block block) {
 
 bool IsPartition(const Kind& kind, const DirSlot& entry) {
   return kind.partitions && entry.FileType() == kTypePartition;
+}
+
+std::string_view ListedType(const Kind& kind, const DirSlot& entry) {
+  return IsPartition(kind, entry) ? kPartitionType : TypeName(entry.Type());
 }
 
 std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry) {

@@ -89,7 +89,8 @@ BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& h
     if (placed == 0) continue;
     file_of[d64::Holdings::HolderOfEntry(holding) - d64::Holdings::kFirstEntry] =
         static_cast<uint16_t>(map.files.size());
-    map.files.push_back(MapFile{holding.entry.Name(), holding.entry.Type(), holding.entry.Blocks(), placed});
+    map.files.push_back(MapFile{holding.entry.Name(), holding.entry.Type(),
+                                d64::ListedType(kind, holding.entry), holding.entry.Blocks(), placed});
   }
 
   const d64::BlockMap block_map = d64::ReadMap(image);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d64/holdings.h"
@@ -51,10 +52,11 @@ struct Cell {
 // A file that holds blocks, in directory order; directory art and the other entries
 // that show a file again share its letter and add none.
 struct MapFile {
-  std::string name;     // the stored name
-  uint8_t type = 0;     // the entry's type byte
-  uint16_t blocks = 0;  // the entry's count, as the listing shows it
-  uint16_t held = 0;    // the blocks its chains hold
+  std::string name;              // the stored name
+  uint8_t type = 0;              // the entry's type byte
+  std::string_view listed_type;  // its type as the listing names it
+  uint16_t blocks = 0;           // the entry's count, as the listing shows it
+  uint16_t held = 0;             // the blocks its chains hold
 };
 
 struct BlockClasses {

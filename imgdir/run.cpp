@@ -15,7 +15,6 @@ namespace imgdir {
 namespace {
 
 constexpr size_t kQuotedNameWidth = 2 + d64::kEntryNameLength;
-constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
@@ -35,7 +34,7 @@ std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry, c
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';
-  line += d64::IsPartition(image.kind(), entry) ? kPartitionType : d64::TypeName(entry.Type());
+  line += d64::ListedType(image.kind(), entry);
   if (entry.Locked()) line += '<';
   return line;
 }

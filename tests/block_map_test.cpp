@@ -330,6 +330,7 @@ TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
   const std::string& area = d81.lines.at(d81.units_row + 82);
   EXPECT_EQ(area.rfind("B  \"AREA\"  ", 0), 0u) << d81_output;
   EXPECT_TRUE(area.ends_with("  3 blocks")) << area;
+  EXPECT_EQ(area, "B  \"AREA\"  CBM  3 blocks");
 }
 
 // Directory order decides the letters: a file that holds no block takes none; A-Z, a-z,
@@ -566,9 +567,9 @@ TEST_F(BlockMap, TheSvgImageOfA35InchDisk) {
   const std::regex title("<title>[^<]*</title>");
   EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), title), std::sregex_iterator()),
             3200 + 1);
-  for (const char* shown :
-       {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
-        "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>"}) {
+  for (const char* shown : {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
+                            "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>",
+                            "\"AREA\" CBM, 3 blocks"}) {
     EXPECT_NE(svg.find(shown), std::string::npos) << shown;
   }
   ASSERT_EQ(RunHostProgram("/usr/bin/rsvg-convert", {"-o", "map.png", "map.svg"}, dir.path()).status, 0);
