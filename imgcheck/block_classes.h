@@ -31,8 +31,10 @@ enum class Problem : uint8_t {
   kBrokenLink,   // the block whose link cannot be followed
 };
 
-// What of the disk's own a block is.
-enum class OwnPart : uint8_t { kNone, kBam, kDirectory };
+// What of the disk's own a block is: a map sector (on a 5.25" disk the first is also
+// the header), the header of a 3.5" disk, a sector of a track the disk keeps (a D71's
+// track 53), or the directory chain's.
+enum class OwnPart : uint8_t { kNone, kBam, kHeader, kKept, kDirectory };
 
 struct Cell {
   CellClass cls = CellClass::kAbsent;

@@ -51,7 +51,18 @@ std::string Blocks(size_t n) {
 }
 
 std::string_view OwnName(OwnPart part) {
-  return part == OwnPart::kBam ? "the BAM" : "the directory";
+  switch (part) {
+    case OwnPart::kBam:
+      return "the BAM";
+    case OwnPart::kHeader:
+      return "the header";
+    case OwnPart::kKept:
+      return "kept for the BAM";
+    case OwnPart::kDirectory:
+    case OwnPart::kNone:
+      break;
+  }
+  return "the directory";
 }
 
 std::string_view ProblemText(Problem problem) {

@@ -2,6 +2,7 @@
 
 #include "d64/bam.h"
 #include "d64/file_disk.h"
+#include "d64/image_file.h"
 #include "d64/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -33,6 +34,12 @@ void ReportImage(const RunValues& run, d64::Disk& image) {
 }
 
 }  // namespace
+
+const d64::Kind& PutKind(uint64_t length) {
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  if (kind && (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81)) return *kind->kind;
+  return d64::kKindD64;
+}
 
 bool FindImage(std::string_view word, host::FoundFile& image) {
   host::DirSearch search;
@@ -74,7 +81,7 @@ int Run(const host::Invocation& invocation) {
     run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
   }
   host::LockFile(lock, host::kExclusiveLock);
-  d64::FileDisk disk(d64::kD64, run.image_search.Path());
+  d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 
   ReportImage(run, disk);

@@ -205,6 +205,17 @@ TEST_F(BlockMap, LettersFollowTheDirectoryAndFilesPastThe62ndShareHash) {
   EXPECT_TRUE(map.HasLine("#  2 more files, 2 blocks"));
   EXPECT_FALSE(map.HasLine("#  \"F62\"  PRG  1 block"));
   EXPECT_EQ(run.output.find("NOWHERE\"  PRG"), std::string::npos);
+
+  // Each image's part has its own map.
+  WriteFile(dir / "blank.d64", BlankImage());
+  TextMap second(Run({"-q", "--map", "many.d64", "blank.d64"}).output);
+  ASSERT_TRUE(second.Found());
+  std::string rest;
+  for (size_t i = second.units_row + 36; i < second.lines.size(); ++i) rest += second.lines[i] + "\n";
+  TextMap blank(rest);
+  ASSERT_TRUE(blank.Found());
+  EXPECT_EQ(blank.Row(1), " 1 .....................");
+  EXPECT_EQ(blank.lines.at(blank.units_row - 2), "blank.d64:");
 }
 
 std::string WithoutSgr(const std::string& text) {

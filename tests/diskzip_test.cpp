@@ -74,10 +74,9 @@ TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
   odd.resize(180000, 0);
   WriteFile(dir / "odd.d64", odd);
   run = Zip({"-q", "odd.d64", "H"});
-  EXPECT_EQ(
-      run.errors,
-      "ERROR: The image is 180,000 bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 "
-      "more with error bytes\r\n");
+  EXPECT_EQ(run.errors,
+            "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
+            "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\r\n");
   EXPECT_EQ(run.status, 1);
 }
 
