@@ -12,6 +12,7 @@
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "d64/memory_disk.h"
+#include "tests/kind_images.h"
 
 namespace {
 
@@ -91,6 +92,13 @@ TEST(ImageKinds, BlankDisksOfEveryKind) {
   EXPECT_EQ(Bytes(At(d81, 40, 2), At(d81, 40, 2) + 8), (Bytes{0, 0xFF, 'D', 0xBB, 'I', 'D', 0xC0, 0}));
   EXPECT_EQ(Bytes(At(d81, 40, 1) + 0x10 + 6 * 39, At(d81, 40, 1) + 0x10 + 6 * 40),
             (Bytes{36, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF}));  // track 40
+}
+
+TEST(ImageKinds, BlankLayoutsAgreeWithTheTestsOwn) {
+  const Bytes d71 = d64::FormattedImage(d64::kKindD71, "disk", "id");
+  const Bytes d81 = d64::FormattedImage(d64::kKindD81, "disk", "id");
+  EXPECT_TRUE(d71 == testing_support::BlankKindImage(testing_support::OtherKind::kD71));
+  EXPECT_TRUE(d81 == testing_support::BlankKindImage(testing_support::OtherKind::kD81));
 }
 
 TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
