@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# IMGCHECK drawing the block map against the check alone, on a full disk with a full
-# directory that IMGNEW made and IMGPUT filled (a D81: 296 files of 10 blocks, 3,200
-# cells; a D64: 144 files of 4 blocks): the check, the check with --map (its text to
+# IMGCHECK drawing the block map against the check alone, on a full directory (a D81:
+# 296 files of 10 blocks, 3,200 cells; a D64: 144 files of 4 blocks): the check, the check with --map (its text to
 # a file) and the check with --svg, run side by side in triples, as the medians of
 # the pairs' ratios (target at most 2 each). Then the image's opens and reads under
 # strace: one open and one read of the image whatever is drawn, so the map costs no
@@ -17,11 +16,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 imgcheck=$build/imgcheck/IMGCHECK
-if [[ $kind == d81 ]]; then files=296 size=2540; else files=144 size=1000; fi
-"$build/bench/make_bench_data" host-files . "$files" "$size"
-"$build/imgnew/IMGNEW" -q "disk.$kind" FULL,FD >/dev/null
-"$build/imgput/IMGPUT" "disk.$kind" '*.PRG' >/dev/null
-rm -f ./*.PRG
+if [[ $kind == d81 ]]; then
+  "$build/bench/make_bench_data" full-d81 . disk.d81
+else
+  "$build/bench/make_bench_data" full-directory . disk.d64
+fi
 
 : >times.check
 : >times.map

@@ -1,6 +1,8 @@
 #include "imgcheck/svg_map.h"
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 #include "d64/dir_entry.h"
 #include "d64/shown_text.h"
@@ -81,19 +83,39 @@ std::string_view ProblemText(Problem problem) {
   return "";
 }
 
-std::string CellTitle(const BlockClasses& map, d64::Block block, const Cell& cell) {
-  std::string title = std::to_string(block.track) + "/" + std::to_string(block.sector) + ": ";
+void AppendNumber(std::string& out, unsigned n) {
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+// Appends what a cell's title says; names are the files' names as shown.
+void AppendCellTitle(std::string& out, const BlockClasses& map, const std::vector<std::string>& names,
+                     d64::Block block, const Cell& cell) {
+  AppendNumber(out, block.track);
+  out += '/';
+  AppendNumber(out, block.sector);
+  out += ": ";
   if (cell.file != Cell::kNoFile) {
-    const MapFile& file = map.files[cell.file];
-    title += Shown(file.name) + ", block " + std::to_string(cell.place) + " of " + std::to_string(file.held);
+    out += names[cell.file];
+    out += ", block ";
+    AppendNumber(out, cell.place);
+    out += " of ";
+    AppendNumber(out, map.files[cell.file].held);
   } else if (cell.own != OwnPart::kNone) {
-    title += OwnName(cell.own);
+    out += OwnName(cell.own);
   } else {
-    title += cell.marked_in_use ? "in use, held by nothing" : "free";
+    out += cell.marked_in_use ? "in use, held by nothing" : "free";
   }
-  if (cell.problem != Problem::kNone) title += ": " + std::string(ProblemText(cell.problem));
-  if (cell.error != 0) title += ", error " + std::to_string(cell.error) + " when read";
-  return title;
+  if (cell.problem != Problem::kNone) {
+    out += ": ";
+    out += ProblemText(cell.problem);
+  }
+  if (cell.error != 0) {
+    out += ", error ";
+    AppendNumber(out, cell.error);
+    out += " when read";
+  }
 }
 
 using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
@@ -197,25 +219,38 @@ std::string SvgMap(const BlockClasses& map) {
   svg += "</g>\n";
 
   // The cells, those with a problem last so that their borders lie over their
-  // neighbours'.
+  // neighbours'. Written straight into the text: a D81 has 3,200.
+  std::vector<std::string> names;
+  names.reserve(map.files.size());
+  for (const MapFile& file : map.files) names.push_back(Shown(file.name));
   std::string problems;
   std::string marks;
+  svg.reserve(svg.size() + map.cells.size() * 120);
+  const std::string side = R"(" width=")" + N(kCell) + R"(" height=")" + N(kCell) + R"(" fill=")";
+  const std::string problem_border =
+      R"(" stroke=")" + std::string(kProblemBorder) + R"(" stroke-width="3"><title>)";
+  svg += Start("g", {{"stroke", std::string(kGrid)}, {"stroke-width", "0.5"}}) + ">\n";
   for (uint8_t track = 1; track <= map.Tracks(); ++track) {
     for (unsigned sector = 0; sector < map.SectorsOf(track); ++sector) {
       const d64::Block block{track, static_cast<uint8_t>(sector)};
       const Cell& cell = map.At(block);
       const unsigned x = kLeft + sector * kCell;
       const unsigned y = kTop + (track - 1u) * kCell;
-      const std::string title_element = Element("title", {}, CellTitle(map, block, cell));
-      if (cell.cls == CellClass::kProblem) {
-        problems += Square(x, y, kCell, SvgFill(cell), kProblemBorder, "3", title_element);
-      } else {
-        svg += Square(x, y, kCell, SvgFill(cell), kGrid, "0.5", title_element);
-      }
+      const bool problem = cell.cls == CellClass::kProblem;
+      std::string& out = problem ? problems : svg;
+      out += R"(<rect x=")";
+      AppendNumber(out, x);
+      out += R"(" y=")";
+      AppendNumber(out, y);
+      out += side;
+      out += SvgFill(cell);
+      out += problem ? problem_border : R"("><title>)";
+      AppendCellTitle(out, map, names, block, cell);
+      out += "</title></rect>\n";
       if (cell.error != 0) marks += ErrorMark(x, y);
     }
   }
-  svg += problems + marks;
+  svg += problems + "</g>\n" + marks;
 
   // The legend: each lettered file, the files past them, then the classes.
   svg += Start("g", {{"font-size", "11"}}) + ">\n";
