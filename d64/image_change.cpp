@@ -78,7 +78,7 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   for (Block block : blocks) {
     if (counted.Has(block) || !map.Mapped(block.track)) continue;
     counted.Add(block);
-    if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
+    if (size_t holder = holdings.HolderOf(block); Holdings::IsTheDisks(holder)) {
       ++result.kept_by_directory;
     } else if (holder != Holdings::kNobody) {
       ++result.kept;

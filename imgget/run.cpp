@@ -242,7 +242,10 @@ int Run(const host::Invocation& invocation) {
                       " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
-    if (!entry.Closed()) {
+    if (d64::IsPartition(image.kind(), entry)) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a partition is an area of the disk, not a file");
+    } else if (!entry.Closed()) {
       host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
     } else if (d64::IsVlirFile(image, entry)) {
       host::WriteLine("   " + d64::ShownName(entry, style) +
