@@ -17,8 +17,6 @@ namespace {
 
 using namespace testing_support;
 
-constexpr size_t kFortyTracks = 196608;
-
 // Marks a block of tracks 36 to 40 in use in the map of those tracks at $C0.
 void MarkUsedBeyond35(Bytes& image, int track, int sector) {
   uint8_t* entry = image.data() + kBamOffset + 0xC0 + 4 * (track - 36);
@@ -35,7 +33,7 @@ void MarkFree(Bytes& image, int track, int sector) {
 struct Kind {
   std::string name;
   size_t blocks;  // in the image, for its error bytes
-  bool forty = false;
+  int tracks = 35;
   bool extra_map = false;
 };
 
@@ -48,7 +46,8 @@ struct Kind {
 //   E CROSS   12/0 -> 17/1, FIRST's block (a problem there)
 //   a loader's 25/0 and 25/1, in use and held by nothing; 25/2 too, read with an error
 //   1/0 free and read with an error
-// With 40 tracks, F FAR on 36/0, and 36/1 in use where tracks 36 to 40 have a map.
+// With 40 tracks, F FAR on 36/0 (on 42 tracks on 41/0, where no map reaches), and
+// 36/0 and 36/1 in use where tracks 36 to 40 have a map.
 Bytes EveryClass(const Kind& kind) {
   Bytes image = BlankImage("EVERY CLASS", "EC");
   PutEntry(image, 1, 0, 0x82, 17, 0, "FIRST", 2);
@@ -69,10 +68,11 @@ Bytes EveryClass(const Kind& kind) {
   image[SectorOffset(12, 0)] = 17;
   image[SectorOffset(12, 0) + 1] = 1;
   for (int s = 0; s < 3; ++s) MarkUsed(image, 25, s);
-  if (kind.forty) {
-    image.resize(kFortyTracks, 0);
-    PutEntry(image, 1, 7, 0x82, 36, 0, "FAR", 1);
-    image[SectorOffset(36, 0) + 1] = 20;
+  if (kind.tracks > 35) {
+    image.resize(SectorOffset(kind.tracks + 1, 0), 0);
+    const int far = kind.tracks == 42 ? 41 : 36;  // tracks 41 and 42 never have a map
+    PutEntry(image, 1, 7, 0x82, far, 0, "FAR", 1);
+    image[SectorOffset(far, 0) + 1] = 20;
     for (int t = 36; kind.extra_map && t <= 40; ++t) {
       uint8_t* entry = image.data() + kBamOffset + 0xC0 + 4 * (t - 36);
       entry[0] = 17;
@@ -84,6 +84,7 @@ Bytes EveryClass(const Kind& kind) {
       MarkUsedBeyond35(image, 36, 1);
     }
   }
+
   image.resize(image.size() + kind.blocks, 0);
   const size_t errors = image.size() - kind.blocks;
   image[errors + SectorOffset(20, 5) / 256] = 5;  // error 23
@@ -168,8 +169,9 @@ class BlockMap : public ::testing::Test {
 
 const Kind kD64Kinds[] = {
     {"35 tracks", 683},
-    {"40 tracks with their map", 768, true, true},
-    {"40 tracks without their map", 768, true, false},
+    {"40 tracks with their map", 768, 40, true},
+    {"40 tracks without their map", 768, 40, false},
+    {"42 tracks", 802, 42, true},
 };
 
 TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
@@ -192,29 +194,45 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
     for (const auto& c : everywhere) {
       EXPECT_EQ(map.Cell(c.track, c.sector), c.cell) << c.track << "/" << c.sector << "\n" << run.output;
     }
-    if (kind.forty) {
-      EXPECT_EQ(map.Cell(36, 0), 'F');
+    if (kind.tracks > 35) {
+      EXPECT_EQ(map.Cell(kind.tracks == 42 ? 41 : 36, 0), 'F');
+      if (kind.tracks == 42) {
+        EXPECT_EQ(map.Cell(36, 0), '+');
+      }
       EXPECT_EQ(map.Cell(36, 1), kind.extra_map ? '+' : '.');  // no map, nothing holds it: free
-      EXPECT_EQ(map.Cell(40, 16), '.');
-      EXPECT_EQ(map.Row(40).size(), map.prefix + 21);
+      EXPECT_EQ(map.Cell(kind.tracks, 16), '.');
+      EXPECT_EQ(map.Row(kind.tracks).size(), map.prefix + 21);
     }
     // The header rows over the widest track, the map after the findings and before
     // the last line, the legend in directory order with ALIAS and the art unlettered.
     EXPECT_EQ(map.lines[map.units_row - 1], "             11111111112");
     EXPECT_EQ(map.lines[map.units_row], "   012345678901234567890");
     EXPECT_EQ(map.Row(1), " 1 ~....................");
-    const size_t legend = map.units_row + (kind.forty ? 41 : 36);
+    const size_t legend = map.units_row + static_cast<size_t>(kind.tracks) + 1;
     const std::vector<std::string> expected_legend = {
         "A  \"FIRST\"  PRG  2 blocks", "B  \"SECOND\"  SEQ  1 block", "C  \"STALE\"  PRG  1 block",
         "D  \"BROKEN\"  PRG  1 block", "E  \"CROSS\"  PRG  2 blocks"};
     for (size_t i = 0; i < expected_legend.size(); ++i)
       EXPECT_EQ(map.lines.at(legend + i), expected_legend[i]);
-    size_t symbols = legend + expected_legend.size() + (kind.forty ? 1 : 0);
+    size_t symbols = legend + expected_legend.size() + (kind.tracks > 35 ? 1 : 0);
     EXPECT_EQ(map.lines.at(symbols).substr(0, 7), ". free ");
     EXPECT_EQ(map.lines.at(symbols + 1).find(" problems, "), 1u);
     EXPECT_EQ(symbols + 2, map.lines.size()) << "the count of the findings stays last";
     EXPECT_EQ(map.lines.at(map.units_row - 2).rfind("Note: ", 0), 0u) << "the findings come first";
   }
+}
+
+// With --fix the map is the repaired image's, once, before the last line.
+TEST_F(BlockMap, WithFixTheMapShowsTheRepairedImage) {
+  WriteFile(dir / "disk.d64", EveryClass(kD64Kinds[0]));
+  ToolRun run = Run({"-q", "--fix", "--map", "disk.d64"});
+  TextMap map(run.output);
+  ASSERT_TRUE(map.Found()) << run.output;
+  EXPECT_EQ(map.Cell(30, 3), 'C') << "marked in use by the repair";
+  EXPECT_EQ(map.Cell(10, 0), '!') << "a broken link stays";
+  EXPECT_EQ(run.output.find("   0123456789"), run.output.rfind("   0123456789")) << "one map";
+  EXPECT_NE(run.output.find("Marked 1 block in use."), std::string::npos);
+  EXPECT_LT(run.output.find("Marked 1 block in use."), run.output.find("   0123456789"));
 }
 
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track
