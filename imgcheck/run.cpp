@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "containers/t64.h"
 #include "d64/bam.h"
 #include "d64/block_map.h"
 #include "d64/directory.h"
@@ -12,6 +13,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "imgcheck/tape.h"
 
 namespace imgcheck {
 namespace {
@@ -263,10 +265,22 @@ std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
   return lines;
 }
 
+int CheckOneTape(std::vector<uint8_t> bytes) {
+  std::string error;
+  Findings findings = CheckTape(std::move(bytes), error);
+  if (!error.empty()) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
+    return host::kRefusalStatus;
+  }
+  ReportFindings(findings);
+  return findings.problems.empty() ? 0 : host::kRefusalStatus;
+}
+
 int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
   const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   if (!fix) {
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors, style);
     DrawnMaps drawn = DrawMaps(maps, *loaded.image, loaded.errors);
@@ -276,6 +290,10 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
   d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
+    return host::kRefusalStatus;
+  }
+  if (containers::IsTapeArchive(opening.image->Bytes())) {
+    host::WriteErrorLine("ERROR: " + name + " is a tape archive, which has no map to repair");
     return host::kRefusalStatus;
   }
   d64::ImageFileChange& image = *opening.image;

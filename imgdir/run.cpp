@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "containers/t64.h"
 #include "d64/block_map.h"
 #include "d64/directory.h"
 #include "d64/disk_header.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
+#include "imgdir/tape.h"
 
 namespace imgdir {
 namespace {
@@ -61,7 +63,12 @@ int Run(const host::Invocation& invocation) {
   int status = 0;
   for (int n = 1; n <= images.Count(); ++n) {
     if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(images.Word(n), host::kRefusalStatus);
+    d64::LoadedImage loaded =
+        d64::LoadImageWithDirectory(images.Word(n), host::kRefusalStatus, &containers::kT64Input);
+    if (!loaded.other.empty()) {
+      status = std::max(status, ListTape(std::move(loaded.other), style));
+      continue;
+    }
     status = std::max(status, loaded.image ? ListDirectory(*loaded.image, style) : loaded.status);
   }
   return status;

@@ -2,6 +2,7 @@
 # Used by the tests, the benchmarks' data generator and the fuzz seeds.
 if(NOT TARGET test_fixtures)
   add_library(test_fixtures STATIC
+    ${PROJECT_SOURCE_DIR}/tests/container_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/image_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/kind_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/kind_images.cpp
