@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,13 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
   if (d64::RepairMap(image, (choice & 0x80) != 0).Changed()) __builtin_trap();
   if (!std::equal(once.begin(), once.end(), image.Bytes().begin(), image.Bytes().end())) __builtin_trap();
   if (image.Bytes().size() != original.Bytes().size()) __builtin_trap();
-  for (size_t i = 0; i < once.size(); ++i) {
-    if (once[i] != original.Bytes()[i] && !MayChange(original, directory, i)) __builtin_trap();
+  // Sector by sector, so that the unchanged bulk of a large image is one compare each.
+  const uint8_t* before = original.Bytes().data();
+  for (size_t at = 0; at < once.size(); at += d64::kSectorSize) {
+    const size_t n = std::min<size_t>(d64::kSectorSize, once.size() - at);
+    if (std::memcmp(once.data() + at, before + at, n) != 0 && !MayChange(original, directory, at)) {
+      __builtin_trap();
+    }
   }
 }
 
