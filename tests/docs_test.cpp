@@ -83,7 +83,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   Bytes image = BlankImage();
   PutEntry(image, 1, 0, s == "never-closed" ? 0x02 : 0x82, 35, 16, "A.PRG", 1);
   PutChain(image, {{35, 16}}, Bytes(100, 1));
-  if (s == "broken-directory") image[SectorOffset(18, 1)] = 17;
+  if (s == "broken-directory" || s == "free-withheld") image[SectorOffset(18, 1)] = 17;
   if (s == "broken-chain") image[SectorOffset(35, 16)] = 36;
   if (s == "problems") image[kBamOffset + 4 * 35 + 3] |= 0x01;  // A.PRG's block free
   if (s == "notes") MarkUsed(image, 1, 0);
@@ -100,6 +100,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
   if (s == "unknown-kind") args.insert(args.begin(), {"--kind", "d82"});
+  if (s == "free-withheld") args.insert(args.begin(), {"--fix", "--free-unheld"});
   if (s == "svg-exists") {
     WriteFile(dir / "map.svg", {});
     args.insert(args.begin(), {"--svg", "map.svg"});
