@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/io_error.h"
+#include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
 #include "tests/zipcode_encoder.h"
@@ -91,10 +92,12 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "short-image") image.resize(1000);
   if (s == "not-an-image") image.resize(180000);
   if (s == "other-kind") image.resize(819200);  // a D81's length
+  if (s == "g64-image") image = G64OfImage(image);
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
   if (s == "exists" && fact.tool == "diskzip") WriteFile(dir / "2!GAME", {});
+  if (s == "exists" && fact.tool == "IMGCONV") WriteFile(dir / "disk.g64", {});
   if (s == "read-only-image") ::chmod((dir / "disk.d64").c_str(), 0444);
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
@@ -115,6 +118,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   }
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
+  if (fact.tool == "IMGCONV") args.push_back(s == "same-kind" ? "copy.d64" : "disk.g64");
   if (s == "usage") args.clear();
   return RunTool(ToolBinary(fact.tool), args, dir.path());
 }
@@ -141,6 +145,7 @@ ToolRun RunScenario(const Fact& fact) {
     if (s == "refused") args = {"DISK.D64", "*.D64"};  // the image itself never fits
     if (s == "read-only-image") ::chmod((dir / "DISK.D64").c_str(), 0444);
     if (s == "short-image") WriteFile(dir / "DISK.D64", Bytes(1000, 0));
+    if (s == "g64-image") WriteFile(dir / "DISK.D64", G64OfImage(BlankImage()));
     if (s == "interrupt") {
       // A full directory and many matches: more lines than the stalled pipe takes.
       Bytes image = BlankImage();
