@@ -338,8 +338,10 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
     }
     EXPECT_TRUE(completed);
     // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map,
-    // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed.
-    EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
+    // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed. On a D81
+    // the new directory sector (40/4) is in the map of tracks 1-40 and the blocks in
+    // that of 41-80: two map sectors change there.
+    EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1 + (target == "disk.d81" ? 1 : 0));
   }
 }
 
