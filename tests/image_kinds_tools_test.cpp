@@ -101,7 +101,8 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     ToolRun check = Run("IMGCHECK", {"-q", c.image});
     EXPECT_EQ(check.output, "0 problems, 0 notes.\r\n");
     const std::string left = std::to_string(c.free_blocks - 3 - static_cast<int>(c.big / 254 + 1));
-    EXPECT_NE(Run("IMGDIR", {"-q", c.image}).output.find("\r\n" + left + " BLOCKS FREE.\r\n"), std::string::npos);
+    EXPECT_NE(Run("IMGDIR", {"-q", c.image}).output.find("\r\n" + left + " BLOCKS FREE.\r\n"),
+              std::string::npos);
 
     run = Run("IMGREN", {"-q", c.image, "A.PRG", "GAME"});
     EXPECT_EQ(run.output, "   A.PRG - now GAME, PRG\r\n");
