@@ -105,6 +105,7 @@ TEST_F(G64Tools, TheToolsThatChangeAnImageRefuseAG64AndLeaveItAsItWas) {
       {"IMGDEL", {"disk.d64", "ONE"}, line},
       {"IMGREN", {"disk.d64", "ONE", "THREE"}, line},
       {"IMGCHECK", {"--fix", "disk.d64"}, line},
+      {"IMGCOPY", {"disk.d64", "disk.d64"}, line},
       {"diskzip",
        {"disk.d64", "GAME"},
        "ERROR: disk.d64 is a G64 image, and a Zipcode disk holds a 35-track disk\n"},
