@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kGeosSequential = 0;
 constexpr uint8_t kLastGeosType = 0x0F;
-constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
@@ -62,8 +61,8 @@ bool IsPartition(const Kind& kind, const DirSlot& entry) {
   return kind.partitions && entry.FileType() == kTypePartition;
 }
 
-std::string_view ListedType(const Kind& kind, const DirSlot& entry) {
-  return IsPartition(kind, entry) ? kPartitionType : TypeName(entry.Type());
+std::string_view EntryTypeName(const Kind& kind, const DirSlot& entry) {
+  return IsPartition(kind, entry) ? "CBM" : TypeName(entry.Type());
 }
 
 std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry) {

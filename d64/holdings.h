@@ -37,9 +37,9 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry);
 // track-then-sector order, as many as its count says (up to the disk's end), with no
 // chain.
 bool IsPartition(const Kind& kind, const DirSlot& entry);
-// The type of an entry as a listing names it: "CBM" for a partition, else TypeName's.
-std::string_view ListedType(const Kind& kind, const DirSlot& entry);
 std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry);
+// An entry's type as the drive's listing names it: "CBM" for a partition, else TypeName.
+std::string_view EntryTypeName(const Kind& kind, const DirSlot& entry);
 
 // Every block an entry holds: its chains walked with the readers' guards, or a
 // partition's blocks.

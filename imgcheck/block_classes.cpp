@@ -90,7 +90,7 @@ BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& h
     file_of[d64::Holdings::HolderOfEntry(holding) - d64::Holdings::kFirstEntry] =
         static_cast<uint16_t>(map.files.size());
     map.files.push_back(MapFile{holding.entry.Name(), holding.entry.Type(),
-                                d64::ListedType(kind, holding.entry), holding.entry.Blocks(), placed});
+                                d64::EntryTypeName(kind, holding.entry), holding.entry.Blocks(), placed});
   }
 
   const d64::BlockMap block_map = d64::ReadMap(image);

@@ -34,7 +34,7 @@ std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry, c
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';
-  line += d64::ListedType(image.kind(), entry);
+  line += d64::EntryTypeName(image.kind(), entry);
   if (entry.Locked()) line += '<';
   return line;
 }

@@ -10,6 +10,7 @@
 #include "containers/p00.h"
 #include "containers/t64.h"
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
@@ -66,16 +67,16 @@ class Patterns {
     style_.reverse_video = false;
   }
 
-  // True when any pattern (or none given) matches the entry's name: as the plain
-  // listing shows it, or, in a UTF-8 locale, in the glyphs the listing shows there.
+  // True when any pattern (or none given) matches the entry's whole name, its tail
+  // included, as IMGDEL takes it: in the plain form, or, in a UTF-8 locale, in the
+  // glyphs the listing shows there.
   bool Match(const d64::DirSlot& entry) {
     if (command_line_.Count() < 2) return true;
-    const std::string plain = d64::ShownText(entry.Name());
-    const std::string glyphs = style_.unicode ? d64::ShownText(entry.Name(), style_) : std::string();
+    const std::string glyphs = style_.unicode ? d64::ShownName(entry, style_) : std::string();
     bool wanted = false;
     for (int n = 2; n <= command_line_.Count(); ++n) {
       const std::string pattern = command_line_.Word(n);
-      if (host::WildcardMatch(pattern, plain) || (style_.unicode && GlyphMatch(pattern, glyphs))) {
+      if (d64::NameMatches(pattern, entry) || (style_.unicode && GlyphMatch(pattern, glyphs))) {
         wanted = matched_[static_cast<size_t>(n)] = true;
       }
     }
