@@ -4,6 +4,7 @@
 #include <span>
 
 #include "d64/bam.h"
+#include "d64/shown_text.h"
 #include "host/wildcard.h"
 
 namespace d64 {
@@ -84,6 +85,11 @@ void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
 
 uint16_t DirSlot::Blocks() const {
   return static_cast<uint16_t>(bytes[kEntryBlocksLow] | (bytes[kEntryBlocksHigh] << 8));
+}
+
+bool NameMatches(const DirSlot& entry, std::string_view pattern) {
+  const std::string name = entry.Name();
+  return host::WildcardMatch(pattern, ShownText(name)) || host::WildcardMatch(pattern, name);
 }
 
 std::string DirSlot::Name() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d64/chain.h"
@@ -54,6 +55,11 @@ struct DirSlot {
   bool IsGeos() const { return bytes[kEntryGeosType] != 0 && FileType() != kTypeRel; }
   bool IsVlir() const { return IsGeos() && bytes[kEntryGeosStructure] == kGeosVlir; }
 };
+
+// True when a pattern (host::WildcardMatch) matches an entry's name, as the plain
+// listing shows it or as its bytes read as UTF-8 text, the way IMGPUT stores a host
+// file's name ("🎮.PRG"): the tools that take names of entries find the same entries.
+bool NameMatches(const DirSlot& entry, std::string_view pattern);
 
 // Every entry whose type byte is not 0, along the directory chain from track 18
 // sector 1, slots 0 to 7 of each sector; and how the chain ended.

@@ -8,13 +8,15 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
-#include "host/wildcard.h"
+#include "host/dir_search.h"
 
 namespace imgdel {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  d64::ImageFileChange image(words.Word(1));
+  std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
+  if (!image_name) return host::kRefusalStatus;
+  d64::ImageFileChange image(*image_name);
   if (!image.HoldsDirectory()) {
     host::WriteErrorLine(d64::kImageTooShort);
     return host::kRefusalStatus;
@@ -26,7 +28,7 @@ int Run(const host::Invocation& invocation) {
     std::string shown = d64::ShownText(entry.Name());
     bool wanted = false;
     for (int n = 2; n <= words.Count(); ++n) {
-      if (host::WildcardMatch(words.Word(n), shown)) wanted = matched[static_cast<size_t>(n)] = true;
+      if (d64::NameMatches(entry, words.Word(n))) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
     if (entry.Locked() && !invocation.Has("-f")) {

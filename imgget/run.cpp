@@ -7,8 +7,8 @@
 #include "d64/directory.h"
 #include "d64/image_file.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/files.h"
-#include "host/wildcard.h"
 
 namespace imgget {
 namespace {
@@ -17,10 +17,10 @@ constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 
-bool Wanted(const std::string& shown, const host::CommandLine& command_line) {
+bool Wanted(const d64::DirSlot& entry, const host::CommandLine& command_line) {
   if (command_line.Count() < 2) return true;
   for (int n = 2; n <= command_line.Count(); ++n) {
-    if (host::WildcardMatch(command_line.Word(n), shown)) return true;
+    if (d64::NameMatches(entry, command_line.Word(n))) return true;
   }
   return false;
 }
@@ -111,7 +111,7 @@ class Extraction {
 
 std::string FolderPrefix(const std::string& folder) {
   if (folder.empty() || host::EndsFolderPart(folder.back())) return folder;
-  return folder + "/";
+  return folder + host::kFolderSeparator;
 }
 
 }  // namespace
@@ -148,7 +148,9 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine("ERROR: " + folder + " is no folder");
     return host::kRefusalStatus;
   }
-  d64::LoadedImage loaded = d64::LoadImageWithDirectory(command_line.Word(1), host::kRefusalStatus);
+  std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
+  if (!image_name) return host::kRefusalStatus;
+  d64::LoadedImage loaded = d64::LoadImageWithDirectory(*image_name, host::kRefusalStatus);
   if (!loaded.image) return loaded.status;
   const d64::MemoryDisk& image = *loaded.image;
   const d64::TextStyle style = d64::ConsoleTextStyle(
@@ -163,7 +165,7 @@ int Run(const host::Invocation& invocation) {
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
     std::string shown = d64::ShownText(entry.Name());
-    if (entry.IsArt() || !Wanted(shown, command_line)) continue;
+    if (entry.IsArt() || !Wanted(entry, command_line)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);

@@ -8,6 +8,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/wildcard.h"
 
 namespace imgren {
@@ -53,7 +54,9 @@ int Run(const host::Invocation& invocation) {
     return Refuse("A name holds 1 to 16 bytes: " + words.Word(3));
   }
 
-  d64::ImageFileChange image(words.Word(1));
+  std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
+  if (!image_name) return host::kRefusalStatus;
+  d64::ImageFileChange image(*image_name);
   if (!image.HoldsDirectory()) return Refuse(std::string(d64::kImageTooShort.substr(7)));
   d64::Directory directory = d64::ReadDirectory(image);
   std::vector<d64::DirSlot> named;
