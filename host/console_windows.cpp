@@ -36,7 +36,7 @@ std::string WithoutReverseVideo(std::string_view text) {
 }
 
 bool ReaderHasGone(DWORD error) {
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 }  // namespace windows
@@ -100,7 +100,8 @@ int WriteToConsole(HANDLE out, const char* data, size_t size) {
 // at once and says nothing, as one on Linux does: a half-made file goes first, as
 // after Ctrl-C. IMGPUT and diskmend report it as the failure it is.
 void EndOnGoneReader(HANDLE out, DWORD error) {
-  if (out != Stdout() || !windows::ReaderHasGone(error) || CurrentConsoleStyle() != ConsoleStyle::kHost) return;
+  if (out != Stdout() || !windows::ReaderHasGone(error) || CurrentConsoleStyle() != ConsoleStyle::kHost)
+    return;
   RemoveUnfinishedFiles();
   EndProcess(kInterruptedStatus);
 }

@@ -34,7 +34,9 @@ bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& fo
   next_ = 0;
   directory_ = DirectoryPart(pattern);
   std::string_view name_pattern = NamePart(pattern);
-  auto add = [&](std::string_view name, uint32_t size) { matches_.push_back(Match{std::string(name), size}); };
+  auto add = [&](std::string_view name, uint32_t size) {
+    matches_.push_back(Match{std::string(name), size});
+  };
   if (!name_pattern.empty()) {
     // Letter case as the host's file system folds it.
     const std::string folded_pattern = CaseFoldedName(name_pattern);

@@ -227,7 +227,8 @@ bool NamesADevice(std::string_view name_part) {
 // behind \\?\ whatever is not a drive's folder, a share or a volume's folder
 // (\\?\GLOBALROOT\Device\Null, \\?\C: the volume itself).
 bool InDeviceNamespace(std::string_view path) {
-  if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || !IsSeparator(path[3])) return false;
+  if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || !IsSeparator(path[3]))
+    return false;
   if (path[2] == '.') return true;
   if (path[2] != '?') return false;
   std::string_view rest = path.substr(4);
@@ -253,7 +254,8 @@ std::string SafeFileName(std::string name) {
 // first ':', where a stream's name would start ("NUL:", "nul:x.d64", "nul::$DATA").
 bool IsDevice(std::string_view name) {
   if (InDeviceNamespace(name)) return true;
-  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') name.remove_prefix(2);
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+    name.remove_prefix(2);
   size_t part = name.size();
   while (part > 0 && !IsSeparator(name[part - 1])) --part;
   std::string_view last = name.substr(part);
@@ -266,8 +268,9 @@ std::string CaseFoldedName(std::string_view name) {
   std::wstring wide = windows::Wide(name);
   if (wide.empty()) return {};
   std::wstring upper(wide.size(), L'\0');
-  int count = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
-                            upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  int count =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                    upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
   if (count <= 0) return UpperCaseAscii(name);
   upper.resize(static_cast<size_t>(count));
   return windows::Narrow(upper);

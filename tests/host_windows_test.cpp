@@ -51,10 +51,10 @@ TEST(Devices, NamesWindowsResolvesToADeviceAreDevices) {
   }
   // A colon behind the name (a stream's name may follow it), the superscript ports,
   // a drive-relative name, and every path into the device namespace.
-  for (const char* name : {"NUL:", "nul:x.d64", "nul::$DATA", "CON:", "C:NUL", "d:\\x\\nul .txt:s",
-                           "COM\u00B9", "lpt\u00B3.txt", "\\\\.\\GLOBALROOT\\Device\\Null",
-                           "\\\\?\\GLOBALROOT\\Device\\Null", "\\\\.\\C:\\x.d64", "//./nul", "\\\\?\\C:",
-                           "\\\\?\\pipe\\x"}) {
+  for (const char* name :
+       {"NUL:", "nul:x.d64", "nul::$DATA", "CON:", "C:NUL", "d:\\x\\nul .txt:s", "COM\u00B9", "lpt\u00B3.txt",
+        "\\\\.\\GLOBALROOT\\Device\\Null", "\\\\?\\GLOBALROOT\\Device\\Null", "\\\\.\\C:\\x.d64", "//./nul",
+        "\\\\?\\C:", "\\\\?\\pipe\\x"}) {
     EXPECT_TRUE(host::IsDevice(name)) << name;
   }
   for (const char* name : {"NUL_.prg", "CONSOLE", "COM10", "xnul", "CON_", "x.d64:NUL", "A:", "COM\u2074",
@@ -114,8 +114,8 @@ TEST_F(DirSearchTest, LongNamesAloneAreMatchedNeverTheirShortNames) {
   EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles), (std::vector<std::string>{"game.prg"}));
   // Typed out without wildcards, the short name finds the file, by its own name.
   wchar_t short_path[MAX_PATH];
-  DWORD length = GetShortPathNameW(std::filesystem::path(dir / "longname.prgx").wstring().c_str(), short_path,
-                                   MAX_PATH);
+  DWORD length =
+      GetShortPathNameW(std::filesystem::path(dir / "longname.prgx").wstring().c_str(), short_path, MAX_PATH);
   ASSERT_GT(length, 0u);
   std::string short_name = std::filesystem::path(short_path).filename().string();
   ASSERT_NE(short_name, "longname.prgx");
@@ -126,7 +126,8 @@ TEST_F(DirSearchTest, LongNamesAloneAreMatchedNeverTheirShortNames) {
 TEST_F(DirSearchTest, LettersOfEveryScriptMatchInEitherCase) {
   // As NTFS compares names: the Greek capitals find the small letters, accent and all;
   // '?' takes one character however many bytes it has.
-  for (const char* name : {"\u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg", "\u65E5\u672C.prg", "\u00E9t\u00E9.seq"}) {
+  for (const char* name :
+       {"\u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg", "\u65E5\u672C.prg", "\u00E9t\u00E9.seq"}) {
     // The C++ library reads a narrow name in the code page: the file is made by its UTF-16 name.
     HANDLE file = CreateFileW(host::windows::Wide(dir.path() + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -174,8 +175,9 @@ TEST(ReverseVideo, AConsoleWithoutEscapeSequencesShowsTheGlyphsAlone) {
 
 TEST(ReverseVideo, EscapeSequencesAreTurnedOnOnAConsoleOnly) {
   ScratchDir dir;
-  HANDLE file = CreateFileW(std::filesystem::path(dir / "out.txt").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(std::filesystem::path(dir / "out.txt").wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(host::windows::EnableEscapeSequences(file));
   CloseHandle(file);
