@@ -51,6 +51,12 @@ ChainResult WalkChain(const MemoryDisk& image, Block start, Visit&& visit, Chain
   const Geometry& geometry = image.geometry();
   ChainResult result;
   std::vector<bool> seen(geometry.Blocks(), false);
+  // The directory chain starts at the BAM, which links to its first sector: a link back
+  // to the BAM is a loop. Were the BAM read as a directory sector, its map bytes would
+  // be entries that change whenever the map does.
+  if (kind == ChainKind::kDirectory) {
+    if (std::optional<uint16_t> bam = geometry.BlockNumber(kBamBlock)) seen[*bam] = true;
+  }
   for (Block block = start;;) {
     result.stop = block;
     if (kind == ChainKind::kDirectory && block.track != kDirectoryTrack) {

@@ -5,7 +5,7 @@
 //   3, 4   first block of the file's chain
 //   5-20   name, padded with $A0
 //   21, 22 REL: first side sector; GEOS: info block
-//   23     GEOS structure (1: VLIR)       24  GEOS file type
+//   23     REL: record length; GEOS: structure (1: VLIR)   24  GEOS file type
 //   30, 31 size in blocks, low byte first
 
 #include <array>
@@ -27,6 +27,7 @@ inline constexpr unsigned kEntryNameLength = 16;
 inline constexpr unsigned kEntrySideTrack = 21;
 inline constexpr unsigned kEntrySideSector = 22;
 inline constexpr unsigned kEntryGeosStructure = 23;
+inline constexpr unsigned kEntryRecordLength = 23;
 inline constexpr unsigned kEntryGeosType = 24;
 inline constexpr unsigned kEntryBlocksLow = 30;
 inline constexpr unsigned kEntryBlocksHigh = 31;

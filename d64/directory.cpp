@@ -4,7 +4,7 @@
 #include <span>
 
 #include "d64/bam.h"
-#include "d64/shown_text.h"
+#include "d64/holdings.h"
 #include "host/wildcard.h"
 
 namespace d64 {
@@ -39,13 +39,14 @@ DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_vi
   return entry;
 }
 
-std::optional<SlotPlace> FindFreeDirSlot(Disk& disk) {
+std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) {
   disk.Hold(kSiteSlotOpen);
   std::optional<SlotPlace> found;
   SectorBuffer buffer;
   // The directory sectors after the BAM, in the order they are used.
   for (uint8_t sector : std::span(kDirSectorOrder).subspan(1)) {
     if (found) break;
+    if (passed_by != nullptr && passed_by->Has({kDirectoryTrack, sector})) continue;
     disk.ReadHeld({kDirectoryTrack, sector}, buffer, kSiteSlotRead);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
       if (buffer[SlotOffset(slot) + kEntryType] == 0) {
@@ -58,16 +59,39 @@ std::optional<SlotPlace> FindFreeDirSlot(Disk& disk) {
   return found;
 }
 
+namespace {
+
+// The sector before a directory sector in kDirSectorOrder: the BAM before sector 1.
+Block OrderPredecessor(uint8_t sector) {
+  unsigned p = 1;
+  while (p < kDirectorySectors && kDirSectorOrder[p] != sector) ++p;
+  return {kDirectoryTrack, kDirSectorOrder[p - 1]};
+}
+
+}  // namespace
+
+Block LinkingSector(uint8_t sector, const std::vector<Block>& chain, const BlockSet& passed_by) {
+  const Block block{kDirectoryTrack, sector};
+  auto at = std::find(chain.begin(), chain.end(), block);
+  if (at != chain.end()) return at == chain.begin() ? kBamBlock : *(at - 1);
+  const Block before = OrderPredecessor(sector);
+  if (chain.empty() || before == chain.back() || before == kBamBlock) return before;
+  bool cuts = std::find(chain.begin(), chain.end(), before) != chain.end();
+  return cuts || passed_by.Has(before) ? chain.back() : before;
+}
+
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
+  StoreDirEntry(disk, place, entry, OrderPredecessor(place.sector));
+}
+
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from) {
   const Block sector{kDirectoryTrack, place.sector};
   SectorBuffer buffer;
   disk.ReadSector(sector, buffer);
   std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
   disk.WriteSector(sector, buffer);
 
-  unsigned p = 1;
-  while (p < kDirectorySectors && kDirSectorOrder[p] != place.sector) ++p;
-  const Block predecessor{kDirectoryTrack, kDirSectorOrder[p - 1]};
+  const Block predecessor = link_from;
   // An entry in slot 0 brings the sector into the directory: it is marked in use
   // before the link makes it reachable, so no other program hands it out for data.
   // When the predecessor is the BAM itself, both changes go in its one write.
@@ -85,11 +109,6 @@ void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
 
 uint16_t DirSlot::Blocks() const {
   return static_cast<uint16_t>(bytes[kEntryBlocksLow] | (bytes[kEntryBlocksHigh] << 8));
-}
-
-bool NameMatches(const DirSlot& entry, std::string_view pattern) {
-  const std::string name = entry.Name();
-  return host::WildcardMatch(pattern, ShownText(name)) || host::WildcardMatch(pattern, name);
 }
 
 std::string DirSlot::Name() const {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "d64/chain.h"
@@ -21,15 +20,27 @@ struct SlotPlace {
   uint8_t slot = 0;
 };
 
+class BlockSet;
+
 // The first free slot along kDirSectorOrder, searched with one open of the image; none
-// when all 144 slots are in use.
-[[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk);
+// when all 144 slots are in use. A sector in passed_by (a file's block on track 18, an
+// unreadable one) is never taken.
+[[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by = nullptr);
+
+// The sector whose link brings a directory sector into the directory, given the chain
+// as the readers walk it: for a sector of the chain, the one before it (the BAM before
+// the first); for any other, the sector before it in kDirSectorOrder, unless that
+// would cut the chain (a sector of the chain but its last) or write into a sector in
+// passed_by, where the chain's last sector links it instead. On a directory whose
+// chain follows kDirSectorOrder this is always the sector before it in that order.
+[[nodiscard]] Block LinkingSector(uint8_t sector, const std::vector<Block>& chain, const BlockSet& passed_by);
 
 // Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in kDirSectorOrder (the BAM for sector 1) to 18 and this sector. An entry
-// in slot 0 also marks its sector in use in track 18's free map (and lowers track
-// 18's free count) when the map still calls it free.
+// before it in kDirSectorOrder (the BAM for sector 1), or of link_from, to 18 and this
+// sector. An entry in slot 0 also marks its sector in use in track 18's free map (and
+// lowers track 18's free count) when the map still calls it free.
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from);
 
 // One directory entry in place: its sector and slot and its 32 bytes.
 struct DirSlot {
@@ -51,15 +62,7 @@ struct DirSlot {
   // Directory art: a DEL entry with no chain (first track 0), a separator or a line of
   // a picture in the listing.
   bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
-  // A GEOS file: byte 24 (its GEOS type) not 0 and the type not REL; VLIR when byte 23 is 1.
-  bool IsGeos() const { return bytes[kEntryGeosType] != 0 && FileType() != kTypeRel; }
-  bool IsVlir() const { return IsGeos() && bytes[kEntryGeosStructure] == kGeosVlir; }
 };
-
-// True when a pattern (host::WildcardMatch) matches an entry's name, as the plain
-// listing shows it or as its bytes read as UTF-8 text, the way IMGPUT stores a host
-// file's name ("🎮.PRG"): the tools that take names of entries find the same entries.
-bool NameMatches(const DirSlot& entry, std::string_view pattern);
 
 // Every entry whose type byte is not 0, along the directory chain from track 18
 // sector 1, slots 0 to 7 of each sector; and how the chain ended.

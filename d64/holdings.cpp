@@ -1,6 +1,25 @@
 #include "d64/holdings.h"
 
+#include <algorithm>
+
 namespace d64 {
+namespace {
+
+constexpr uint8_t kGeosSequential = 0;
+constexpr uint8_t kLastGeosType = 0x0F;
+
+}  // namespace
+
+bool IsGeosFile(const MemoryDisk& image, const DirSlot& entry) {
+  const uint8_t structure = entry.bytes[kEntryGeosStructure];
+  const uint8_t geos_type = entry.bytes[kEntryGeosType];
+  return entry.FileType() != kTypeRel && (structure == kGeosSequential || structure == kGeosVlir) &&
+         geos_type >= 1 && geos_type <= kLastGeosType && image.Sector(entry.Side()) != nullptr;
+}
+
+bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry) {
+  return entry.bytes[kEntryGeosStructure] == kGeosVlir && IsGeosFile(image, entry);
+}
 
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
   std::vector<HeldChain> chains;
@@ -8,12 +27,12 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
   chains.push_back({entry.First(), "chain"});
   if (entry.FileType() == kTypeRel) {
     chains.push_back({entry.Side(), "side-sector chain"});
-  } else if (entry.IsGeos()) {
-    if (entry.Side().track != 0) chains.push_back({entry.Side(), "info block"});
+  } else if (IsGeosFile(image, entry)) {
+    chains.push_back({entry.Side(), "info block"});
     // The index block lists 127 record chains as track and sector pairs. The BAM is
     // never one: its map bytes would read as records that change with the map.
     const uint8_t* index =
-        entry.IsVlir() && entry.First() != kBamBlock ? image.Sector(entry.First()) : nullptr;
+        IsVlirFile(image, entry) && entry.First() != kBamBlock ? image.Sector(entry.First()) : nullptr;
     for (unsigned pair = kBlockData; index != nullptr && pair + 1 < kSectorSize; pair += 2) {
       if (index[pair] != 0) chains.push_back({{index[pair], index[pair + 1]}, "record chain"});
     }
@@ -30,17 +49,98 @@ void BlockSet::Add(Block block) {
   if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = true;
 }
 
-BlockSet HeldBlocks(const MemoryDisk& image) {
+void BlockSet::Remove(Block block) {
+  if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = false;
+}
+
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory) {
   BlockSet held(image.geometry());
-  held.Add(kBamBlock);
-  Directory directory = ReadDirectory(image);
-  for (Block sector : directory.sectors) held.Add(sector);
   for (const DirSlot& entry : directory.entries) {
     for (const HeldChain& chain : ChainsOf(image, entry)) {
       (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
         held.Add(block);
         return true;
       });
+    }
+  }
+  return held;
+}
+
+Holdings::Holdings(const MemoryDisk& image)
+    : image_(image), directory_(ReadDirectory(image)), holder_(image.geometry().Blocks(), kNobody) {
+  auto hold = [&](Block block) {
+    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block))
+      holder_[*number] = kTheDirectory;
+  };
+  hold(kBamBlock);
+  for (Block sector : directory_.sectors) hold(sector);
+
+  entries_.reserve(directory_.entries.size());
+  for (const DirSlot& entry : directory_.entries) {
+    EntryHolding& holding = entries_.emplace_back();
+    holding.entry = entry;
+    holding.number = static_cast<unsigned>(entries_.size());
+    const size_t holder = entries_.size();
+    if (entry.IsArt()) {
+      holding.role = EntryRole::kArt;
+      continue;
+    }
+    // An entry that starts where the directory or an earlier file starts shows that
+    // again: art in the listing, holding nothing of its own.
+    const size_t first_holder = HolderOf(entry.First());
+    if (first_holder == kTheDirectory) {
+      holding.role = EntryRole::kDirectoryArt;
+      continue;
+    }
+    if (first_holder != kNobody) {
+      const EntryHolding& earlier = EntryOf(first_holder);
+      if (earlier.role == EntryRole::kFile && earlier.entry.First() == entry.First()) {
+        holding.role = EntryRole::kAlias;
+        holding.shows = first_holder;
+        continue;
+      }
+    }
+    for (const HeldChain& chain : ChainsOf(image, entry)) Walk(holder, holding, chain);
+  }
+}
+
+void Holdings::Walk(size_t holder, EntryHolding& holding, const HeldChain& chain) {
+  size_t met = kNobody;
+  ChainResult result = WalkChain(image_, chain.start, [&](Block block, const uint8_t*) {
+    size_t& held_by = holder_[*image_.geometry().BlockNumber(block)];
+    if (held_by != kNobody && held_by != holder) {
+      met = held_by;
+      return false;
+    }
+    held_by = holder;
+    holding.taken.push_back(block);
+    return true;
+  });
+  if (met != kNobody) {
+    holding.faults.push_back({chain.what, result, met});
+  } else if (result.end != ChainEnd::kComplete) {
+    holding.faults.push_back({chain.what, result, kNobody});
+  }
+}
+
+size_t Holdings::HolderOf(Block block) const {
+  std::optional<uint16_t> number = image_.geometry().BlockNumber(block);
+  return number ? holder_[*number] : kNobody;
+}
+
+bool Holdings::Whole() const {
+  return directory_.chain.end == ChainEnd::kComplete &&
+         std::all_of(entries_.begin(), entries_.end(),
+                     [](const EntryHolding& e) { return e.faults.empty(); });
+}
+
+BlockSet HeldBlocks(const MemoryDisk& image) {
+  Holdings holdings(image);
+  BlockSet held(image.geometry());
+  const Geometry& geometry = image.geometry();
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (holdings.Held({track, sector})) held.Add({track, sector});
     }
   }
   return held;

@@ -1,8 +1,11 @@
 #pragma once
 // What holds the blocks of an image: the directory (with the BAM) and, for every
-// entry but directory art, the chains it names. The reading tools and IMGPUT's guard
-// against a stale map take the same chains.
+// entry but directory art, the chains it names. IMGCHECK reports from one walk of
+// them; the map's repair, a scratch and IMGPUT's guard against a stale map take the
+// same walk, so they never disagree about a block.
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +20,12 @@ struct HeldChain {
   std::string_view what;
 };
 
+// A GEOS file: byte 23 says sequential (0) or VLIR (1), byte 24 is a GEOS file type
+// and its info block (bytes 21 and 22) is a sector of the image. An ordinary file whose
+// long name runs into bytes 21 to 24 is none.
+bool IsGeosFile(const MemoryDisk& image, const DirSlot& entry);
+bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry);
+
 // The chains of an entry: its data chain; for a REL file its side-sector chain; for a
 // GEOS file its info block and, for a VLIR file, the record chains its index block
 // lists. None for directory art.
@@ -28,14 +37,77 @@ class BlockSet {
   explicit BlockSet(const Geometry& geometry) : geometry_(&geometry), bits_(geometry.Blocks(), false) {}
   bool Has(Block block) const;
   void Add(Block block);
+  void Remove(Block block);
 
  private:
   const Geometry* geometry_;
   std::vector<bool> bits_;
 };
 
-// Every block the BAM, the directory chain and the chains of every entry hold, walked
-// with the readers' guards (a chain is followed until it ends or breaks).
+// What one entry of the directory is to the walk.
+enum class EntryRole {
+  kFile,          // its chains were walked
+  kArt,           // directory art with no chain (a DEL entry on track 0)
+  kAlias,         // its chain starts where an earlier file's does: that file shown again
+  kDirectoryArt,  // its chain starts in the directory's own blocks
+};
+
+// A chain that could not be walked to its end as its holder's: it broke (chain.end
+// says how), or it met a block another holder had taken (other is that holder), which
+// ends the walk since the rest of the chain is that holder's too.
+struct ChainFault {
+  std::string_view what;
+  ChainResult chain;
+  size_t other;  // the holder of chain.stop, or kNobody for a break
+};
+
+// An entry, what it is and what its walk took.
+struct EntryHolding {
+  DirSlot entry;
+  unsigned number = 0;  // its place in the directory, from 1
+  EntryRole role = EntryRole::kFile;
+  size_t shows = 0;                // for an alias: the holder whose file it shows again
+  std::vector<Block> taken;        // the blocks its chains took, in walk order
+  std::vector<ChainFault> faults;  // in walk order
+};
+
+// Who holds each block of an image, by the order in which the walks meet them: first
+// the directory (the BAM and the directory chain), then each entry in directory order.
+// Holder 0 is the directory; holder n + 1 is entries()[n].
+class Holdings {
+ public:
+  static constexpr size_t kNobody = SIZE_MAX;
+  static constexpr size_t kTheDirectory = 0;
+
+  explicit Holdings(const MemoryDisk& image);
+
+  const Directory& directory() const { return directory_; }
+  const std::vector<EntryHolding>& entries() const { return entries_; }
+  const EntryHolding& EntryOf(size_t holder) const { return entries_[holder - 1]; }
+
+  // The holder of a block, or kNobody (also for a block that does not exist).
+  size_t HolderOf(Block block) const;
+  bool Held(Block block) const { return HolderOf(block) != kNobody; }
+
+  // True when the directory chain and every chain were walked to their ends, none
+  // meeting another holder's block: then a block that nothing holds is truly nobody's.
+  // After a break the blocks beyond it only look unheld.
+  bool Whole() const;
+
+ private:
+  void Walk(size_t holder, EntryHolding& holding, const HeldChain& chain);
+
+  const MemoryDisk& image_;
+  Directory directory_;
+  std::vector<EntryHolding> entries_;
+  std::vector<size_t> holder_;
+};
+
+// Every block the chains of the directory's entries hold (directory art that shows a
+// file or the directory again included), walked with the readers' guards.
+BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
+
+// Every block the BAM, the directory chain and the chains of every entry hold.
 BlockSet HeldBlocks(const MemoryDisk& image);
 
 }  // namespace d64

@@ -12,12 +12,7 @@ constexpr host::Site kSiteOpenImage{0x0070, 0x0011};
 constexpr host::Site kSiteReadImage{0x0070, 0x0012};
 constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
 constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
-
-std::vector<uint8_t> ReadLocked(std::string_view name, host::File& file) {
-  host::OpenExisting(name, file, kSiteOpenImage);
-  host::LockFile(file, host::kExclusiveLock);
-  return host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
-}
+constexpr host::Site kSiteSyncSector{0x0070, 0x0015};
 
 SectorBuffer CopyOf(const uint8_t* sector) {
   SectorBuffer buffer;
@@ -31,14 +26,24 @@ size_t SlotOffset(uint8_t slot) {
 
 }  // namespace
 
-ImageFileChange::ImageFileChange(std::string_view name) : MemoryDisk(kD64) {
-  std::vector<uint8_t> bytes = ReadLocked(name, file_);
-  static_cast<MemoryDisk&>(*this) = MemoryDisk(kD64, std::move(bytes));
+ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)
+    : MemoryDisk(std::move(image)), errors_(std::move(errors)), file_(std::move(file)) {}
+
+ChangeOpening ImageFileChange::Open(std::string_view name) {
+  host::File file;
+  host::OpenExisting(name, file, kSiteOpenImage);
+  host::LockFile(file, host::kExclusiveLock);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
+  if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
+  return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
 }
 
 void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
                      kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
   MemoryDisk::WriteSector(block, buffer);
 }
 
@@ -71,14 +76,16 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   SectorBuffer bam = CopyOf(image.Bam());
   Scratched result;
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
     if (counted.Has(block) || block.track > kBamTracks) continue;
     counted.Add(block);
-    if (held.Has(block)) {
+    if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
+      ++result.kept_by_directory;
+    } else if (holder != Holdings::kNobody) {
       ++result.kept;
     } else if (!MarkedFree(bam.data(), block)) {
       bam[BamFreeMap(block)] |= BamBit(block.sector);
@@ -93,19 +100,21 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
 
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   const Geometry& geometry = image.geometry();
-  BlockSet held = HeldBlocks(image);
+  Holdings holdings(image);
   SectorBuffer bam = CopyOf(image.Bam());
   MapRepair repair;
+  repair.free_withheld = free_unheld && !holdings.Whole();
+  free_unheld = free_unheld && !repair.free_withheld;
   for (uint8_t track = 1; track <= std::min(geometry.Tracks(), kBamTracks); ++track) {
     unsigned free_bits = 0;
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const Block block{track, sector};
       bool free = MarkedFree(bam.data(), block);
-      if (free && held.Has(block)) {
+      if (free && holdings.Held(block)) {
         bam[BamFreeMap(block)] = static_cast<uint8_t>(bam[BamFreeMap(block)] & ~BamBit(sector));
         free = false;
         ++repair.marked_in_use;
-      } else if (!free && !held.Has(block) && free_unheld) {
+      } else if (!free && !holdings.Held(block) && free_unheld) {
         bam[BamFreeMap(block)] |= BamBit(sector);
         free = true;
         ++repair.freed_unheld;

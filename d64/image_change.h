@@ -10,33 +10,53 @@
 // and the map is only ever written whole.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "d64/directory.h"
 #include "d64/holdings.h"
+#include "d64/image_file.h"
 #include "d64/memory_disk.h"
 #include "host/files.h"
 
 namespace d64 {
 
+struct ChangeOpening;
+
 class ImageFileChange : public MemoryDisk {
  public:
-  // Opens and locks the image and reads it; a failure to open is a fatal I/O error.
-  explicit ImageFileChange(std::string_view name);
+  // Opens and locks the image, reads it whole and resolves its kind by its length as
+  // the readers do. A failure to open is a fatal I/O error; an image no kind fits (or
+  // too short to hold a directory) comes back refused, with nothing written.
+  static ChangeOpening Open(std::string_view name);
   ImageFileChange(ImageFileChange&&) = default;
 
+  // Writes the sector and puts it on the medium before the next write can go out.
   void WriteSector(Block block, const SectorBuffer& buffer) override;
   // Closes the image, checked.
   void Close();
+  // The image's error bytes, one per block, when it has them.
+  const std::vector<uint8_t>& Errors() const { return errors_; }
 
  private:
+  ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file);
+
+  std::vector<uint8_t> errors_;
   host::File file_;
+};
+
+// An image opened for a change, or the line that refuses it.
+struct ChangeOpening {
+  std::optional<ImageFileChange> image;
+  std::string refusal;
 };
 
 // What scratching one entry did.
 struct Scratched {
-  unsigned freed = 0;  // blocks marked free
-  unsigned kept = 0;   // blocks left in use because another entry also holds them
+  unsigned freed = 0;              // blocks marked free
+  unsigned kept = 0;               // blocks left in use because another entry also holds them
+  unsigned kept_by_directory = 0;  // blocks left in use because the directory holds them
 };
 
 // Scratches the entry in a slot: its type byte becomes 0 in one write of its
@@ -53,13 +73,16 @@ struct MapRepair {
   unsigned marked_in_use = 0;     // held blocks the map called free
   unsigned freed_unheld = 0;      // blocks in use that nothing held, with free_unheld
   unsigned counts_corrected = 0;  // tracks whose count differed from their map
+  bool free_withheld = false;     // free_unheld asked while a chain or the directory is broken
   bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
 };
 
 // Makes the map agree with what holds the blocks, in one write of the BAM (none when
 // nothing changes): every held block in use, and every track's count the number of
 // set bits in its map. Blocks in use that nothing holds stay in use (they may be a
-// loader's data) unless free_unheld.
+// loader's data) unless free_unheld; even then, while the directory chain or any chain
+// is broken or runs into another's blocks, since the blocks beyond a break only look
+// unheld.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace d64

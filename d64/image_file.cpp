@@ -1,5 +1,7 @@
 #include "d64/image_file.h"
 
+#include <algorithm>
+
 #include "host/console.h"
 #include "host/files.h"
 
@@ -36,6 +38,27 @@ std::string NotAnImageLine(uint64_t length) {
          " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
 }
 
+ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
+  ResolvedImage resolved;
+  std::optional<ImageKind> kind = KindOfLength(length);
+  if (!kind) {
+    resolved.refusal = NotAnImageLine(length);
+    return resolved;
+  }
+  if (kind->error_bytes) {
+    resolved.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
+    bytes.resize(kind->geometry->ImageSize());
+  }
+  MemoryDisk image(*kind->geometry, std::move(bytes));
+  if (!image.HoldsDirectory()) {
+    resolved.refusal = kImageTooShort;
+    resolved.errors.clear();
+    return resolved;
+  }
+  resolved.image = std::move(image);
+  return resolved;
+}
+
 LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
@@ -46,31 +69,25 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  std::optional<ImageKind> kind = KindOfLength(length);
-  if (!kind) {
-    host::WriteErrorLine(NotAnImageLine(length));
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
+  if (!resolved.image) {
+    host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status};
   }
-  LoadedImage loaded;
-  if (kind->error_bytes) {
-    loaded.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
-    bytes.resize(kind->geometry->ImageSize());
-  }
-  MemoryDisk image(*kind->geometry, std::move(bytes));
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(kImageTooShort);
-    return {std::nullopt, {}, refusal_status};
-  }
-  loaded.image = std::move(image);
-  return loaded;
+  return {std::move(resolved.image), std::move(resolved.errors), 0};
 }
 
-MemoryDisk LoadImage(std::string_view name) {
+PlainImage LoadImage(std::string_view name) {
   host::File file;
   host::OpenForReading(name, file, kSiteOpenImage);
-  std::vector<uint8_t> bytes = host::ReadFromStart(file, kD64.ImageSize(), kSiteReadImage);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  return MemoryDisk(kD64, std::move(bytes));
+  ImageKind kind = KindOfLength(length).value_or(ImageKind{&kD64, false});
+  std::vector<uint8_t> errors;
+  if (kind.error_bytes) errors.assign(bytes.begin() + kind.geometry->ImageSize(), bytes.end());
+  bytes.resize(std::min<size_t>(bytes.size(), kind.geometry->ImageSize()));
+  return {MemoryDisk(*kind.geometry, std::move(bytes)), std::move(errors)};
 }
 
 std::optional<int> DriveError(uint8_t error_byte) {

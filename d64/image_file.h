@@ -45,6 +45,17 @@ std::string WithThousands(uint64_t n);
 // The line that refuses a length no kind has.
 std::string NotAnImageLine(uint64_t length);
 
+// The bytes of an image file split by its kind: the sectors and the error bytes, or the
+// line that refuses them (a length no kind has, or an image too short to hold a
+// directory). Every tool that reads or changes an image resolves it here, once, before
+// it looks at a sector or writes one.
+struct ResolvedImage {
+  std::optional<MemoryDisk> image;
+  std::vector<uint8_t> errors;  // one error byte per block, when the image has them
+  std::string refusal;          // when there is no image
+};
+[[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
+
 // An image loaded for a tool that reads its directory, or why not: the runtime error
 // number of a failed open (its line written, the run goes on), or the refusal of a
 // length no kind has or of an image too short to hold a directory (its line written).
@@ -55,8 +66,14 @@ struct LoadedImage {
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
 
-// For a tool that holds the image's lock itself: its 35 tracks, as far as they go.
-MemoryDisk LoadImage(std::string_view name);
+// For a tool that holds the image's lock itself: the image as its kind by length has
+// it, with its error bytes; an image of a length no kind has as 35 tracks, as far as
+// they go.
+struct PlainImage {
+  MemoryDisk image;
+  std::vector<uint8_t> errors;
+};
+PlainImage LoadImage(std::string_view name);
 
 // The drive's error number an error byte stands for (20 to 29, 74), or none for a
 // sector that read fine (0 or 1). Any other byte stands for itself.

@@ -31,6 +31,17 @@ std::string ShownText(std::string_view bytes, const TextStyle& style) {
   return ShownText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), style);
 }
 
+std::string ShownName(const DirSlot& entry, const TextStyle& style) {
+  std::string shown = ShownText(entry.Name(), style);
+  if (std::string tail = entry.Tail(); !tail.empty()) shown += "\"" + ShownText(tail, style);
+  return shown;
+}
+
+std::string QuotedName(const DirSlot& entry, const TextStyle& style) {
+  std::string tail = entry.Tail();
+  return "\"" + ShownText(entry.Name(), style) + "\"" + ShownText(tail, style);
+}
+
 TextStyle ConsoleTextStyle(CharacterSet set) {
   TextStyle style;
   style.unicode = host::OutputTakesUnicode();

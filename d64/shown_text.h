@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "d64/directory.h"
 #include "d64/petscii.h"
 
 namespace d64 {
@@ -23,6 +24,13 @@ struct TextStyle {
 
 std::string ShownText(const uint8_t* bytes, size_t count, const TextStyle& style = {});
 std::string ShownText(std::string_view bytes, const TextStyle& style = {});
+
+// An entry's name as every tool's lines show it: the name and, when bytes follow its
+// first $A0, a quote and those bytes, so the entry the listing shows as "GAME",8,1 is
+// GAME",8,1, the way it is typed.
+std::string ShownName(const DirSlot& entry, const TextStyle& style = {});
+// The same in quotes, as the listing shows it: "GAME",8,1 or "GAME".
+std::string QuotedName(const DirSlot& entry, const TextStyle& style = {});
 
 // The style for the console: Unicode when it takes UTF-8, reverse video on a terminal.
 TextStyle ConsoleTextStyle(CharacterSet set);

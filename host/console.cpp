@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -84,6 +85,18 @@ void Emit(const char* data, size_t size) {
 
 bool OutputIsTerminal() {
   return IsTerminal();
+}
+
+bool OutputTakesColour() {
+  static const bool colour = [] {
+    if (!IsTerminal()) return false;
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (no_colour != nullptr && *no_colour != '\0') return false;
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::string_view(term) == "dumb") return false;
+    return platform::TerminalTakesColour();
+  }();
+  return colour;
 }
 
 bool OutputTakesUnicode() {

@@ -25,6 +25,10 @@ ConsoleStyle CurrentConsoleStyle();
 
 // True when standard output is a terminal.
 bool OutputIsTerminal();
+// True when what is written may carry colour as SGR sequences: standard output is a
+// terminal, NO_COLOR is unset or empty and TERM is not "dumb"; on Windows the console
+// must also take such sequences (its virtual-terminal mode).
+bool OutputTakesColour();
 // True when what is written should be UTF-8 text the user's console shows: on Linux a
 // locale whose character set is UTF-8; on Windows always, wherever the output goes.
 bool OutputTakesUnicode();

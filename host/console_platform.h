@@ -12,6 +12,10 @@ int WriteStdout(const char* data, size_t size);
 // The same for standard error.
 int WriteStderr(const char* data, size_t size);
 
+// True when the terminal on standard output shows SGR sequences as colour (asked once,
+// after StdoutIsTerminal said yes).
+bool TerminalTakesColour();
+
 // True when the console takes UTF-8 text (asked once).
 bool ConsoleTakesUnicode();
 

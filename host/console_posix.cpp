@@ -38,6 +38,10 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\n";
 
+bool TerminalTakesColour() {
+  return true;
+}
+
 // The character set of the locale, as its name gives it (LC_ALL, else LC_CTYPE, else
 // LANG: "en_US.UTF-8", "C.utf8"); read from the environment, so that asking costs no
 // locale files.

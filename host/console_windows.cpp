@@ -140,6 +140,14 @@ const char* const kHostLineEnd = "\r\n";
 
 // Always: a console gets every glyph through the wide calls, and a file or pipe gets
 // UTF-8, so that names are shown, and made, the same wherever the output goes.
+
+// A console shows SGR sequences once its virtual-terminal mode is on; where that mode
+// cannot be set (an older console) the output goes without colour.
+bool TerminalTakesColour() {
+  HANDLE out = Stdout();
+  return IsConsole(out) && TakesEscapeSequences(out);
+}
+
 bool ConsoleTakesUnicode() {
   return true;
 }

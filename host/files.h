@@ -63,6 +63,12 @@ bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
 
+// Puts what was written to the file on the medium before it returns, so that a write
+// made after it never reaches the disk first: the order the change tools rely on
+// holds against a power loss too. A file that cannot be synced (a pipe, a device) is
+// passed by.
+void SyncData(const File& file, Site site);
+
 // Advisory locks among the tools' own runs: a run that changes an image holds an
 // exclusive lock on it for the whole run, a run that reads one a shared lock for its
 // read; a second lock that conflicts waits for the first to go. The lock goes with the

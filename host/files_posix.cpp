@@ -111,6 +111,15 @@ void Close(File& file, Site site) {
   if (::close(fd) != 0 && errno != EINTR) FatalIoError(ErrorNumberFor(errno), site, file.name);
 }
 
+void SyncData(const File& file, Site site) {
+  RequireOpen(file, site);
+  while (::fdatasync(Fd(file)) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) return;  // a file that keeps no data of its own
+    FatalIoError(ErrorNumberFor(errno), site, file.name);
+  }
+}
+
 void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);
   if (::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0)

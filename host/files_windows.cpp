@@ -145,6 +145,14 @@ void Close(File& file, Site site) {
   if (!CloseHandle(handle)) FatalIoError(LastError(), site, file.name);
 }
 
+void SyncData(const File& file, Site site) {
+  RequireOpen(file, site);
+  if (FlushFileBuffers(Handle(file))) return;
+  DWORD error = GetLastError();
+  if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return;  // a pipe or a console
+  FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, file.name);
+}
+
 // cppcheck-suppress constParameter ; the one interface of both platforms takes the file to change
 void Seek(File& file, uint32_t offset, Site site) {
   RequireOpen(file, site);

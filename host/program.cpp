@@ -59,13 +59,19 @@ int RunDosStyle(const Program& program, const CommandLine& command_line) {
   return program.run(Invocation(command_line, {}));
 }
 
+bool DataOnOutput(const Program& program, const Invocation& invocation) {
+  return std::ranges::any_of(program.options, [&](const Option& option) {
+    return option.dash_is_output && invocation.Has(option.name) && invocation.Value(option.name) == "-";
+  });
+}
+
 int RunHostStyle(const Program& program, const CommandLine& command_line) {
   std::optional<Invocation> invocation = ParseOptions(program, command_line);
   if (!invocation) {
     WriteErrorLine(program.usage);
     return kRefusalStatus;
   }
-  if (!invocation->Quiet()) {
+  if (!invocation->Quiet() && !DataOnOutput(program, *invocation)) {
     WriteLine();
     WriteLine(program.banner);
   }

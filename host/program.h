@@ -34,6 +34,9 @@ struct Option {
   std::string_view long_name;  // "--lower", or empty
   std::string_view value;      // the value's name in the help ("FOLDER"), or empty
   std::string_view help;
+  // The value "-" sends the tool's data to standard output, which then holds that data
+  // alone: the banner is left out.
+  bool dash_is_output = false;
 };
 
 // Every companion tool has -q.

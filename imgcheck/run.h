@@ -9,13 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/image_change.h"
 #include "d64/memory_disk.h"
+#include "d64/shown_text.h"
 #include "host/program.h"
+#include "imgcheck/maps.h"
 
 namespace imgcheck {
 
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGCHECK [-q] [--fix [--free-unheld]] <.D64 file> ...";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGCHECK [-q] [--map] [--svg FILE] [--fix [--free-unheld]] <.D64 file> ...";
 
 struct Findings {
   std::vector<std::string> problems;
@@ -23,19 +27,22 @@ struct Findings {
 };
 
 // The findings of an image that holds a directory, one line each; errors are its
-// error bytes, one per block, where it has them.
-Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+// error bytes, one per block, where it has them; names shown in the style.
+Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {},
+                    const d64::TextStyle& style = {});
 
-// Writes the findings and the last line, "N problems, M notes."
-void ReportFindings(const Findings& findings);
+// Writes the findings, the lines of a map and the last line, "N problems, M notes.";
+// on standard error when standard output holds an SVG image.
+void ReportFindings(const Findings& findings, const std::vector<std::string>& map_lines = {},
+                    bool on_stderr = false);
 
 // The lines that say what a repair of the map did, one per kind of change.
-std::vector<std::string> RepairLines(unsigned marked_in_use, unsigned freed_unheld,
-                                     unsigned counts_corrected);
+std::vector<std::string> RepairLines(const d64::MapRepair& repair);
 
-// Checks one image (and repairs its map with fix): 0 when it has no problem (after
-// the repair), 1 when it has, or the status of an image that could not be read.
-int CheckOne(const std::string& name, bool fix, bool free_unheld);
+// Checks one image (and repairs its map with fix), drawing the maps asked for: 0 when
+// it has no problem (after the repair), 1 when it has or its SVG file was refused, or
+// the status of an image that could not be read.
+int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps = {});
 
 // Checks each image in turn, after a line with its name when there are several; the
 // highest status of the images.
@@ -45,6 +52,8 @@ inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"--fix", "", "", "after the check, repair the map: held blocks in use, every track's count right"},
     {"--free-unheld", "", "", "with --fix, also free the blocks in use that nothing holds"},
+    {"--map", "", "", "draw the block map after the findings"},
+    {"--svg", "", "FILE", "write the block map as an SVG image into FILE (- for standard output)", true},
 };
 inline constexpr host::Program kProgram{
     "IMGCHECK",

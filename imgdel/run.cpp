@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
@@ -11,37 +12,56 @@
 #include "host/dir_search.h"
 
 namespace imgdel {
+namespace {
+
+std::string Blocks(unsigned n, std::string_view what) {
+  return std::to_string(n) + (n == 1 ? " block " : " blocks ") + std::string(what);
+}
+
+// What a scratch freed, and what it kept in use and why.
+std::string ScratchedLine(const d64::Scratched& scratched) {
+  std::string line = Blocks(scratched.freed, "freed");
+  auto them = [](unsigned n) { return n == 1 ? "it" : "them"; };
+  if (scratched.kept > 0) {
+    line +=
+        ", " + std::to_string(scratched.kept) + " kept: another entry holds " + them(scratched.kept) + " too";
+  }
+  if (scratched.kept_by_directory > 0) {
+    line += ", " + std::to_string(scratched.kept_by_directory) + " kept: the directory holds " +
+            them(scratched.kept_by_directory);
+  }
+  return line;
+}
+
+}  // namespace
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  d64::ImageFileChange image(*image_name);
-  if (!image.HoldsDirectory()) {
-    host::WriteErrorLine(d64::kImageTooShort);
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(*image_name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
+  d64::ImageFileChange& image = *opening.image;
+  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
   d64::Directory directory = d64::ReadDirectory(image);
   for (const d64::DirSlot& entry : directory.entries) {
-    std::string shown = d64::ShownText(entry.Name());
     bool wanted = false;
     for (int n = 2; n <= words.Count(); ++n) {
-      if (d64::NameMatches(entry, words.Word(n))) wanted = matched[static_cast<size_t>(n)] = true;
+      if (d64::NameMatches(words.Word(n), entry)) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
     if (entry.Locked() && !invocation.Has("-f")) {
-      host::WriteLine("   " + shown + " - locked, not scratched (-f scratches it)");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - locked, not scratched (-f scratches it)");
       status = host::kRefusalStatus;
       continue;
     }
-    d64::Scratched scratched = d64::ScratchEntry(image, entry.place);
-    std::string line = "   " + shown + " - " + std::to_string(scratched.freed) + " blocks freed";
-    if (scratched.kept > 0) {
-      line += ", " + std::to_string(scratched.kept) + " kept: another entry holds them too";
-    }
-    host::WriteLine(line);
+    host::WriteLine("   " + d64::ShownName(entry, style) + " - " +
+                    ScratchedLine(d64::ScratchEntry(image, entry.place)));
   }
   image.Close();
   for (int n = 2; n <= words.Count(); ++n) {

@@ -27,8 +27,7 @@ std::string EntryLine(const d64::DirSlot& entry, const d64::TextStyle& style) {
   std::string line = std::to_string(blocks);
   line.append(blocks < 10 ? 4 : blocks < 100 ? 3 : blocks < 1000 ? 2 : 1, ' ');
   // The closing quote stands where the first $A0 was; what follows it is shown too.
-  std::string quoted =
-      "\"" + d64::ShownText(entry.Name(), style) + "\"" + d64::ShownText(entry.Tail(), style);
+  std::string quoted = d64::QuotedName(entry, style);
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/entry_name.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -20,7 +22,7 @@ constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 bool Wanted(const d64::DirSlot& entry, const host::CommandLine& command_line) {
   if (command_line.Count() < 2) return true;
   for (int n = 2; n <= command_line.Count(); ++n) {
-    if (d64::NameMatches(entry, command_line.Word(n))) return true;
+    if (d64::NameMatches(command_line.Word(n), entry)) return true;
   }
   return false;
 }
@@ -164,23 +166,23 @@ int Run(const host::Invocation& invocation) {
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    std::string shown = d64::ShownText(entry.Name());
     if (entry.IsArt() || !Wanted(entry, command_line)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
-      host::WriteLine("   " + d64::ShownText(entry.Name(), style) + " - 0 blocks...  same file as \"" +
-                      first_name + "\" (entry " + std::to_string(first_entry) + ")");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
+                      " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
     if (!entry.Closed()) {
-      host::WriteLine("   " + shown + " - skipped: the file was never closed");
-    } else if (entry.IsVlir()) {
-      host::WriteLine("   " + shown + " - skipped: a GEOS VLIR file needs a container format");
+      host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
+    } else if (d64::IsVlirFile(image, entry)) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a GEOS VLIR file needs a container format");
     } else if (!extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
-      copied.try_emplace(*start, d64::ShownText(entry.Name(), style), n);
+      copied.try_emplace(*start, d64::QuotedName(entry, style), n);
     }
   }
   if (directory.chain.end != d64::ChainEnd::kComplete) {

@@ -65,7 +65,7 @@ void CopyFile(Target& image, const host::FoundFile& file) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  std::optional<d64::SlotPlace> slot = d64::FindFreeDirSlot(disk);
+  std::optional<d64::SlotPlace> slot = d64::FindFreeDirSlot(disk, &image.NotDirectory());
   if (!slot) {
     host::WriteLine();
     return;
@@ -86,7 +86,13 @@ void CopyFile(Target& image, const host::FoundFile& file) {
   std::vector<d64::Block> taken;
   bool complete = WriteDataBlocks(image, host_file, file.size, taken);
   if (complete) {
-    d64::StoreDirEntry(disk, *slot, entry);
+    std::vector<d64::Block>& chain = image.DirectoryChain();
+    const d64::Block sector{d64::kDirectoryTrack, slot->sector};
+    const d64::Block link_from = d64::LinkingSector(slot->sector, chain, image.NotDirectory());
+    d64::StoreDirEntry(disk, *slot, entry, link_from);
+    if (!chain.empty() && link_from == chain.back() &&
+        std::find(chain.begin(), chain.end(), sector) == chain.end())
+      chain.push_back(sector);
   } else {
     d64::FreeBlocks(disk, taken);
   }
@@ -104,9 +110,27 @@ uint32_t OccupiedBlocks(uint32_t size) {
   return size / kDataPerBlock + 1;
 }
 
-const d64::BlockSet& Target::Held() {
-  if (!held_) held_ = d64::HeldBlocks(d64::LoadImage(path_));
-  return *held_;
+Target::Layout& Target::Read() {
+  if (layout_) return *layout_;
+  d64::PlainImage loaded = d64::LoadImage(path_);
+  const d64::MemoryDisk& image = loaded.image;
+  const d64::Geometry& geometry = image.geometry();
+  d64::Directory directory = d64::ReadDirectory(image);
+  Layout layout{d64::HeldBlocks(image), d64::HeldByFiles(image, directory), directory.sectors};
+  // A sector both the directory and a file hold stays the directory's.
+  for (d64::Block sector : directory.sectors) layout.not_directory.Remove(sector);
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const d64::Block block{track, sector};
+      size_t number = *geometry.BlockNumber(block);
+      if (number < loaded.errors.size() && d64::DriveError(loaded.errors[number])) {
+        layout.held.Add(block);
+        layout.not_directory.Add(block);
+      }
+    }
+  }
+  layout_ = std::move(layout);
+  return *layout_;
 }
 
 void CopyMatchingFiles(Target& image, std::string_view file_mask) {

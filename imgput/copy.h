@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "d64/disk.h"
 #include "d64/holdings.h"
@@ -18,19 +19,31 @@ uint32_t ShownBlocks(uint32_t size);
 // is a multiple of 254 (an empty file too) ends with a block that holds no data.
 uint32_t OccupiedBlocks(uint32_t size);
 
-// The image being filled. Before the first block is chosen, the image is read once and
-// its directory and chains walked: a block that a chain holds is never handed out,
-// also where a stale map calls it free.
+// The image being filled. Before the first file is placed, the image is read once and
+// its directory and chains walked: a block that a chain holds, or that the image's
+// error bytes mark as unreadable, is never handed out, also where a stale map calls it
+// free; such a block on track 18 never becomes a directory sector either. The
+// directory chain is kept as the copies extend it, so that a sector added to the
+// directory is linked without cutting the chain.
 class Target {
  public:
   Target(d64::Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
   d64::Disk& Disk() { return disk_; }
-  const d64::BlockSet& Held();
+  const d64::BlockSet& Held() { return Read().held; }
+  const d64::BlockSet& NotDirectory() { return Read().not_directory; }
+  std::vector<d64::Block>& DirectoryChain() { return Read().directory_chain; }
 
  private:
+  struct Layout {
+    d64::BlockSet held;
+    d64::BlockSet not_directory;
+    std::vector<d64::Block> directory_chain;
+  };
+  Layout& Read();
+
   d64::Disk& disk_;
   std::string path_;
-  std::optional<d64::BlockSet> held_;
+  std::optional<Layout> layout_;
 };
 
 // Searches the mask among ordinary host files and handles every match in search order:

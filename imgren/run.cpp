@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
+#include "d64/rel_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -56,14 +58,21 @@ int Run(const host::Invocation& invocation) {
 
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  d64::ImageFileChange image(*image_name);
-  if (!image.HoldsDirectory()) return Refuse(std::string(d64::kImageTooShort.substr(7)));
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(*image_name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
+    return host::kRefusalStatus;
+  }
+  d64::ImageFileChange& image = *opening.image;
   d64::Directory directory = d64::ReadDirectory(image);
   std::vector<d64::DirSlot> named;
   bool new_taken = false;
   for (const d64::DirSlot& entry : directory.entries) {
-    if (entry.Name() == old_name) named.push_back(entry);
-    if (renamed && entry.Name() == new_name && new_name != old_name) new_taken = true;
+    if (d64::NameIs(words.Word(2), entry)) {
+      named.push_back(entry);
+    } else if (renamed && d64::NameIs(new_name, entry)) {
+      new_taken = true;
+    }
   }
   if (named.empty()) return Refuse("No file is named " + d64::ShownText(old_name));
   if (named.size() > 1)
@@ -71,6 +80,19 @@ int Run(const host::Invocation& invocation) {
   if (new_taken) return Refuse("A file named " + d64::ShownText(new_name) + " exists");
 
   const d64::DirSlot& entry = named.front();
+  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
+  const std::string shown_before = d64::ShownName(entry, style);
+  // A REL file's side sectors are held through its type: a retype to REL needs them,
+  // and one from REL would leave them held by nothing.
+  if (type && (*type == d64::kTypeRel) != (entry.FileType() == d64::kTypeRel)) {
+    if (*type == d64::kTypeRel && !d64::HasRelStructure(image, entry)) {
+      return Refuse(d64::ShownName(entry, style) + " has no side sectors: a REL file needs them");
+    }
+    if (*type != d64::kTypeRel && entry.Side().track != 0) {
+      return Refuse(d64::ShownName(entry, style) +
+                    " is a REL file: its side sectors would be held by nothing");
+    }
+  }
   d64::DirEntry bytes;
   std::copy_n(entry.bytes, d64::kSlotSize, bytes.begin());
   if (renamed) {
@@ -85,7 +107,7 @@ int Run(const host::Invocation& invocation) {
   image.Close();
 
   const d64::DirSlot after{entry.place, bytes.data()};
-  host::WriteLine("   " + d64::ShownText(old_name) + " - now " + d64::ShownText(after.Name()) + ", " +
+  host::WriteLine("   " + shown_before + " - now " + d64::ShownName(after, style) + ", " +
                   std::string(d64::TypeName(after.Type())) + (after.Locked() ? "<" : ""));
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -76,7 +77,7 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   WriteFile(dir / "disk.d64", FilesImage());
   ToolRun run = Run("IMGDEL", {"disk.d64", "t*", "shares", "locked", "nothing"});
   EXPECT_EQ(run.output, kDel +
-                            "   TWO - 1 blocks freed, 1 kept: another entry holds them too\r\n"
+                            "   TWO - 1 block freed, 1 kept: another entry holds it too\r\n"
                             "   LOCKED - locked, not scratched (-f scratches it)\r\n"
                             "   SHARES - 2 blocks freed\r\n");
   EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
@@ -86,9 +87,8 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   EXPECT_EQ(Extracted("LOCKED.prg"), Data(50, 3));
   // The art entry shares ONE's file: scratching ONE frees nothing of it yet.
   run = Run("IMGDEL", {"-q", "-f", "disk.d64", "ONE", "LOCKED"});
-  EXPECT_EQ(
-      run.output,
-      "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 blocks freed\r\n");
+  EXPECT_EQ(run.output,
+            "   ONE - 0 blocks freed, 3 kept: another entry holds them too\r\n   LOCKED - 1 block freed\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "-*"}).output, "   ---------------- - 3 blocks freed\r\n");
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("664 BLOCKS FREE."), std::string::npos);
@@ -117,11 +117,10 @@ TEST_F(ChangeTools, NamesStoredAsUtf8TextAreFoundByEveryTool) {
 TEST_F(ChangeTools, ImgdelOfEveryFileOfAFullDiskGivesBack664Blocks) {
   WriteFile(dir / "disk.d64", BlankImage());
   WriteFile(dir / "BIG.PRG", Data(254 * 600, 5));
-  for (int i = 0; i < 6; ++i) WriteFile(dir / ("S" + std::to_string(i) + ".PRG"), Data(254 * 10 + 7, 6));
+  // 601 blocks and seven of 9: the disk to its last block.
+  for (int i = 0; i < 7; ++i) WriteFile(dir / ("S" + std::to_string(i) + ".PRG"), Data(254 * 8 + 7, 6));
   ASSERT_EQ(RunTool(ImgputBinary(), {"disk.d64", "*.PRG"}, dir.path()).status, 0);
-  ASSERT_EQ(Run("IMGDIR", {"-q", "disk.d64"}).output.find("0 BLOCKS FREE.") != std::string::npos ||
-                Run("IMGDIR", {"-q", "disk.d64"}).output.find(" BLOCKS FREE.") != std::string::npos,
-            true);
+  ASSERT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("\r\n0 BLOCKS FREE.\r\n"), std::string::npos);
   ASSERT_EQ(Run("IMGDEL", {"-q", "disk.d64", "*"}).status, 0);
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("\r\n664 BLOCKS FREE.\r\n"), std::string::npos);
   Bytes image = ReadFile(dir / "disk.d64");
@@ -272,6 +271,113 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
       for (const auto& [name, bytes] : files) EXPECT_EQ(Extracted(name), bytes) << name;
     }
     EXPECT_TRUE(completed) << c.program;
+  }
+}
+
+TEST_F(ChangeTools, ImagesTheReadersRefuseAreNeverChanged) {
+  for (size_t length : {size_t{174849}, size_t{300000}}) {
+    Bytes image = FilesImage();
+    image.resize(length, 0);
+    WriteFile(dir / "disk.d64", image);
+    const std::string refusal = Run("IMGDIR", {"-q", "disk.d64"}).errors;
+    ASSERT_NE(refusal.find("ERROR: The image is "), std::string::npos) << refusal;
+    const std::vector<std::string> runs[] = {{"IMGDEL", "-f", "disk.d64", "*"},
+                                             {"IMGREN", "disk.d64", "ONE", "X"},
+                                             {"IMGCHECK", "--fix", "disk.d64"}};
+    for (const auto& args : runs) {
+      ToolRun run = Run(args[0], {args.begin() + 1, args.end()});
+      EXPECT_EQ(run.errors, refusal) << args[0] << " " << length;
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_EQ(ReadFile(dir / "disk.d64"), image) << args[0];
+    }
+  }
+}
+
+TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
+  Bytes image = FilesImage(false);
+  PutEntry(image, 1, 5, 0x82, 34, 14, "GAME", 1);
+  PutEntry(image, 1, 6, 0x82, 34, 13, "GAME\xA0,8,1", 1);
+  PutEntry(image, 1, 7, 0x81, 34, 12, "lower", 1);
+  PutChain(image, {{34, 14}}, Data(20, 5));
+  PutChain(image, {{34, 13}}, Data(30, 6));
+  PutChain(image, {{34, 12}}, Data(40, 7));
+  WriteFile(dir / "disk.d64", image);
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"IMGREN", {"-q", "disk.d64", "LOWER", "upper"}, "   lower - now UPPER, SEQ\r\n"},
+      {"IMGDEL", {"-q", "disk.d64", "GAME"}, "   GAME - 1 block freed\r\n"},
+      {"IMGREN", {"-q", "disk.d64", "game\",8,1", "TAILED"}, "   GAME\",8,1 - now TAILED, PRG\r\n"},
+      {"IMGDEL", {"-q", "disk.d64", "T*"}, "   TWO - 2 blocks freed\r\n   TAILED - 1 block freed\r\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Run(c.program, c.args);
+    EXPECT_EQ(run.output, c.output) << c.args[2];
+    EXPECT_EQ(run.status, 0) << run.errors;
+  }
+  EXPECT_EQ(Extracted("UPPER.seq"), Data(40, 7));
+  EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(ChangeTools, RetypesToAndFromRelNeedTheFilesStructure) {
+  Bytes image = FilesImage(false);
+  // A REL file of records of 10 bytes: data in 34/11, one side sector in 34/10.
+  PutEntry(image, 1, 5, 0x84, 34, 11, "RECORDS", 2);
+  PutChain(image, {{34, 11}}, Data(100, 8));
+  Bytes side(254, 0);
+  side[1] = 10;  // side sector 0, records of 10 bytes
+  side[2] = 34;  // the side sectors: this one
+  side[3] = 10;
+  side[14] = 34;  // the data blocks
+  side[15] = 11;
+  PutChain(image, {{34, 10}}, side);
+  image[SectorOffset(18, 1) + 5 * 32 + 21] = 34;
+  image[SectorOffset(18, 1) + 5 * 32 + 22] = 10;
+  image[SectorOffset(18, 1) + 5 * 32 + 23] = 10;
+  WriteFile(dir / "disk.d64", image);
+  ASSERT_TRUE(Problems().empty());
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-t", "rel", "disk.d64", "ONE"}, "ERROR: ONE has no side sectors: a REL file needs them\r\n"},
+      {{"-t", "prg", "disk.d64", "RECORDS"},
+       "ERROR: RECORDS is a REL file: its side sectors would be held by nothing\r\n"},
+  };
+  for (const auto& [args, error] : refused) {
+    ToolRun run = Run("IMGREN", args);
+    EXPECT_EQ(run.errors, error);
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_EQ(ReadFile(dir / "disk.d64"), image);
+  EXPECT_EQ(Run("IMGREN", {"-q", "-t", "rel", "-L", "disk.d64", "RECORDS"}).output,
+            "   RECORDS - now RECORDS, REL<\r\n");
+  // Scratched and retyped back, a REL file keeps what it needs.
+  image[SectorOffset(18, 1) + 5 * 32 + 2] = 0x80;
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGREN", {"-q", "-t", "rel", "disk.d64", "RECORDS"}).status, 0);
+  EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  const std::vector<std::string> runs[] = {
+      {"IMGDEL", "disk.d64", "TWO"}, {"IMGREN", "disk.d64", "ONE", "X"}, {"IMGCHECK", "--fix", "disk.d64"}};
+  Bytes stale = FilesImage(false);
+  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
+  for (const auto& args : runs) {
+    WriteFile(dir / "disk.d64", args[0] == "IMGCHECK" ? stale : FilesImage(false));
+    ToolOptions traced;
+    traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
+                      std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};
+    ASSERT_EQ(Run(args[0], {args.begin() + 1, args.end()}, traced).signal, 0);
+    std::ifstream trace(dir / "trace");
+    std::string calls;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find("pwrite64(") != std::string::npos) calls += "w";
+      if (line.find("fdatasync(") != std::string::npos) calls += "s";
+    }
+    EXPECT_EQ(calls, args[0] == "IMGDEL" ? "wsws" : "ws") << args[0];
   }
 }
 

@@ -338,6 +338,8 @@ TEST_F(Companion, ImggetSalvagesABrokenChainAndSkipsVlirFiles) {
   image[SectorOffset(35, 14)] = 36;
   image[SectorOffset(35, 14) + 1] = 0;
   PutEntry(image, 1, 2, 0x83, 35, 13, "VLIR", 1);
+  image[SectorOffset(18, 1) + 64 + 21] = 35;  // its info block
+  image[SectorOffset(18, 1) + 64 + 22] = 12;
   image[SectorOffset(18, 1) + 64 + 23] = 1;
   image[SectorOffset(18, 1) + 64 + 24] = 6;
   WriteFile(dir / "disk.d64", image);

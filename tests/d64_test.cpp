@@ -141,6 +141,16 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
   EXPECT_EQ(Image(), image);
 }
 
+TEST_F(ImageFileTest, FreeingGivesBackTheBitsAndTheCounts) {
+  const d64::Block taken[] = {{35, 16}, {35, 15}, {1, 0}, {17, 20}};
+  for (d64::Block block : taken) ASSERT_TRUE(d64::AllocateBlock(disk, block));
+  d64::FreeBlocks(disk, taken);
+  EXPECT_EQ(Image(), BlankImage());
+  // A block already free stays free, its count unraised.
+  d64::FreeBlocks(disk, taken);
+  EXPECT_EQ(Image(), BlankImage());
+}
+
 TEST_F(ImageFileTest, AllocatingABlockInUseChangesNothing) {
   ASSERT_TRUE(d64::AllocateBlock(disk, {35, 16}));
   auto before = std::filesystem::last_write_time(path());

@@ -98,6 +98,10 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
+  if (s == "svg-exists") {
+    WriteFile(dir / "map.svg", {});
+    args.insert(args.begin(), {"--svg", "map.svg"});
+  }
   if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";

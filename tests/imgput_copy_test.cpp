@@ -518,4 +518,66 @@ TEST_F(ImgputKeepsWhatIsThere, RunsStartedTogetherTakeTurns) {
   EXPECT_EQ(check.status, 0) << check.output;
 }
 
+TEST_F(ImgputKeepsWhatIsThere, ADirectoryOffTheFixedOrderKeepsItsChainAndItsFiles) {
+  // 18/1 is full and links to 18/10; in one case a file's block lies in 18/4, its
+  // bytes 0 where slots have their types, as a free slot would.
+  for (bool file_in_18_4 : {false, true}) {
+    SCOPED_TRACE(file_in_18_4 ? "a file in 18/4" : "18/4 free");
+    Bytes image = BlankImage();
+    for (int slot = 0; slot < 8; ++slot) {
+      PutEntry(image, 1, slot, 0x82, 1, slot, "F" + std::to_string(slot), 1);
+      PutChain(image, {{1, slot}}, Pattern(20, static_cast<uint8_t>(slot)));
+    }
+    image[SectorOffset(18, 1)] = 18;
+    image[SectorOffset(18, 1) + 1] = 10;
+    image[SectorOffset(18, 10) + 1] = 0xFF;
+    MarkUsed(image, 18, 10);
+    Bytes on_track_18(254, 0x55);
+    for (size_t i = 0; i < on_track_18.size(); i += 32) on_track_18[i] = 0;
+    if (file_in_18_4) {
+      PutEntry(image, 10, 0, 0x82, 18, 4, "T18", 1);
+      PutChain(image, {{18, 4}}, on_track_18);
+    } else {
+      PutEntry(image, 10, 0, 0x82, 2, 0, "LAST", 1);
+      PutChain(image, {{2, 0}}, Pattern(30, 9));
+    }
+    Put("DISK.D64", image);
+    Put("A.PRG", Pattern(40, 1));
+    ASSERT_EQ(Run("A.PRG").status, 0);
+    // (The test reader takes no file on track 18 for sound.)
+    ImageContents contents = file_in_18_4 ? ReadImage(Image()) : Contents();
+    ASSERT_EQ(contents.files.size(), 10u);
+    EXPECT_EQ(contents.files[8].name, file_in_18_4 ? "T18" : "LAST");
+    if (file_in_18_4) {
+      Bytes after = Image();
+      EXPECT_TRUE(std::equal(image.begin() + SectorOffset(18, 4), image.begin() + SectorOffset(18, 5),
+                             after.begin() + SectorOffset(18, 4)));
+    }
+    EXPECT_EQ(contents.files[9].name, "A.PRG");
+    EXPECT_EQ(contents.files[9].dir_sector, file_in_18_4 ? 7 : 4);
+    EXPECT_EQ(At(Image(), 18, 1)[1], 10);  // the chain's links stand; its last one links the new sector
+    EXPECT_EQ(At(Image(), 18, 10)[1], file_in_18_4 ? 7 : 4);
+  }
+}
+
+TEST_F(ImgputKeepsWhatIsThere, BlocksMarkedUnreadableAreNeverHandedOut) {
+  // 35/16 and 35/14 read with error 21 (error byte 3) when the image was taken.
+  Bytes image = BlankImage();
+  Bytes errors(683, 1);
+  errors[682] = 3;
+  errors[680] = 3;
+  image.insert(image.end(), errors.begin(), errors.end());
+  Put("DISK.D64", image);
+  Put("A.PRG", Pattern(600, 2));
+  EXPECT_EQ(Run("A.PRG").output, Report(664) + Copied("A.PRG", 2, 3));
+  Bytes after = Image();
+  ASSERT_EQ(after.size(), image.size());
+  EXPECT_TRUE(std::equal(errors.begin(), errors.end(), after.end() - 683));
+  ImageContents contents = ReadImage(Bytes(after.begin(), after.begin() + kImageSize));
+  ASSERT_EQ(contents.files.size(), 1u);
+  const std::vector<std::pair<int, int>> chain = {{35, 15}, {35, 13}, {35, 12}};
+  EXPECT_EQ(contents.files[0].chain, chain);
+  EXPECT_EQ(contents.files[0].data, Pattern(600, 2));
+}
+
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(ReadingTools, ImageKindsAreToldByLength) {
   with_errors[174848 + 100] = 1;              // 1 is a sector that read fine
   WriteFile(dir / "errors.d64", with_errors);
   ToolRun check = Run("IMGCHECK", {"-q", "errors.d64"});
-  EXPECT_NE(check.output.find("Block 35/16 of \"?AME\" (entry 5) was read with error 23.\r\n"),
+  EXPECT_NE(check.output.find("Block 35/16 of \"" + AsShown("?AME", "\U0001FB71AME") +
+                              "\" (entry 5) was read with error 23.\r\n"),
             std::string::npos)
       << check.output;
   EXPECT_NE(check.output.find("Note: Block 19/1 was read with error 21.\r\n"), std::string::npos);

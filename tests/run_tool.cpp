@@ -109,6 +109,13 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     // Wine maps file names through the locale: UTF-8, so that every name crosses.
     ::setenv("LC_ALL", UnderWine() ? "C.UTF-8" : options.locale.c_str(), 1);
     if (UnderWine()) ::setenv("WINEDEBUG", "-all", 1);
+    for (const auto& [name, value] : options.environment) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
     ::execv(argv[0], argv.data());
     _exit(127);
   }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scratch_dir.h"
@@ -29,6 +30,8 @@ struct ToolOptions {
   bool closed_stdout = false;        // the tool starts with descriptor 1 closed
   std::vector<std::string> wrapper;  // a command that runs the tool (strace ...)
   std::string locale = "C";          // LC_ALL of the tool's environment
+  // Variables of the tool's environment set to a value, or unset where it has none.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# IMGCHECK drawing the block map against the check alone, on a full disk of many
+# files: the check, the check with --map (its text to a file) and the check with
+# --svg, run side by side in triples, as the medians of the pairs' ratios (target at
+# most 2 each). Then the image's opens and reads under strace: one open and one read
+# of the image whatever is drawn, so the map costs no second read.
+# Usage: bench/imgcheck_map_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-31}
+source "$here/common.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_bench_data" full-directory . disk.d64
+imgcheck=$build/imgcheck/IMGCHECK
+
+: >times.check
+: >times.map
+: >times.svg
+: >ratios.map
+: >ratios.svg
+for ((i = 0; i < runs; i++)); do
+  rm -f map.svg
+  t0=$(now); "$imgcheck" -q disk.d64 >check.out || true; t1=$(now)
+  "$imgcheck" -q --map disk.d64 >map.out || true; t2=$(now)
+  "$imgcheck" -q --svg map.svg disk.d64 >svg.out || true; t3=$(now)
+  echo $(((t1 - t0) / 1000)) >>times.check
+  echo $(((t2 - t1) / 1000)) >>times.map
+  echo $(((t3 - t2) / 1000)) >>times.svg
+  awk -v a=$((t2 - t1)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.map
+  awk -v a=$((t3 - t2)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.svg
+done
+cells=$(grep -c '<title>[0-9]' map.svg)
+printf 'IMGCHECK, %s cells: check alone median %d us over %d runs\n' "$cells" "$(median <times.check)" "$runs"
+printf '  --map: median %d us, ratio %s (median of the pairs)\n' "$(median <times.map)" "$(median <ratios.map)"
+printf '  --svg: median %d us, ratio %s (median of the pairs; %s bytes)\n' "$(median <times.svg)" \
+  "$(median <ratios.svg)" "$(stat -c %s map.svg)"
+
+echo
+status=0
+for words in "-q disk.d64" "-q --map disk.d64" "-q --svg again.svg disk.d64"; do
+  rm -f again.svg
+  # shellcheck disable=SC2086
+  strace -f -o trace.txt "$imgcheck" $words >/dev/null || true
+  opens=$(grep -c 'openat(.*"disk.d64"' trace.txt)
+  reads=$(awk '/openat\(.*"disk.d64"/ { go = 1 } go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' trace.txt)
+  printf '%-28s image opened %d time(s), %d read(s)\n' "IMGCHECK $words:" "$opens" "$reads"
+  if ((opens != 1 || reads != 1)); then status=1; fi
+done
+((status == 0)) && echo "the map costs no second read of the image" || echo "A SECOND READ OF THE IMAGE"
+exit "$status"

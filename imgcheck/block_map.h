@@ -1,0 +1,80 @@
+#pragma once
+// The blocks of an image as IMGCHECK's maps draw them: each block's class, and for a
+// block that a file holds, which file and the block's place in it. Built over the
+// image already in memory and its geometry (tracks and sectors per track), walking
+// the directory and the chains the way the check does, so the map costs no read of
+// the image and every kind of disk is drawn alike.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d64/memory_disk.h"
+
+namespace imgcheck {
+
+enum class CellClass : uint8_t {
+  kAbsent,       // no such sector on this track
+  kFree,         // free in the map (on a track without a map: held by nothing)
+  kOwn,          // the disk's own: the BAM and header, the directory chain
+  kFile,         // held by a file
+  kUnheld,       // marked in use, held by nothing: a loader's data, or lost blocks
+  kProblem,      // see Problem
+  kUnheldError,  // an error byte in a block nothing holds
+};
+
+enum class Problem : uint8_t {
+  kNone,
+  kMarkedFree,   // held, but the map calls it free
+  kSecondChain,  // a chain ran into a block another holder has
+  kReadError,    // an error byte in a held block
+  kBrokenLink,   // the block whose link cannot be followed
+};
+
+// What of the disk's own a block is.
+enum class OwnPart : uint8_t { kNone, kBam, kDirectory };
+
+struct Cell {
+  CellClass cls = CellClass::kAbsent;
+  Problem problem = Problem::kNone;
+  OwnPart own = OwnPart::kNone;
+  bool marked_in_use = false;  // the map has it in use (a track without a map has none)
+  uint8_t error = 0;           // the drive's error number of an error byte, 0 for none
+  uint16_t file = kNoFile;     // index into BlockMap::files
+  uint16_t place = 0;          // a file's block: its place in the file's chains, from 1
+  static constexpr uint16_t kNoFile = UINT16_MAX;
+};
+
+// A file that holds blocks, in directory order; directory art and the other entries
+// that show a file again share its letter and add none.
+struct MapFile {
+  std::string name;     // the stored name
+  uint8_t type = 0;     // the entry's type byte
+  uint16_t blocks = 0;  // the entry's count, as the listing shows it
+  uint16_t held = 0;    // the blocks its chains hold
+};
+
+struct BlockMap {
+  const d64::Geometry* geometry = nullptr;
+  std::vector<Cell> cells;  // by block number
+  std::vector<MapFile> files;
+  std::string disk_name;  // the header's name and id, as stored
+  std::string disk_id;
+
+  uint8_t Tracks() const { return geometry->Tracks(); }
+  // The sectors of a track, and the most any track has.
+  unsigned SectorsOf(uint8_t track) const { return geometry->MaxSector(track) + 1u; }
+  unsigned MostSectors() const;
+  const Cell& At(d64::Block block) const { return cells[*geometry->BlockNumber(block)]; }
+};
+
+// The map of an image that holds a directory; errors are its error bytes, one per
+// block, where it has them.
+BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+
+// The letter of a file by its index: A-Z, a-z, 0-9, then '#' for every file past the
+// 62nd.
+inline constexpr size_t kLettered = 62;
+char FileLetter(size_t index);
+
+}  // namespace imgcheck

@@ -1,0 +1,69 @@
+#include "imgcheck/maps.h"
+
+#include "d64/shown_text.h"
+#include "host/console.h"
+#include "host/files.h"
+#include "imgcheck/block_map.h"
+#include "imgcheck/svg_map.h"
+#include "imgcheck/text_map.h"
+
+namespace imgcheck {
+namespace {
+
+constexpr host::Site kSiteCreateSvg{0x0080, 0x0011};
+constexpr host::Site kSiteWriteSvg{0x0080, 0x0012};
+constexpr host::Site kSiteCloseSvg{0x0080, 0x0013};
+
+// Writes the SVG image into a new file: 0, or 1 when something stands under its name.
+int WriteSvgFile(const std::string& name, const std::string& svg) {
+  if (host::IsDevice(name)) {
+    host::WriteErrorLine(host::DeviceRefusal(name));
+    return host::kRefusalStatus;
+  }
+  // Created exclusively: whatever stands under the name, a file, a folder or a link,
+  // is left as it is.
+  host::File file;
+  if (!host::CreateNew(name, file, kSiteCreateSvg)) {
+    host::WriteErrorLine("ERROR: " + name + " already exists");
+    return host::kRefusalStatus;
+  }
+  host::RemoveIfUnfinished(name);
+  host::WriteExact(file, svg.data(), svg.size(), kSiteWriteSvg);
+  host::Close(file, kSiteCloseSvg);
+  host::FinishedFiles();
+  return 0;
+}
+
+}  // namespace
+
+MapRequest MapRequestOf(const host::Invocation& invocation) {
+  MapRequest request;
+  request.text = invocation.Has("--map");
+  if (invocation.Has("--svg")) request.svg = invocation.Value("--svg");
+  return request;
+}
+
+bool MapRequestFits(const MapRequest& request, const host::Invocation& invocation) {
+  if (!invocation.Has("--svg")) return true;
+  if (request.svg.empty() || invocation.words.Count() != 1) return false;
+  return !request.SvgOnOutput() || (!request.text && !invocation.Has("--fix"));
+}
+
+DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image,
+                   const std::vector<uint8_t>& errors) {
+  DrawnMaps drawn;
+  if (!request.text && request.svg.empty()) return drawn;
+  const BlockMap map = MapBlocks(image, errors);
+  if (request.text) {
+    drawn.lines = TextMapLines(map, d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics),
+                               host::OutputTakesColour());
+  }
+  if (request.SvgOnOutput()) {
+    host::Write(SvgMap(map));
+  } else if (!request.svg.empty()) {
+    drawn.status = WriteSvgFile(request.svg, SvgMap(map));
+  }
+  return drawn;
+}
+
+}  // namespace imgcheck

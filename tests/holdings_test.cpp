@@ -1,0 +1,177 @@
+// What holds the blocks of an image, and the map's repair, on images built in memory:
+// GEOS files told from ordinary ones, REL side sectors, the map of tracks 36 to 40,
+// error bytes, and a repair that reaches its fixed point in one run.
+
+#include <gtest/gtest.h>
+
+#include "d64/bam.h"
+#include "d64/holdings.h"
+#include "d64/image_change.h"
+#include "d64/image_file.h"
+#include "tests/image_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+d64::MemoryDisk Disk(const Bytes& bytes) {
+  return d64::MemoryDisk(bytes.size() > kImageSize ? d64::kD64FortyTracks : d64::kD64, bytes);
+}
+
+uint8_t* Entry(Bytes& image, int slot) {
+  return image.data() + SectorOffset(18, 1) + 32 * slot;
+}
+
+TEST(Holdings, AFileIsGeosOnlyWithItsBytesAndItsInfoBlock) {
+  // Bytes 21 to 24 of an entry: info block track and sector, structure, GEOS type.
+  struct Case {
+    const char* what;
+    uint8_t info_track, info_sector, structure, geos_type;
+    bool geos;
+  };
+  const Case cases[] = {
+      {"sequential GEOS file", 35, 15, 0, 6, true},
+      {"VLIR file", 35, 15, 1, 7, true},
+      {"a long name spilling into bytes 21-24", 'E', 'R', 'S', '!', false},
+      {"structure neither 0 nor 1", 35, 15, 2, 6, false},
+      {"GEOS type 0", 35, 15, 0, 0, false},
+      {"GEOS type above 15", 35, 15, 0, 0x20, false},
+      {"an info block that does not exist", 69, 82, 0, 6, false},
+      {"no info block", 0, 0, 1, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = BlankImage();
+    PutEntry(image, 1, 0, 0x83, 35, 16, "FILE", 1);
+    PutChain(image, {{35, 16}}, Bytes(10, 1));
+    PutChain(image, {{35, 15}}, Bytes(253, 2));
+    uint8_t* e = Entry(image, 0);
+    e[21] = c.info_track, e[22] = c.info_sector, e[23] = c.structure, e[24] = c.geos_type;
+    d64::MemoryDisk disk = Disk(image);
+    d64::Holdings holdings(disk);
+    EXPECT_EQ(d64::IsGeosFile(disk, holdings.entries().at(0).entry), c.geos);
+    // Only a GEOS file holds its info block.
+    EXPECT_EQ(holdings.Held({35, 15}), c.geos);
+    EXPECT_TRUE(holdings.Whole());
+  }
+}
+
+TEST(Holdings, ARelFileHoldsItsSideSectors) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x84, 35, 16, "RECORDS", 3);
+  PutChain(image, {{35, 16}, {35, 15}}, Bytes(400, 1));
+  PutChain(image, {{35, 10}}, Bytes(20, 2));  // the side sector
+  Entry(image, 0)[21] = 35, Entry(image, 0)[22] = 10, Entry(image, 0)[23] = 64;
+  d64::MemoryDisk disk = Disk(image);
+  d64::Holdings holdings(disk);
+  EXPECT_EQ(holdings.HolderOf({35, 10}), 1u);
+  EXPECT_EQ(holdings.entries().at(0).taken.size(), 3u);
+  // The map calling it free is repaired like any held block.
+  image[kBamOffset + 4 * 35 + 2] |= 0x04;
+  image[kBamOffset + 4 * 35] += 1;
+  d64::MemoryDisk stale = Disk(image);
+  d64::MapRepair repair = d64::RepairMap(stale, true);
+  EXPECT_EQ(repair.marked_in_use, 1u);
+  EXPECT_EQ(repair.freed_unheld, 0u);
+  EXPECT_FALSE(d64::MarkedFree(stale.Bam(), {35, 10}));
+}
+
+TEST(Holdings, TheDirectoryChainNeverTakesTheBamForADirectorySector) {
+  // 18/1 links back to 18/0: the BAM's map bytes read as entries would change with
+  // every repair of the map.
+  Bytes image = BlankImage();
+  image[SectorOffset(18, 1)] = 18;
+  image[SectorOffset(18, 1) + 1] = 0;
+  d64::MemoryDisk disk = Disk(image);
+  d64::Holdings holdings(disk);
+  EXPECT_EQ(holdings.directory().sectors, std::vector<d64::Block>{d64::kFirstDirBlock});
+  EXPECT_EQ(holdings.directory().chain.end, d64::ChainEnd::kLoop);
+  EXPECT_TRUE(holdings.entries().empty());
+  EXPECT_FALSE(holdings.Whole());
+}
+
+TEST(Holdings, ArtInTheDirectorysOwnBlocksHoldsNothing) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 18, 0, "ART", 0);
+  PutEntry(image, 1, 1, 0x82, 18, 1, "ART", 0);
+  PutEntry(image, 1, 2, 0x82, 35, 16, "GAME", 1);
+  PutChain(image, {{35, 16}}, Bytes(10, 1));
+  PutEntry(image, 1, 3, 0x80, 35, 16, "GAME AGAIN", 0);
+  d64::MemoryDisk disk = Disk(image);
+  d64::Holdings holdings(disk);
+  const d64::EntryRole roles[] = {d64::EntryRole::kDirectoryArt, d64::EntryRole::kDirectoryArt,
+                                  d64::EntryRole::kFile, d64::EntryRole::kAlias};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(holdings.entries().at(i).role, roles[i]) << i;
+  EXPECT_EQ(holdings.entries().at(3).shows, 3u);
+  EXPECT_TRUE(holdings.Whole());
+}
+
+TEST(Holdings, RepairFreesNothingUnheldWhileAChainIsBroken) {
+  // Two files, a loader's block nobody holds, and a held block the map calls free.
+  auto image_with = [](auto&& damage) {
+    Bytes image = BlankImage();
+    PutEntry(image, 1, 0, 0x82, 35, 16, "ONE", 2);
+    PutChain(image, {{35, 16}, {35, 15}}, Bytes(300, 1));
+    PutEntry(image, 1, 1, 0x82, 34, 16, "TWO", 2);
+    PutChain(image, {{34, 16}, {34, 15}}, Bytes(300, 2));
+    MarkUsed(image, 20, 0);
+    image[kBamOffset + 4 * 35 + 3] |= 0x01;  // 35/16 free again
+    image[kBamOffset + 4 * 35] += 1;
+    damage(image);
+    return image;
+  };
+  const struct {
+    const char* what;
+    void (*damage)(Bytes&);
+    bool whole;
+  } cases[] = {
+      {"no damage", [](Bytes&) {}, true},
+      {"a directory chain to 18/25",
+       [](Bytes& b) { b[SectorOffset(18, 1)] = 18, b[SectorOffset(18, 1) + 1] = 25; }, false},
+      {"a chain to a block that does not exist",
+       [](Bytes& b) { b[SectorOffset(34, 16)] = 36, b[SectorOffset(34, 16) + 1] = 0; }, false},
+      {"a chain into another file's",
+       [](Bytes& b) { b[SectorOffset(34, 16)] = 35, b[SectorOffset(34, 16) + 1] = 15; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    d64::MemoryDisk disk = Disk(image_with(c.damage));
+    d64::MapRepair repair = d64::RepairMap(disk, true);
+    EXPECT_EQ(repair.free_withheld, !c.whole);
+    // Held blocks go into use either way; the unheld ones (20/0, and 34/15 past a
+    // break) are freed only when every chain is whole.
+    EXPECT_FALSE(d64::MarkedFree(disk.Bam(), {35, 16}));
+    EXPECT_EQ(d64::MarkedFree(disk.Bam(), {20, 0}), c.whole);
+    EXPECT_FALSE(d64::RepairMap(disk, true).Changed());
+  }
+}
+
+TEST(Holdings, TheMapOfTracks36To40IsTakenOnlyWhenWellFormed) {
+  Bytes bam(256, 0);
+  auto put = [&](unsigned offset, int track, uint8_t count, uint32_t bits) {
+    uint8_t* entry = bam.data() + offset + 4 * (track - 36);
+    entry[0] = count, entry[1] = bits & 0xFF, entry[2] = (bits >> 8) & 0xFF, entry[3] = bits >> 16;
+  };
+  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);  // all zero: no map
+  for (int track = 36; track <= 40; ++track) put(0xC0, track, 17, 0x1FFFF);
+  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), 0xC0u);
+  EXPECT_EQ(d64::ExtraFreeBlocks(bam.data(), 0xC0), 85u);
+  EXPECT_TRUE(d64::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
+  put(0xC0, 40, 16, 0x0FFFF);  // 40/16 in use
+  EXPECT_FALSE(d64::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
+  EXPECT_EQ(d64::ExtraFreeBlocks(bam.data(), 0xC0), 84u);
+  put(0xC0, 40, 17, 0x2FFFF);  // a bit above sector 16, the count still its bits
+  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);
+  put(0xC0, 40, 16, 0x1FFFF);  // a count that is not its bits
+  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);
+  for (int track = 36; track <= 40; ++track) put(0xAC, track, 1, 0x10000);
+  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), 0xACu);
+}
+
+TEST(Holdings, ErrorBytesStandForTheDrivesErrors) {
+  const std::pair<uint8_t, int> cases[] = {{0, 0},   {1, 0},   {2, 20},  {3, 21},  {5, 23},
+                                           {11, 29}, {15, 74}, {16, 16}, {12, 12}, {0xFF, 255}};
+  for (auto [byte, error] : cases) EXPECT_EQ(d64::DriveError(byte).value_or(0), error) << int{byte};
+}
+
+}  // namespace
