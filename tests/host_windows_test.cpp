@@ -173,6 +173,14 @@ TEST(ReverseVideo, AConsoleWithoutEscapeSequencesShowsTheGlyphsAlone) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(host::windows::WithoutReverseVideo(text), shown) << text;
 }
 
+TEST(ClosedPipe, OnlyAGoneReaderEndsACompanionQuietly) {
+  // Windows says the pipe is being closed, wine that no process is on its other end.
+  for (DWORD error : {ERROR_NO_DATA, ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED})
+    EXPECT_TRUE(host::windows::ReaderHasGone(error)) << error;
+  for (DWORD error : {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE})
+    EXPECT_FALSE(host::windows::ReaderHasGone(error)) << error;
+}
+
 TEST(ReverseVideo, EscapeSequencesAreTurnedOnOnAConsoleOnly) {
   ScratchDir dir;
   HANDLE file =
