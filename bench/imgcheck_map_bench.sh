@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# IMGCHECK drawing the block map against the check alone, on a full disk of many
-# files: the check, the check with --map (its text to a file) and the check with
-# --svg, run side by side in triples, as the medians of the pairs' ratios (target at
-# most 2 each). Then the image's opens and reads under strace: one open and one read
-# of the image whatever is drawn, so the map costs no second read.
-# Usage: bench/imgcheck_map_bench.sh BUILD_DIR [RUNS]
+# IMGCHECK drawing the block map against the check alone, on a full directory (a D81:
+# 296 files of 10 blocks, 3,200 cells; a D64: 144 files of 4 blocks): the check, the check with --map (its text to
+# a file) and the check with --svg, run side by side in triples, as the medians of
+# the pairs' ratios (target at most 2 each). Then the image's opens and reads under
+# strace: one open and one read of the image whatever is drawn, so the map costs no
+# second read.
+# Usage: bench/imgcheck_map_bench.sh BUILD_DIR [RUNS] [d81|d64]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-31}
+kind=${3:-d81}
 source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$build/bench/make_bench_data" full-directory . disk.d64
 imgcheck=$build/imgcheck/IMGCHECK
+if [[ $kind == d81 ]]; then
+  "$build/bench/make_bench_data" full-d81 . disk.d81
+else
+  "$build/bench/make_bench_data" full-directory . disk.d64
+fi
 
 : >times.check
 : >times.map
@@ -23,9 +29,9 @@ imgcheck=$build/imgcheck/IMGCHECK
 : >ratios.svg
 for ((i = 0; i < runs; i++)); do
   rm -f map.svg
-  t0=$(now); "$imgcheck" -q disk.d64 >check.out || true; t1=$(now)
-  "$imgcheck" -q --map disk.d64 >map.out || true; t2=$(now)
-  "$imgcheck" -q --svg map.svg disk.d64 >svg.out || true; t3=$(now)
+  t0=$(now); "$imgcheck" -q disk.$kind >check.out || true; t1=$(now)
+  "$imgcheck" -q --map disk.$kind >map.out || true; t2=$(now)
+  "$imgcheck" -q --svg map.svg disk.$kind >svg.out || true; t3=$(now)
   echo $(((t1 - t0) / 1000)) >>times.check
   echo $(((t2 - t1) / 1000)) >>times.map
   echo $(((t3 - t2) / 1000)) >>times.svg
@@ -40,12 +46,13 @@ printf '  --svg: median %d us, ratio %s (median of the pairs; %s bytes)\n' "$(me
 
 echo
 status=0
-for words in "-q disk.d64" "-q --map disk.d64" "-q --svg again.svg disk.d64"; do
+for words in "-q disk.$kind" "-q --map disk.$kind" "-q --svg again.svg disk.$kind"; do
   rm -f again.svg
   # shellcheck disable=SC2086
   strace -f -o trace.txt "$imgcheck" $words >/dev/null || true
-  opens=$(grep -c 'openat(.*"disk.d64"' trace.txt)
-  reads=$(awk '/openat\(.*"disk.d64"/ { go = 1 } go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' trace.txt)
+  opens=$(grep -c "openat(.*\"disk.$kind\"" trace.txt)
+  reads=$(awk -v image="\"disk.$kind\"" 'index($0, "openat(") && index($0, image) { go = 1 }
+    go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' trace.txt)
   printf '%-28s image opened %d time(s), %d read(s)\n' "IMGCHECK $words:" "$opens" "$reads"
   if ((opens != 1 || reads != 1)); then status=1; fi
 done

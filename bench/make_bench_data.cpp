@@ -6,12 +6,16 @@
 //                                             program code, graphics with runs, and a
 //                                             few sectors of noise and of zeros
 //   make_bench_data full-directory FOLDER FILE  an image holding 144 files, 4 blocks each
+//   make_bench_data full-d81 FOLDER FILE        a D81 holding 296 files, 10 blocks each
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "d64/block_map.h"
+#include "d64/format.h"
+#include "d64/memory_disk.h"
 #include "tests/image_fixture.h"
 #include "tests/zipcode_encoder.h"
 
@@ -74,6 +78,44 @@ int main(int argc, char** argv) {
       }
     }
     WriteFile(std::string(argv[2]) + "/" + argv[3], image);
+    return 0;
+  }
+  if (mode == "full-d81" && argc == 4) {
+    // The directory in 40/3 to 40/39, each sector linked to the next; the files' blocks
+    // in track order from track 1 on, passing by track 40.
+    d64::MemoryDisk image(d64::kD81, d64::FormattedImage(d64::kKindD81, "FULL", "FD"));
+    d64::BlockMap map = d64::ReadMap(image);
+    std::vector<d64::SectorBuffer> directory(37, d64::SectorBuffer{});
+    d64::Block next{1, 0};
+    for (unsigned n = 0; n < 296; ++n) {
+      uint8_t* entry = directory[n / 8].data() + size_t{32} * (n % 8);
+      entry[2] = 0x82;
+      entry[3] = next.track;
+      entry[4] = next.sector;
+      char name[17];
+      std::snprintf(name, sizeof name, "FILE%04u", n + 1);
+      std::fill(entry + 5, entry + 21, 0xA0);
+      std::copy(name, name + 8, entry + 5);
+      entry[30] = 10;
+      for (int b = 0; b < 10; ++b) {
+        const d64::Block block = next;
+        (void)map.Take(block);
+        next = next.sector < 39 ? d64::Block{next.track, static_cast<uint8_t>(next.sector + 1)}
+                                : d64::Block{static_cast<uint8_t>(next.track == 39 ? 41 : next.track + 1), 0};
+        d64::SectorBuffer data{};
+        data[0] = b < 9 ? next.track : 0;
+        data[1] = b < 9 ? next.sector : 0xFF;
+        image.WriteSector(block, data);
+      }
+    }
+    for (unsigned i = 0; i < directory.size(); ++i) {
+      directory[i][0] = i + 1 < directory.size() ? 40 : 0;
+      directory[i][1] = i + 1 < directory.size() ? static_cast<uint8_t>(4 + i) : 0xFF;
+      image.WriteSector({40, static_cast<uint8_t>(3 + i)}, directory[i]);
+      (void)map.Take({40, static_cast<uint8_t>(3 + i)});
+    }
+    d64::WriteMap(image, map);
+    WriteFile(std::string(argv[2]) + "/" + argv[3], Bytes(image.Bytes().begin(), image.Bytes().end()));
     return 0;
   }
   if (mode == "full-directory" && argc == 4) {

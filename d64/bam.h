@@ -1,13 +1,15 @@
 #pragma once
-// Operations on the block availability map. The ones over a Disk read the BAM afresh
-// on every call and write back what they change; none keeps a copy. Track 18 is never
-// counted and never handed out.
+// Operations on the block availability map. The ones over a Disk read the kind's map
+// sectors afresh on every call (on a D64 the one BAM sector) and write back what they
+// change; none keeps a copy. The tracks the disk keeps for itself are never counted
+// and never handed out. The functions over a bare BAM are the D64's 18/0.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "d64/bam_layout.h"
+#include "d64/block_map.h"
 #include "d64/disk.h"
 #include "d64/holdings.h"
 
@@ -18,10 +20,6 @@ namespace d64 {
 [[nodiscard]] uint16_t FreeBlocksOf(const uint8_t* bam);
 [[nodiscard]] bool MarkedFree(const uint8_t* bam, Block block);
 
-// The map of tracks 36 to 40 in a BAM: the offset of the first one that is well formed
-// (each count equal to its map's set bits, no bit above sector 16, not all zero), or
-// none.
-[[nodiscard]] std::optional<unsigned> ExtraMapOffset(const uint8_t* bam);
 // The free blocks and a block's bit in that map (tracks 36 to 40).
 [[nodiscard]] unsigned ExtraFreeBlocks(const uint8_t* bam, unsigned offset);
 [[nodiscard]] bool ExtraMarkedFree(const uint8_t* bam, unsigned offset, Block block);
@@ -32,8 +30,9 @@ bool MarkInUse(SectorBuffer& bam, Block block);
 
 [[nodiscard]] uint16_t BlocksFree(Disk& disk);
 
-// The free block that the next file data goes to: from track 35 down to 19, then 17
-// down to 1, each track from its highest sector down, passing over any block in held
+// The free block that the next file data goes to: on a D64 from track 35 down to 19,
+// then 17 down to 1 (on the other kinds from their last track down, passing by the
+// tracks they keep), each track from its highest sector down, passing over any block in held
 // (blocks that a chain holds though a stale map calls them free). The block is only
 // chosen, not taken.
 [[nodiscard]] std::optional<Block> FindFreeBlock(Disk& disk, const BlockSet* held = nullptr);

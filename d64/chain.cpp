@@ -14,7 +14,7 @@ std::string DescribeBreak(const ChainResult& result) {
     case ChainEnd::kMissingSector:
       return "links to block " + where + ", past the end of the image";
     case ChainEnd::kOffTrack18:
-      return "leaves track 18 for block " + where;
+      return "leaves track " + std::to_string(result.home_track) + " for block " + where;
   }
   return "";
 }

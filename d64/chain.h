@@ -18,13 +18,14 @@ enum class ChainEnd {
   kNoSuchBlock,    // a link to a block that does not exist
   kLoop,           // a link back to a block already visited (or more steps than blocks)
   kMissingSector,  // a link to a block past the end of a short image
-  kOffTrack18,     // (directory only) a link to a sector off track 18
+  kOffTrack18,     // (directory only) a link to a sector off the directory track
 };
 
 struct ChainResult {
   ChainEnd end = ChainEnd::kComplete;
-  Block stop;           // where it stopped: the link that could not be followed
-  unsigned blocks = 0;  // the blocks visited
+  Block stop;                            // where it stopped: the link that could not be followed
+  unsigned blocks = 0;                   // the blocks visited
+  uint8_t home_track = kDirectoryTrack;  // (kOffTrack18) the track the directory keeps to
 };
 
 // Why a chain broke, with the block: "loops back to block 35/12".
@@ -59,7 +60,8 @@ ChainResult WalkChain(const MemoryDisk& image, Block start, Visit&& visit, Chain
   }
   for (Block block = start;;) {
     result.stop = block;
-    if (kind == ChainKind::kDirectory && block.track != kDirectoryTrack) {
+    if (kind == ChainKind::kDirectory && block.track != image.kind().directory_track) {
+      result.home_track = image.kind().directory_track;
       result.end = ChainEnd::kOffTrack18;
       return result;
     }

@@ -40,6 +40,7 @@ inline constexpr uint8_t kTypeSeq = 1;
 inline constexpr uint8_t kTypePrg = 2;
 inline constexpr uint8_t kTypeUsr = 3;
 inline constexpr uint8_t kTypeRel = 4;
+inline constexpr uint8_t kTypePartition = 5;                    // CBM: an area of a 3.5" disk
 inline constexpr uint8_t kProgramFile = kClosedBit | kTypePrg;  // $82
 inline constexpr uint8_t kGeosVlir = 1;
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "d64/bam.h"
+#include "d64/block_map.h"
 #include "d64/holdings.h"
 #include "host/wildcard.h"
 
@@ -40,14 +41,16 @@ DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_vi
 }
 
 std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) {
+  const Kind& kind = disk.kind();
   disk.Hold(kSiteSlotOpen);
   std::optional<SlotPlace> found;
   SectorBuffer buffer;
-  // The directory sectors after the BAM, in the order they are used.
-  for (uint8_t sector : std::span(kDirSectorOrder).subspan(1)) {
+  // The directory sectors after the header, in the order they are used.
+  for (uint8_t sector : kind.directory_order.subspan(1)) {
     if (found) break;
-    if (passed_by != nullptr && passed_by->Has({kDirectoryTrack, sector})) continue;
-    disk.ReadHeld({kDirectoryTrack, sector}, buffer, kSiteSlotRead);
+    const Block block{kind.directory_track, sector};
+    if (passed_by != nullptr && passed_by->Has(block)) continue;
+    disk.ReadHeld(block, buffer, kSiteSlotRead);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
       if (buffer[SlotOffset(slot) + kEntryType] == 0) {
         found = SlotPlace{sector, slot};
@@ -61,50 +64,68 @@ std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) 
 
 namespace {
 
-// The sector before a directory sector in kDirSectorOrder: the BAM before sector 1.
-Block OrderPredecessor(uint8_t sector) {
+// The sector before a directory sector in the kind's order: the header before the first.
+Block OrderPredecessor(const Kind& kind, uint8_t sector) {
   unsigned p = 1;
-  while (p < kDirectorySectors && kDirSectorOrder[p] != sector) ++p;
-  return {kDirectoryTrack, kDirSectorOrder[p - 1]};
+  while (p < kind.DirectorySectors() && kind.directory_order[p] != sector) ++p;
+  return {kind.directory_track, kind.directory_order[p - 1]};
 }
 
 }  // namespace
 
-Block LinkingSector(uint8_t sector, const std::vector<Block>& chain, const BlockSet& passed_by) {
-  const Block block{kDirectoryTrack, sector};
+Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
+                    const BlockSet& passed_by) {
+  const Block block{kind.directory_track, sector};
   auto at = std::find(chain.begin(), chain.end(), block);
-  if (at != chain.end()) return at == chain.begin() ? kBamBlock : *(at - 1);
-  const Block before = OrderPredecessor(sector);
-  if (chain.empty() || before == chain.back() || before == kBamBlock) return before;
+  if (at != chain.end()) return at == chain.begin() ? kind.header : *(at - 1);
+  const Block before = OrderPredecessor(kind, sector);
+  if (chain.empty() || before == chain.back() || before == kind.header) return before;
   bool cuts = std::find(chain.begin(), chain.end(), before) != chain.end();
   return cuts || passed_by.Has(before) ? chain.back() : before;
 }
 
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
-  StoreDirEntry(disk, place, entry, OrderPredecessor(place.sector));
+  StoreDirEntry(disk, place, entry, OrderPredecessor(disk.kind(), place.sector), false);
 }
 
-void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from) {
-  const Block sector{kDirectoryTrack, place.sector};
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain) {
+  const Kind& kind = disk.kind();
+  const Block sector{kind.directory_track, place.sector};
   SectorBuffer buffer;
   disk.ReadSector(sector, buffer);
   std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  if (ends_chain) {
+    buffer[kLinkTrack] = 0;
+    buffer[kLinkSector] = 0xFF;
+  }
   disk.WriteSector(sector, buffer);
 
-  const Block predecessor = link_from;
   // An entry in slot 0 brings the sector into the directory: it is marked in use
   // before the link makes it reachable, so no other program hands it out for data.
-  // When the predecessor is the BAM itself, both changes go in its one write.
-  bool mark = place.slot == 0;
-  if (mark && predecessor != kBamBlock) {
-    disk.ReadSector(kBamBlock, buffer);
-    if (MarkInUse(buffer, sector)) disk.WriteSector(kBamBlock, buffer);
+  // When the linking sector is a map sector itself (a 5.25" disk's BAM), both changes
+  // go in its one write.
+  const bool mark = place.slot == 0;
+  const std::vector<Block> map_sectors = BlockMap::SectorsOf(kind);
+  if (std::find(map_sectors.begin(), map_sectors.end(), link_from) == map_sectors.end()) {
+    if (mark) {
+      BlockMap map = ReadMap(disk);
+      if (map.Take(sector)) WriteMap(disk, map);
+    }
+    disk.ReadSector(link_from, buffer);
+    buffer[kLinkTrack] = kind.directory_track;
+    buffer[kLinkSector] = place.sector;
+    disk.WriteSector(link_from, buffer);
+    return;
   }
-  disk.ReadSector(predecessor, buffer);
-  if (mark && predecessor == kBamBlock) MarkInUse(buffer, sector);
-  buffer[kLinkTrack] = kDirectoryTrack;
-  buffer[kLinkSector] = place.sector;
-  disk.WriteSector(predecessor, buffer);
+  BlockMap map = ReadMap(disk);
+  if (mark) (void)map.Take(sector);
+  const size_t linking = *map.IndexOf(link_from);
+  map.SectorAt(linking)[kLinkTrack] = kind.directory_track;
+  map.SectorAt(linking)[kLinkSector] = place.sector;
+  for (size_t i = 0; i < map.Sectors().size(); ++i) {
+    if (i != linking && map.ChangedAt(i)) disk.WriteSector(map.Sectors()[i], map.SectorAt(i));
+  }
+  disk.WriteSector(link_from, map.SectorAt(linking));
 }
 
 uint16_t DirSlot::Blocks() const {
@@ -131,7 +152,7 @@ std::string DirSlot::Tail() const {
 Directory ReadDirectory(const MemoryDisk& image) {
   Directory directory;
   directory.chain = WalkChain(
-      image, kFirstDirBlock,
+      image, image.kind().FirstDirectory(),
       [&](Block block, const uint8_t* bytes) {
         directory.sectors.push_back(block);
         for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {

@@ -1,7 +1,8 @@
 #pragma once
-// The directory on track 18, sectors 1 to 18. IMGPUT adds entries: into the first
-// free slot along kDirSectorOrder, with the sector linked from the one before it in
-// that order. The readers follow the directory chain from 18/1 instead.
+// The directory: on a 5.25" disk track 18, sectors 1 to 18; on a 3.5" disk track 40,
+// sectors 3 to 39 (the Kind's place and order). IMGPUT adds entries: into the first
+// free slot along the kind's order, with the sector linked from the one before it in
+// that order. The readers follow the directory chain from its first sector instead.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace d64 {
 
-// A slot of a directory sector on track 18.
+// A slot of a directory sector on the directory track.
 struct SlotPlace {
   uint8_t sector = 0;
   uint8_t slot = 0;
@@ -33,14 +34,16 @@ class BlockSet;
 // would cut the chain (a sector of the chain but its last) or write into a sector in
 // passed_by, where the chain's last sector links it instead. On a directory whose
 // chain follows kDirSectorOrder this is always the sector before it in that order.
-[[nodiscard]] Block LinkingSector(uint8_t sector, const std::vector<Block>& chain, const BlockSet& passed_by);
+[[nodiscard]] Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
+                                  const BlockSet& passed_by);
 
 // Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in kDirSectorOrder (the BAM for sector 1), or of link_from, to 18 and this
-// sector. An entry in slot 0 also marks its sector in use in track 18's free map (and
-// lowers track 18's free count) when the map still calls it free.
+// before it in the kind's order (the header for the first), or of link_from, to this
+// sector; with ends_chain the sector's own link becomes 0/$FF. An entry in slot 0 also
+// marks its sector in use in the map (and lowers the track's free count) when the map
+// still calls it free.
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
-void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from);
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain);
 
 // One directory entry in place: its sector and slot and its 32 bytes.
 struct DirSlot {

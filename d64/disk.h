@@ -9,6 +9,7 @@
 
 #include "d64/block.h"
 #include "d64/geometry.h"
+#include "d64/kind.h"
 #include "host/io_error.h"
 
 namespace d64 {
@@ -21,6 +22,8 @@ class Disk {
   virtual ~Disk() = default;
 
   const Geometry& geometry() const { return *geometry_; }
+  // The kind of disk the geometry is: its maps, header and directory.
+  const Kind& kind() const { return KindOf(*geometry_); }
 
   virtual void ReadSector(Block block, SectorBuffer& buffer) = 0;
   virtual void WriteSector(Block block, const SectorBuffer& buffer) = 0;

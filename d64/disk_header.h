@@ -1,6 +1,9 @@
 #pragma once
-// The disk's header in the BAM sector, behind the free maps of tracks 1 to 35: the
-// disk name, the id and the DOS type, padded with $A0 from offset 144 to 170.
+// The disk's header. On a 5.25" disk it is the BAM sector, behind the free maps of
+// tracks 1 to 35: the disk name, the id and the DOS type, padded with $A0 from offset
+// 144 to 170; byte 3 is $80 on a double-sided disk (D71). On a 3.5" disk (D81) it is
+// 40/0: 'D' at 2, the name from 4, the id at $16 and "3D" at $19, padded with $A0 from
+// 4 to $1C; its map sectors 40/1 and 40/2 carry 'D' $BB at 2, the id at 4 and $C0 at 6.
 
 #include <cstdint>
 
@@ -16,5 +19,17 @@ inline constexpr unsigned kHeaderPaddingEnd = 171;  // 144 to 170 start as $A0
 // A listing shows the five bytes from the id on: the id, a blank and the DOS type.
 inline constexpr unsigned kHeaderShown = kHeaderDiskId;
 inline constexpr unsigned kHeaderShownLength = 5;
+
+inline constexpr unsigned kHeaderFormatMark = 2;
+inline constexpr unsigned kHeaderSides = 3;
+inline constexpr uint8_t kDoubleSided = 0x80;
+
+inline constexpr uint8_t kThreeAndHalfFormatMark = 'D';
+inline constexpr unsigned kThreeAndHalfHeaderPaddingEnd = 0x1D;
+inline constexpr unsigned kThreeAndHalfMapFormat = 2;  // 'D', then the mark
+inline constexpr uint8_t kThreeAndHalfMapMark = 0xBB;
+inline constexpr unsigned kThreeAndHalfMapId = 4;
+inline constexpr unsigned kThreeAndHalfMapIoByte = 6;
+inline constexpr uint8_t kThreeAndHalfMapIo = 0xC0;
 
 }  // namespace d64

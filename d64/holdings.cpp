@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "d64/block_map.h"
+
 namespace d64 {
 namespace {
 
@@ -23,7 +25,7 @@ bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry) {
 
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
   std::vector<HeldChain> chains;
-  if (entry.IsArt()) return chains;
+  if (entry.IsArt() || IsPartition(image.kind(), entry)) return chains;
   chains.push_back({entry.First(), "chain"});
   if (entry.FileType() == kTypeRel) {
     chains.push_back({entry.Side(), "side-sector chain"});
@@ -31,8 +33,9 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
     chains.push_back({entry.Side(), "info block"});
     // The index block lists 127 record chains as track and sector pairs. The BAM is
     // never one: its map bytes would read as records that change with the map.
-    const uint8_t* index =
-        IsVlirFile(image, entry) && entry.First() != kBamBlock ? image.Sector(entry.First()) : nullptr;
+    const uint8_t* index = IsVlirFile(image, entry) && entry.First() != image.kind().header
+                               ? image.Sector(entry.First())
+                               : nullptr;
     for (unsigned pair = kBlockData; index != nullptr && pair + 1 < kSectorSize; pair += 2) {
       if (index[pair] != 0) chains.push_back({{index[pair], index[pair + 1]}, "record chain"});
     }
@@ -53,15 +56,49 @@ void BlockSet::Remove(Block block) {
   if (std::optional<uint16_t> number = geometry_->BlockNumber(block)) bits_[*number] = false;
 }
 
+bool IsPartition(const Kind& kind, const DirSlot& entry) {
+  return kind.partitions && entry.FileType() == kTypePartition;
+}
+
+std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry) {
+  const Geometry& geometry = image.geometry();
+  std::vector<Block> blocks;
+  for (Block block = entry.First(); blocks.size() < entry.Blocks() && geometry.Exists(block);) {
+    blocks.push_back(block);
+    block = block.sector < geometry.MaxSector(block.track)
+                ? Block{block.track, static_cast<uint8_t>(block.sector + 1)}
+                : Block{static_cast<uint8_t>(block.track + 1), 0};
+  }
+  return blocks;
+}
+
+std::vector<Block> BlocksOf(const MemoryDisk& image, const DirSlot& entry) {
+  if (IsPartition(image.kind(), entry)) return PartitionBlocks(image, entry);
+  std::vector<Block> blocks;
+  for (const HeldChain& chain : ChainsOf(image, entry)) {
+    (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+      blocks.push_back(block);
+      return true;
+    });
+  }
+  return blocks;
+}
+
+std::vector<Block> OwnBlocks(const Kind& kind) {
+  std::vector<Block> blocks = BlockMap::SectorsOf(kind);
+  blocks.push_back(kind.header);
+  if (kind.kept_track != 0) {
+    for (uint8_t sector = 0; sector <= kind.geometry->MaxSector(kind.kept_track); ++sector) {
+      blocks.push_back({kind.kept_track, sector});
+    }
+  }
+  return blocks;
+}
+
 BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory) {
   BlockSet held(image.geometry());
   for (const DirSlot& entry : directory.entries) {
-    for (const HeldChain& chain : ChainsOf(image, entry)) {
-      (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
-        held.Add(block);
-        return true;
-      });
-    }
+    for (Block block : BlocksOf(image, entry)) held.Add(block);
   }
   return held;
 }
@@ -72,7 +109,7 @@ Holdings::Holdings(const MemoryDisk& image)
     if (std::optional<uint16_t> number = image.geometry().BlockNumber(block))
       holder_[*number] = kTheDirectory;
   };
-  hold(kBamBlock);
+  for (Block block : OwnBlocks(image.kind())) hold(block);
   for (Block sector : directory_.sectors) hold(sector);
 
   entries_.reserve(directory_.entries.size());
@@ -100,7 +137,27 @@ Holdings::Holdings(const MemoryDisk& image)
         continue;
       }
     }
+    if (IsPartition(image.kind(), entry)) {
+      HoldPartition(holder, holding);
+      continue;
+    }
     for (const HeldChain& chain : ChainsOf(image, entry)) Walk(holder, holding, chain);
+  }
+}
+
+void Holdings::HoldPartition(size_t holder, EntryHolding& holding) {
+  // A block another holder has already is that holder's; the partition's run is told
+  // like a chain that met it.
+  for (Block block : PartitionBlocks(image_, holding.entry)) {
+    size_t& held_by = holder_[*image_.geometry().BlockNumber(block)];
+    if (held_by != kNobody && held_by != holder) {
+      ChainResult met;
+      met.stop = block;
+      holding.faults.push_back({"area", met, held_by});
+      return;
+    }
+    held_by = holder;
+    holding.taken.push_back(block);
   }
 }
 

@@ -26,10 +26,24 @@ struct HeldChain {
 bool IsGeosFile(const MemoryDisk& image, const DirSlot& entry);
 bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry);
 
-// The chains of an entry: its data chain; for a REL file its side-sector chain; for a
+// The chains of an entry (none for a partition): its data chain; for a REL file its side-sector chain; for a
 // GEOS file its info block and, for a VLIR file, the record chains its index block
 // lists. None for directory art.
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry);
+
+// A partition (type 5 on a kind that has them): the blocks from its first block in
+// track-then-sector order, as many as its count says (up to the disk's end), with no
+// chain.
+bool IsPartition(const Kind& kind, const DirSlot& entry);
+std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry);
+
+// Every block an entry holds: its chains walked with the readers' guards, or a
+// partition's blocks.
+std::vector<Block> BlocksOf(const MemoryDisk& image, const DirSlot& entry);
+
+// The blocks a disk keeps for itself besides its directory chain: the header and the
+// map sectors, and every sector of a kept track.
+std::vector<Block> OwnBlocks(const Kind& kind);
 
 // A set of blocks by block number.
 class BlockSet {
@@ -72,7 +86,8 @@ struct EntryHolding {
 };
 
 // Who holds each block of an image, by the order in which the walks meet them: first
-// the directory (the BAM and the directory chain), then each entry in directory order.
+// the directory (the disk's own blocks and the directory chain), then each entry in
+// directory order (a partition holds its run of blocks).
 // Holder 0 is the directory; holder n + 1 is entries()[n].
 class Holdings {
  public:
@@ -96,6 +111,7 @@ class Holdings {
 
  private:
   void Walk(size_t holder, EntryHolding& holding, const HeldChain& chain);
+  void HoldPartition(size_t holder, EntryHolding& holding);
 
   const MemoryDisk& image_;
   Directory directory_;
@@ -107,7 +123,7 @@ class Holdings {
 // file or the directory again included), walked with the readers' guards.
 BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
 
-// Every block the BAM, the directory chain and the chains of every entry hold.
+// Every block the disk's own blocks, the directory chain and every entry hold.
 BlockSet HeldBlocks(const MemoryDisk& image);
 
 }  // namespace d64

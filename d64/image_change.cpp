@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "d64/bam.h"
+#include "d64/block_map.h"
 
 namespace d64 {
 namespace {
@@ -52,24 +53,18 @@ void ImageFileChange::Close() {
 }
 
 void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry) {
-  const Block sector{kDirectoryTrack, place.sector};
+  const Block sector{image.kind().directory_track, place.sector};
   SectorBuffer buffer = CopyOf(image.Sector(sector));
   std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
   image.WriteSector(sector, buffer);
 }
 
 Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
-  const Block sector{kDirectoryTrack, place.sector};
+  const Block sector{image.kind().directory_track, place.sector};
   DirEntry entry;
   std::copy_n(image.Sector(sector) + SlotOffset(place.slot), kSlotSize, entry.begin());
   // The blocks the entry holds, walked before it goes.
-  std::vector<Block> blocks;
-  for (const HeldChain& chain : ChainsOf(image, DirSlot{place, entry.data()})) {
-    (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
-      blocks.push_back(block);
-      return true;
-    });
-  }
+  const std::vector<Block> blocks = BlocksOf(image, DirSlot{place, entry.data()});
   DirEntry gone = entry;
   gone[kEntryType] = 0;
   RewriteEntry(image, place, gone);
@@ -77,56 +72,50 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
   Holdings holdings(image);
-  SectorBuffer bam = CopyOf(image.Bam());
+  BlockMap map = ReadMap(image);
   Scratched result;
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
-    if (counted.Has(block) || block.track > kBamTracks) continue;
+    if (counted.Has(block) || !map.Mapped(block.track)) continue;
     counted.Add(block);
     if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
       ++result.kept_by_directory;
     } else if (holder != Holdings::kNobody) {
       ++result.kept;
-    } else if (!MarkedFree(bam.data(), block)) {
-      bam[BamFreeMap(block)] |= BamBit(block.sector);
-      uint8_t& count = bam[BamFreeCount(block.track)];
-      if (count < 0xFF) ++count;
+    } else if (map.Give(block)) {
       ++result.freed;
     }
   }
-  if (result.freed > 0) image.WriteSector(kBamBlock, bam);
+  WriteMap(image, map);
   return result;
 }
 
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   const Geometry& geometry = image.geometry();
   Holdings holdings(image);
-  SectorBuffer bam = CopyOf(image.Bam());
+  BlockMap map = ReadMap(image);
   MapRepair repair;
   repair.free_withheld = free_unheld && !holdings.Whole();
   free_unheld = free_unheld && !repair.free_withheld;
-  for (uint8_t track = 1; track <= std::min(geometry.Tracks(), kBamTracks); ++track) {
-    unsigned free_bits = 0;
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    if (!map.Mapped(track)) continue;
+    const unsigned counted = map.Count(track);
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const Block block{track, sector};
-      bool free = MarkedFree(bam.data(), block);
+      bool free = map.IsFree(block);
       if (free && holdings.Held(block)) {
-        bam[BamFreeMap(block)] = static_cast<uint8_t>(bam[BamFreeMap(block)] & ~BamBit(sector));
-        free = false;
+        (void)map.Take(block);
         ++repair.marked_in_use;
       } else if (!free && !holdings.Held(block) && free_unheld) {
-        bam[BamFreeMap(block)] |= BamBit(sector);
-        free = true;
+        (void)map.Give(block);
         ++repair.freed_unheld;
       }
-      free_bits += free ? 1 : 0;
     }
-    if (bam[BamFreeCount(track)] != free_bits) {
-      bam[BamFreeCount(track)] = static_cast<uint8_t>(free_bits);
-      ++repair.counts_corrected;
-    }
+    const unsigned free_bits = map.FreeBits(track);
+    map.SetCount(track, free_bits);
+    if (counted != free_bits) ++repair.counts_corrected;
   }
-  if (repair.Changed()) image.WriteSector(kBamBlock, bam);
+  WriteMap(image, map);
   return repair;
 }
 

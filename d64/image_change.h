@@ -60,9 +60,9 @@ struct Scratched {
 };
 
 // Scratches the entry in a slot: its type byte becomes 0 in one write of its
-// directory sector; then the blocks of its chains that nothing else holds (no other
-// entry, not the directory) and that the map has in use are marked free, with their
-// tracks' counts, in one write of the BAM.
+// directory sector; then the blocks it holds (its chains, or a partition's run) that
+// nothing else holds (no other entry, not the directory) and that the map has in use
+// are marked free, with their tracks' counts, in one write of each map sector.
 Scratched ScratchEntry(MemoryDisk& image, SlotPlace place);
 
 // Writes an entry's bytes 2 to 31 into its slot, in one write of its sector.
@@ -77,12 +77,11 @@ struct MapRepair {
   bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
 };
 
-// Makes the map agree with what holds the blocks, in one write of the BAM (none when
-// nothing changes): every held block in use, and every track's count the number of
-// set bits in its map. Blocks in use that nothing holds stay in use (they may be a
-// loader's data) unless free_unheld; even then, while the directory chain or any chain
-// is broken or runs into another's blocks, since the blocks beyond a break only look
-// unheld.
+// Makes every map of the kind agree with what holds the blocks, in one write of each
+// map sector that changes (none when nothing changes): every held block in use, and every track's count the
+// number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
+// unless free_unheld; even then, while the directory chain or any chain is broken or runs into another's
+// blocks, since the blocks beyond a break only look unheld.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace d64

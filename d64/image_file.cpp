@@ -25,17 +25,18 @@ std::string WithThousands(uint64_t n) {
 }
 
 std::optional<ImageKind> KindOfLength(uint64_t length) {
-  for (const Geometry* geometry : {&kD64, &kD64FortyTracks}) {
-    if (length == geometry->ImageSize()) return ImageKind{geometry, false};
-    if (length == LengthWithErrorBytes(*geometry)) return ImageKind{geometry, true};
+  for (const Kind* kind : kKinds) {
+    if (length == kind->geometry->ImageSize()) return ImageKind{kind->geometry, false, kind};
+    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageKind{kind->geometry, true, kind};
   }
-  if (length < kD64.ImageSize()) return ImageKind{&kD64, false};
+  if (length < kD64.ImageSize()) return ImageKind{&kD64, false, &kKindD64};
   return std::nullopt;
 }
 
 std::string NotAnImageLine(uint64_t length) {
   return "ERROR: The image is " + WithThousands(length) +
-         " bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 more with error bytes";
+         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71) or "
+         "819,200 (D81), or one more byte a block with error bytes";
 }
 
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {

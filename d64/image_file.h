@@ -4,11 +4,12 @@
 // it is halfway, and read to its end in one read (a pipe too). A failure to read is a
 // fatal I/O error.
 //
-// The kind of an image is told by its length:
-//   174,848  35 tracks          175,531  35 tracks and 683 error bytes
-//   196,608  40 tracks          197,376  40 tracks and 768 error bytes
+// The kind of an image is told by its length, with or without one error byte a block:
+//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062  D71
+//   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
+//   205,312 / 206,114  D64, 42 tracks
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
-// other length is no D64 image.
+// other length is no image.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/kind.h"
 #include "d64/memory_disk.h"
 
 namespace d64 {
@@ -23,6 +25,7 @@ namespace d64 {
 struct ImageKind {
   const Geometry* geometry;
   bool error_bytes;
+  const Kind* kind = &kKindD64;
 };
 
 // The length of an image of a geometry with its error bytes, one per block.
@@ -30,8 +33,8 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
   return uint64_t{geometry.ImageSize()} + geometry.Blocks();
 }
 
-// The longest image: 40 tracks with their error bytes.
-inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD64FortyTracks);
+// The longest image: a D81 with its error bytes.
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
 
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);

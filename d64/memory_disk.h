@@ -20,10 +20,14 @@ class MemoryDisk : public Disk {
   // The 256 bytes of an existing sector that lies wholly within the bytes held, or
   // nullptr (a sector that does not exist, or past the end of a short image).
   const uint8_t* Sector(Block block) const;
-  // True when the BAM and the first directory sector are there.
-  bool HoldsDirectory() const { return Sector(kBamBlock) != nullptr && Sector(kFirstDirBlock) != nullptr; }
-  // The BAM sector; only when HoldsDirectory().
-  const uint8_t* Bam() const { return Sector(kBamBlock); }
+  // True when the header and the first directory sector are there.
+  bool HoldsDirectory() const {
+    return Sector(kind().header) != nullptr && Sector(kind().FirstDirectory()) != nullptr;
+  }
+  // The header sector (on a 5.25" disk also the BAM of tracks 1 to 35); only when
+  // HoldsDirectory().
+  const uint8_t* Header() const { return Sector(kind().header); }
+  const uint8_t* Bam() const { return Header(); }
 
   std::span<const uint8_t> Bytes() const { return bytes_; }
 

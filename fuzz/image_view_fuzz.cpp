@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as an image, through everything that reads one without
-// trusting it: the listing, the check, and the extraction of every file into memory;
+// trusting it: the listing, the check and its block map, and the extraction of every file into memory;
 // then through the changes IMGDEL, IMGREN and IMGCHECK --fix make, in memory. A walk
 // must end, stay within the bytes, and never give a host name that leaves the current
 // folder; a change never grows the image, touches nothing but the BAM and the
@@ -19,7 +19,10 @@
 #include "host/files.h"
 #include "host/program.h"
 #include "host/wildcard.h"
+#include "imgcheck/block_classes.h"
 #include "imgcheck/run.h"
+#include "imgcheck/svg_map.h"
+#include "imgcheck/text_map.h"
 #include "imgdir/run.h"
 #include "imgget/run.h"
 
@@ -82,6 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   (void)imgcheck::CheckImage(image);
+  // The block map: a class for every sector, one line per track, a whole SVG image.
+  const imgcheck::BlockClasses classes = imgcheck::ClassifyBlocks(image);
+  for (const imgcheck::Cell& cell : classes.cells) {
+    if (cell.cls == imgcheck::CellClass::kAbsent) __builtin_trap();
+  }
+  if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
+  if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
   d64::Directory directory = d64::ReadDirectory(image);
   if (directory.sectors.size() > d64::kDirectorySectors + 1u) __builtin_trap();
   for (const d64::DirSlot& entry : directory.entries) {

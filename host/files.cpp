@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <string>
 
 namespace host {
@@ -114,26 +115,56 @@ uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site si
 
 namespace {
 
-// The files a tool has made in this run and not yet finished: at most diskzip's four
-// part files. Their names are kept whole; a fixed table keeps the heap out of it.
-constexpr size_t kMostUnfinished = 4;
-std::array<std::string, kMostUnfinished> g_unfinished;
-size_t g_unfinished_count = 0;
+// The files a tool has made in this run and not yet finished, for a signal handler
+// (or, on Windows, the console's control thread) to remove. A name is stored whole
+// in a node of its own before the node is published, so that whoever removes the
+// files never meets a name half stored, nor the name of a file finished before. A
+// node never moves once made, so there is no limit on their number; the first few
+// come from a small table, since a run seldom makes more at once (diskzip's four
+// parts), which keeps the heap out of it.
+struct Unfinished {
+  std::string name;
+  const Unfinished* next = nullptr;
+};
+std::atomic<const Unfinished*> g_unfinished{nullptr};
+static_assert(std::atomic<const Unfinished*>::is_always_lock_free,
+              "a handler may only use lock-free atomics");
+
+constexpr size_t kTabled = 4;
+std::array<Unfinished, kTabled> g_table;
+size_t g_tabled = 0;  // the table's nodes taken since the files were last finished
+
+bool InTable(const Unfinished* node) {
+  return node >= g_table.data() && node < g_table.data() + kTabled;
+}
 
 }  // namespace
 
 void RemoveIfUnfinished(std::string_view name) {
-  if (g_unfinished_count < kMostUnfinished) g_unfinished[g_unfinished_count++] = name;
+  // Taken nodes are never published ones: the table is given back only once the list
+  // that holds them is gone.
+  Unfinished* node = g_tabled < kTabled ? &g_table[g_tabled++] : new Unfinished;
+  node->name = name;
+  node->next = g_unfinished.load();
+  g_unfinished.store(node);
 }
 
 void FinishedFiles() {
-  g_unfinished_count = 0;
+  const Unfinished* node = g_unfinished.exchange(nullptr);
+  while (node != nullptr) {
+    const Unfinished* next = node->next;
+    if (!InTable(node)) delete node;
+    node = next;
+  }
+  g_tabled = 0;
 }
 
 void RemoveUnfinishedFiles() {
-  size_t count = g_unfinished_count;
-  g_unfinished_count = 0;
-  for (size_t i = 0; i < count; ++i) platform::RemoveFile(g_unfinished[i].c_str());
+  // Taken first: a second end (a signal during a fatal error's report) finds none. The
+  // nodes are left to the process's end, since freeing memory is no work for a handler.
+  for (const Unfinished* node = g_unfinished.exchange(nullptr); node != nullptr; node = node->next) {
+    platform::RemoveFile(node->name.c_str());
+  }
 }
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {

@@ -72,11 +72,13 @@ void SyncData(const File& file, Site site);
 // Advisory locks among the tools' own runs: a run that changes an image holds an
 // exclusive lock on it for the whole run, a run that reads one a shared lock for its
 // read; a second lock that conflicts waits for the first to go. The lock goes with the
-// file's close (or the process's end). A file that cannot take one stays unlocked.
+// file's close (or the process's end). A file on a file system that keeps no locks
+// stays unlocked; any other failure to lock is a fatal I/O error.
 enum LockKind { kSharedLock, kExclusiveLock };
 void LockFile(const File& file, LockKind kind);
-// Opens an existing file for reading only, to hold a lock on it: true. False when it
-// cannot be opened (the steps that use the file then report why).
+// Opens an existing file (a folder too) for reading only, to hold a lock on it, with
+// no look at what it is: true. False when it cannot be opened; TryOpenForReading then
+// tells why.
 bool OpenForLocking(std::string_view name, File& file);
 
 // A file the tool has just created for itself, that is half made until the tool says

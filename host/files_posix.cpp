@@ -11,6 +11,8 @@
 namespace host {
 namespace {
 
+constexpr Site kSiteLock{0x0002, 0x0031};
+
 bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
 }
@@ -68,20 +70,27 @@ void OpenForReading(std::string_view name, File& file, Site site) {
 void CreateEmpty(std::string_view name, File& file, Site site) {
   std::string path(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-    FatalIoError(kAccessDenied, site, name);
-  }
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || IsReadOnly(st))) FatalIoError(kAccessDenied, site, name);
   // Emptied only once it is locked: another run may still be writing it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
-  Adopt(file, name, fd, true);
+  // What stands under the name was learnt above; a new file is a regular one.
+  bool regular = !exists || S_ISREG(st.st_mode);
+  Adopt(file, name, fd, regular);
   LockFile(file, kExclusiveLock);
-  if (::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site, name);
+  // A named pipe or a device has nothing to empty, and refuses to be truncated.
+  if (regular && ::ftruncate(fd, 0) != 0) FatalIoError(ErrorNumberFor(errno), site, name);
 }
 
 void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
-  while (::flock(Fd(file), kind == kExclusiveLock ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+  while (::flock(Fd(file), kind == kExclusiveLock ? LOCK_EX : LOCK_SH) != 0) {
+    if (errno == EINTR) continue;
+    // Only a file system that keeps no locks at all lets the run go on unlocked; any
+    // other failure ends it before anything is written.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return;
+    FatalIoError(ErrorNumberFor(errno), kSiteLock, file.name);
   }
 }
 

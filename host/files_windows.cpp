@@ -112,10 +112,11 @@ void LockFile(const File& file, LockKind kind) {
   LockFileEx(Handle(file), kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &far_away);
 }
 
+// A folder opens too, as on Linux: the first transfer then refuses it (error 5).
 bool OpenForLocking(std::string_view name, File& file) {
   std::string path(name);
   HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   Adopt(file, name, handle, false, 0);
   return true;

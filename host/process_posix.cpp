@@ -13,7 +13,20 @@ namespace {
 // file goes, and the process then dies of the same signal, so that a shell loop
 // around the tool stops too.
 void OnStop(int signal) {
+  ::signal(SIGPIPE, SIG_IGN);  // pending output into a closed pipe: still ended by this signal
   WritePendingOutput();
+  RemoveUnfinishedFiles();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// The reader of standard output has gone (`IMGDIR *.d64 | head -1`). A companion tool
+// ends as the host's own tools do, quietly by the signal, once its half-made files are
+// gone; it writes to the console only between whole steps of its work, so an image
+// it changes is as the last whole step left it. IMGPUT and diskmend see their write
+// fail instead, which ends them as any failing write does.
+void OnReaderGone(int signal) {
+  if (CurrentConsoleStyle() != ConsoleStyle::kHost) return;
   RemoveUnfinishedFiles();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -29,7 +42,12 @@ void InstallSignalHandling() {
   sigaddset(&action.sa_mask, SIGTERM);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction reader_gone = {};
+  reader_gone.sa_handler = OnReaderGone;
+  sigemptyset(&reader_gone.sa_mask);
+  sigaddset(&reader_gone.sa_mask, SIGINT);
+  sigaddset(&reader_gone.sa_mask, SIGTERM);
+  sigaction(SIGPIPE, &reader_gone, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -3,7 +3,7 @@
 #include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
-#include "imgcheck/block_map.h"
+#include "imgcheck/block_classes.h"
 #include "imgcheck/svg_map.h"
 #include "imgcheck/text_map.h"
 
@@ -53,7 +53,7 @@ DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image,
                    const std::vector<uint8_t>& errors) {
   DrawnMaps drawn;
   if (!request.text && request.svg.empty()) return drawn;
-  const BlockMap map = MapBlocks(image, errors);
+  const BlockClasses map = ClassifyBlocks(image, errors);
   if (request.text) {
     drawn.lines = TextMapLines(map, d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics),
                                host::OutputTakesColour());

@@ -1,6 +1,8 @@
 #include "imgcheck/svg_map.h"
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 #include "d64/dir_entry.h"
 #include "d64/shown_text.h"
@@ -51,7 +53,18 @@ std::string Blocks(size_t n) {
 }
 
 std::string_view OwnName(OwnPart part) {
-  return part == OwnPart::kBam ? "the BAM" : "the directory";
+  switch (part) {
+    case OwnPart::kBam:
+      return "the BAM";
+    case OwnPart::kHeader:
+      return "the header";
+    case OwnPart::kKept:
+      return "kept for the BAM";
+    case OwnPart::kDirectory:
+    case OwnPart::kNone:
+      break;
+  }
+  return "the directory";
 }
 
 std::string_view ProblemText(Problem problem) {
@@ -70,35 +83,85 @@ std::string_view ProblemText(Problem problem) {
   return "";
 }
 
-std::string CellTitle(const BlockMap& map, d64::Block block, const Cell& cell) {
-  std::string title = std::to_string(block.track) + "/" + std::to_string(block.sector) + ": ";
+void AppendNumber(std::string& out, unsigned n) {
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+// Appends what a cell's title says; names are the files' names as shown.
+void AppendCellTitle(std::string& out, const BlockClasses& map, const std::vector<std::string>& names,
+                     d64::Block block, const Cell& cell) {
+  AppendNumber(out, block.track);
+  out += '/';
+  AppendNumber(out, block.sector);
+  out += ": ";
   if (cell.file != Cell::kNoFile) {
-    const MapFile& file = map.files[cell.file];
-    title += Shown(file.name) + ", block " + std::to_string(cell.place) + " of " + std::to_string(file.held);
+    out += names[cell.file];
+    out += ", block ";
+    AppendNumber(out, cell.place);
+    out += " of ";
+    AppendNumber(out, map.files[cell.file].held);
   } else if (cell.own != OwnPart::kNone) {
-    title += OwnName(cell.own);
+    out += OwnName(cell.own);
   } else {
-    title += cell.marked_in_use ? "in use, held by nothing" : "free";
+    out += cell.marked_in_use ? "in use, held by nothing" : "free";
   }
-  if (cell.problem != Problem::kNone) title += ": " + std::string(ProblemText(cell.problem));
-  if (cell.error != 0) title += ", error " + std::to_string(cell.error) + " when read";
-  return title;
+  if (cell.problem != Problem::kNone) {
+    out += ": ";
+    out += ProblemText(cell.problem);
+  }
+  if (cell.error != 0) {
+    out += ", error ";
+    AppendNumber(out, cell.error);
+    out += " when read";
+  }
 }
 
-std::string Rect(unsigned x, unsigned y, unsigned side, std::string_view fill, std::string_view extra = {}) {
-  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-         std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"" + std::string(fill) +
-         "\"" + std::string(extra);
+using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+// An element's start tag without its end: <name a="v" ...
+std::string Start(std::string_view name, Attributes attributes) {
+  std::string tag = "<" + std::string(name);
+  for (const auto& [attribute, value] : attributes)
+    tag += " " + std::string(attribute) + "=\"" + value + "\"";
+  return tag;
 }
 
-constexpr std::string_view kProblemBorder = " stroke=\"#600000\" stroke-width=\"3\"";
+// A whole element on its line: empty, or holding its content.
+std::string Element(std::string_view name, Attributes attributes, std::string_view content = {}) {
+  std::string element = Start(name, attributes);
+  if (content.empty()) return element + "/>\n";
+  return element + ">" + std::string(content) + "</" + std::string(name) + ">\n";
+}
+
+std::string N(unsigned n) {
+  return std::to_string(n);
+}
+
+// A square with its fill and border.
+std::string Square(unsigned x, unsigned y, unsigned side, std::string_view fill, std::string_view stroke,
+                   std::string_view stroke_width, std::string_view content = {}) {
+  return Element("rect",
+                 {{"x", N(x)},
+                  {"y", N(y)},
+                  {"width", N(side)},
+                  {"height", N(side)},
+                  {"fill", std::string(fill)},
+                  {"stroke", std::string(stroke)},
+                  {"stroke-width", std::string(stroke_width)}},
+                 content);
+}
+
+constexpr std::string_view kGrid = "#c0c0c0";
+constexpr std::string_view kProblemBorder = "#600000";
 
 // A corner mark for an error byte: a triangle in the top right corner, the centre left
 // in the class's colour.
 std::string ErrorMark(unsigned x, unsigned y, unsigned side = kCell) {
   const unsigned leg = side / 2 - 1;
-  return "<path d=\"M" + std::to_string(x + side - leg) + " " + std::to_string(y) + "h" +
-         std::to_string(leg) + "v" + std::to_string(leg) + "z\" fill=\"#000000\"/>\n";
+  return Element("path", {{"d", "M" + N(x + side - leg) + " " + N(y) + "h" + N(leg) + "v" + N(leg) + "z"},
+                          {"fill", "#000000"}});
 }
 
 }  // namespace
@@ -122,7 +185,7 @@ std::string_view SvgFill(const Cell& cell) {
   return kSvgFree;
 }
 
-std::string SvgMap(const BlockMap& map) {
+std::string SvgMap(const BlockClasses& map) {
   const unsigned columns = map.MostSectors();
   const unsigned legend_x = kLeft + columns * kCell + kGap;
   const size_t legend_rows = std::min(map.files.size(), kLettered + 1) + 6;
@@ -133,56 +196,72 @@ std::string SvgMap(const BlockMap& map) {
   const std::string title = "\"" + Shown(map.disk_name) + "\" " + Shown(map.disk_id);
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width) +
-         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-         std::to_string(height) + "\" font-family=\"monospace\">\n";
-  svg += "<title>The block map of " + title + "</title>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + std::to_string(kLeft) + "\" y=\"22\" font-size=\"16\" font-weight=\"bold\">" + title +
-         "</text>\n";
+  svg += Start("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                       {"version", "1.1"},
+                       {"width", N(width)},
+                       {"height", N(height)},
+                       {"viewBox", "0 0 " + N(width) + " " + N(height)},
+                       {"font-family", "monospace"}}) +
+         ">\n";
+  svg += Element("title", {}, "The block map of " + title);
+  svg += Element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  svg += Element("text", {{"x", N(kLeft)}, {"y", "22"}, {"font-size", "16"}, {"font-weight", "bold"}}, title);
 
   // The numbers along the edges.
-  svg += "<g font-size=\"8\" text-anchor=\"middle\" fill=\"#404040\">\n";
+  svg += Start("g", {{"font-size", "8"}, {"text-anchor", "middle"}, {"fill", "#404040"}}) + ">\n";
   for (unsigned sector = 0; sector < columns; ++sector) {
-    svg += "<text x=\"" + std::to_string(kLeft + sector * kCell + kCell / 2) + "\" y=\"" +
-           std::to_string(kTop - 4) + "\">" + std::to_string(sector) + "</text>\n";
+    svg += Element("text", {{"x", N(kLeft + sector * kCell + kCell / 2)}, {"y", N(kTop - 4)}}, N(sector));
   }
-  svg += "</g>\n<g font-size=\"10\" text-anchor=\"end\" fill=\"#404040\">\n";
+  svg += "</g>\n" + Start("g", {{"font-size", "10"}, {"text-anchor", "end"}, {"fill", "#404040"}}) + ">\n";
   for (unsigned track = 1; track <= map.Tracks(); ++track) {
-    svg += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" +
-           std::to_string(kTop + (track - 1) * kCell + 11) + "\">" + std::to_string(track) + "</text>\n";
+    svg += Element("text", {{"x", N(kLeft - 4)}, {"y", N(kTop + (track - 1) * kCell + 11)}}, N(track));
   }
   svg += "</g>\n";
 
-  // The cells, those with a problem last so their borders lie over their neighbours.
+  // The cells, those with a problem last so that their borders lie over their
+  // neighbours'. Written straight into the text: a D81 has 3,200.
+  std::vector<std::string> names;
+  names.reserve(map.files.size());
+  for (const MapFile& file : map.files) names.push_back(Shown(file.name));
   std::string problems;
   std::string marks;
-  svg += "<g stroke=\"#c0c0c0\" stroke-width=\"0.5\">\n";
+  svg.reserve(svg.size() + map.cells.size() * 120);
+  const std::string side = R"(" width=")" + N(kCell) + R"(" height=")" + N(kCell) + R"(" fill=")";
+  const std::string problem_border =
+      R"(" stroke=")" + std::string(kProblemBorder) + R"(" stroke-width="3"><title>)";
+  svg += Start("g", {{"stroke", std::string(kGrid)}, {"stroke-width", "0.5"}}) + ">\n";
   for (uint8_t track = 1; track <= map.Tracks(); ++track) {
-    for (uint8_t sector = 0; sector < map.SectorsOf(track); ++sector) {
-      const d64::Block block{track, sector};
+    for (unsigned sector = 0; sector < map.SectorsOf(track); ++sector) {
+      const d64::Block block{track, static_cast<uint8_t>(sector)};
       const Cell& cell = map.At(block);
       const unsigned x = kLeft + sector * kCell;
       const unsigned y = kTop + (track - 1u) * kCell;
       const bool problem = cell.cls == CellClass::kProblem;
-      std::string rect = Rect(x, y, kCell, SvgFill(cell), problem ? kProblemBorder : "") + "><title>" +
-                         CellTitle(map, block, cell) + "</title></rect>\n";
-      (problem ? problems : svg) += rect;
+      std::string& out = problem ? problems : svg;
+      out += R"(<rect x=")";
+      AppendNumber(out, x);
+      out += R"(" y=")";
+      AppendNumber(out, y);
+      out += side;
+      out += SvgFill(cell);
+      out += problem ? problem_border : R"("><title>)";
+      AppendCellTitle(out, map, names, block, cell);
+      out += "</title></rect>\n";
       if (cell.error != 0) marks += ErrorMark(x, y);
     }
   }
   svg += problems + "</g>\n" + marks;
 
   // The legend: each lettered file, the files past them, then the classes.
-  svg += "<g font-size=\"11\">\n";
+  svg += Start("g", {{"font-size", "11"}}) + ">\n";
   unsigned y = kTop;
-  constexpr std::string_view kSwatchBorder = " stroke=\"#808080\" stroke-width=\"0.5\"";
-  auto row = [&](std::string_view fill, std::string_view border, const std::string& text) {
-    svg += Rect(legend_x, y, 12, fill, border) + "/>\n";
-    svg += "<text x=\"" + std::to_string(legend_x + 18) + "\" y=\"" + std::to_string(y + 10) + "\">" + text +
-           "</text>\n";
+  auto row = [&](std::string_view fill, std::string_view stroke, std::string_view stroke_width,
+                 const std::string& text) {
+    svg += Square(legend_x, y, 12, fill, stroke, stroke_width);
+    svg += Element("text", {{"x", N(legend_x + 18)}, {"y", N(y + 10)}}, text);
     y += kLegendRow;
   };
+  constexpr std::string_view kSwatchBorder = "#808080";
   size_t more = 0;
   size_t more_blocks = 0;
   for (size_t n = 0; n < map.files.size(); ++n) {
@@ -195,21 +274,22 @@ std::string SvgMap(const BlockMap& map) {
     Cell cell;
     cell.cls = CellClass::kFile;
     cell.file = static_cast<uint16_t>(n);
-    row(SvgFill(cell), kSwatchBorder,
+    row(SvgFill(cell), kSwatchBorder, "0.5",
         std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " +
             std::string(d64::TypeName(file.type)) + ", " + Blocks(file.blocks));
   }
-  if (more > 0)
-    row(kSvgMoreFiles, kSwatchBorder, "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
+  if (more > 0) {
+    row(kSvgMoreFiles, kSwatchBorder, "0.5",
+        "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
+  }
   y += kLegendRow / 2;
-  row(kSvgOwn, kSwatchBorder, "the disk's own: its map, header and directory");
-  row(kSvgFree, kSwatchBorder, "free");
-  row(kSvgUnheld, kSwatchBorder, "in use, held by nothing");
-  row(kSvgProblem, " stroke=\"#600000\" stroke-width=\"2\"", "a problem");
-  svg += Rect(legend_x, y, 12, kSvgFree, kSwatchBorder) + "/>\n";
-  svg += ErrorMark(legend_x, y, 12);
-  svg += "<text x=\"" + std::to_string(legend_x + 18) + "\" y=\"" + std::to_string(y + 10) +
-         "\">an error byte: read with an error</text>\n";
+  row(kSvgOwn, kSwatchBorder, "0.5", "the disk's own: its map, header and directory");
+  row(kSvgFree, kSwatchBorder, "0.5", "free");
+  row(kSvgUnheld, kSwatchBorder, "0.5", "in use, held by nothing");
+  row(kSvgProblem, kProblemBorder, "2", "a problem");
+  const unsigned mark_y = y;
+  row(kSvgFree, kSwatchBorder, "0.5", "an error byte: read with an error");
+  svg += ErrorMark(legend_x, mark_y, 12);
   svg += "</g>\n</svg>\n";
   return svg;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "imgcheck/block_map.h"
+#include "imgcheck/block_classes.h"
 
 namespace imgcheck {
 
@@ -26,6 +26,6 @@ inline constexpr std::string_view kSvgMoreFiles = "#3c4650";
 // The fill of a cell: its class's colour, or its file's.
 std::string_view SvgFill(const Cell& cell);
 
-std::string SvgMap(const BlockMap& map);
+std::string SvgMap(const BlockClasses& map);
 
 }  // namespace imgcheck

@@ -89,7 +89,7 @@ char CellCharacter(const Cell& cell) {
   return '?';
 }
 
-std::vector<std::string> TextMapLines(const BlockMap& map, const d64::TextStyle& names, bool colour) {
+std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextStyle& names, bool colour) {
   // Two columns for the track numbers of a D64, three beyond 42 tracks.
   const size_t width = map.Tracks() > 42 ? 3 : 2;
   const unsigned columns = map.MostSectors();

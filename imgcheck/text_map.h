@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "d64/shown_text.h"
-#include "imgcheck/block_map.h"
+#include "imgcheck/block_classes.h"
 
 namespace imgcheck {
 
@@ -19,6 +19,6 @@ char CellCharacter(const Cell& cell);
 
 // The lines of the map and its legend; names shown in the given style, and with
 // colour as SGR sequences.
-std::vector<std::string> TextMapLines(const BlockMap& map, const d64::TextStyle& names, bool colour);
+std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextStyle& names, bool colour);
 
 }  // namespace imgcheck

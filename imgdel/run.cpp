@@ -5,6 +5,7 @@
 
 #include "d64/directory.h"
 #include "d64/entry_name.h"
+#include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
@@ -55,8 +56,12 @@ int Run(const host::Invocation& invocation) {
       if (d64::NameMatches(words.Word(n), entry)) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
-    if (entry.Locked() && !invocation.Has("-f")) {
-      host::WriteLine("   " + d64::ShownName(entry, style) + " - locked, not scratched (-f scratches it)");
+    // A partition is an area of the disk that may hold a whole filesystem: kept, as a
+    // locked file is, unless asked.
+    const bool partition = d64::IsPartition(image.kind(), entry);
+    if ((partition || entry.Locked()) && !invocation.Has("-f")) {
+      host::WriteLine("   " + d64::ShownName(entry, style) + (partition ? " - a partition" : " - locked") +
+                      ", not scratched (-f scratches it)");
       status = host::kRefusalStatus;
       continue;
     }

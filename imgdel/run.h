@@ -11,14 +11,14 @@ inline constexpr std::string_view kBanner = "ImgDel - Scratch files from a Retro
 inline constexpr std::string_view kUsage = "Usage: IMGDEL [-q] [-f] <.D64 file> <pattern> ...";
 
 // Every entry whose shown name matches one of the patterns (case ignored), in
-// directory order, one line each; a locked file only with -f. A pattern that matches
-// nothing gets a line on standard error. 0, or 1 when a pattern matched nothing or a
-// locked file was refused.
+// directory order, one line each; a locked file or a partition only with -f. A pattern
+// that matches nothing gets a line on standard error. 0, or 1 when a pattern matched
+// nothing or a locked file or a partition was refused.
 int Run(const host::Invocation& invocation);
 
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
-    {"-f", "", "", "scratch locked files too"},
+    {"-f", "", "", "scratch locked files and partitions too"},
 };
 inline constexpr host::Program kProgram{"IMGDEL",
                                         kBanner,

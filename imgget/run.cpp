@@ -1,5 +1,6 @@
 #include "imgget/run.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/wildcard.h"
 
 namespace imgget {
 namespace {
@@ -19,13 +21,45 @@ constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 
-bool Wanted(const d64::DirSlot& entry, const host::CommandLine& command_line) {
-  if (command_line.Count() < 2) return true;
-  for (int n = 2; n <= command_line.Count(); ++n) {
-    if (d64::NameMatches(command_line.Word(n), entry)) return true;
+// The patterns of a run and which of them matched an entry.
+class Patterns {
+ public:
+  Patterns(const host::CommandLine& command_line, d64::TextStyle style)
+      : command_line_(command_line), style_(style), matched_(static_cast<size_t>(command_line.Count() + 1)) {
+    style_.reverse_video = false;
   }
-  return false;
-}
+
+  // True when any pattern (or none given) matches the entry's name as every tool types
+  // it, or, in a UTF-8 locale, in the glyphs the listing shows there ('?' one glyph).
+  bool Match(const d64::DirSlot& entry) {
+    if (command_line_.Count() < 2) return true;
+    const std::string glyphs = style_.unicode ? d64::ShownName(entry, style_) : std::string();
+    bool wanted = false;
+    for (int n = 2; n <= command_line_.Count(); ++n) {
+      const std::string pattern = command_line_.Word(n);
+      if (d64::NameMatches(pattern, entry) || (style_.unicode && host::WildcardMatch(pattern, glyphs))) {
+        wanted = matched_[static_cast<size_t>(n)] = true;
+      }
+    }
+    return wanted;
+  }
+
+  // Says which patterns matched nothing; false when one did not.
+  bool AllMatched() const {
+    bool all = true;
+    for (int n = 2; n <= command_line_.Count(); ++n) {
+      if (matched_[static_cast<size_t>(n)]) continue;
+      host::WriteErrorLine("ERROR: No file matches " + command_line_.Word(n));
+      all = false;
+    }
+    return all;
+  }
+
+ private:
+  const host::CommandLine& command_line_;
+  d64::TextStyle style_;
+  std::vector<bool> matched_;
+};
 
 // The blocks of a file's chain that were read with an error, and the first error.
 struct ReadErrors {
@@ -162,11 +196,13 @@ int Run(const host::Invocation& invocation) {
   // The first entry of each chain: an entry with no blocks that starts where an
   // earlier one does is that file shown again (directory art), copied once.
   std::map<uint16_t, std::pair<std::string, unsigned>> copied;
+  Patterns patterns(command_line, style);
   int status = 0;
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    if (entry.IsArt() || !Wanted(entry, command_line)) continue;
+    std::string shown = d64::ShownText(entry.Name());
+    if (entry.IsArt() || !patterns.Match(entry)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
@@ -189,6 +225,7 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
     status = host::kRefusalStatus;
   }
+  if (!patterns.AllMatched()) status = host::kRefusalStatus;
   return status;
 }
 

@@ -87,12 +87,12 @@ void CopyFile(Target& image, const host::FoundFile& file) {
   bool complete = WriteDataBlocks(image, host_file, file.size, taken);
   if (complete) {
     std::vector<d64::Block>& chain = image.DirectoryChain();
-    const d64::Block sector{d64::kDirectoryTrack, slot->sector};
-    const d64::Block link_from = d64::LinkingSector(slot->sector, chain, image.NotDirectory());
-    d64::StoreDirEntry(disk, *slot, entry, link_from);
-    if (!chain.empty() && link_from == chain.back() &&
-        std::find(chain.begin(), chain.end(), sector) == chain.end())
-      chain.push_back(sector);
+    const d64::Kind& kind = disk.kind();
+    const d64::Block sector{kind.directory_track, slot->sector};
+    const bool in_chain = std::find(chain.begin(), chain.end(), sector) != chain.end();
+    const d64::Block link_from = d64::LinkingSector(kind, slot->sector, chain, image.NotDirectory());
+    d64::StoreDirEntry(disk, *slot, entry, link_from, kind.ends_new_sector && !in_chain);
+    if (!in_chain && !chain.empty() && link_from == chain.back()) chain.push_back(sector);
   } else {
     d64::FreeBlocks(disk, taken);
   }

@@ -2,6 +2,7 @@
 
 #include "d64/bam.h"
 #include "d64/file_disk.h"
+#include "d64/image_file.h"
 #include "d64/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -12,21 +13,33 @@
 namespace imgput {
 namespace {
 
+constexpr host::Site kSiteLockImage{0x0020, 0x0031};
+
 struct RunValues {
   std::string image_name;        // the first word as typed
   host::FoundFile image_search;  // the image found; every sector access opens it
   std::string file_mask;         // the pattern of host files being copied
+  int lock_error = 0;            // why the image could not be opened to be locked
 };
 
 void ReportImage(const RunValues& run, d64::Disk& image) {
   host::WriteLine(std::string(d64::kReportName) + run.image_search.name);
   host::Write(d64::kReportFreeIndent);
+  // An image that could not be opened to be locked ends the run where its first
+  // access would fail, and is never used unlocked.
+  if (run.lock_error != 0) host::FatalIoError(run.lock_error, kSiteLockImage, run.image_search.Path());
   uint16_t free_blocks = d64::BlocksFree(image);
   host::WriteNumber(free_blocks);
   host::WriteLine(d64::kReportFree);
 }
 
 }  // namespace
+
+const d64::Kind& PutKind(uint64_t length) {
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  if (kind && (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81)) return *kind->kind;
+  return d64::kKindD64;
+}
 
 bool FindImage(std::string_view word, host::FoundFile& image) {
   host::DirSearch search;
@@ -61,10 +74,14 @@ int Run(const host::Invocation& invocation) {
     return 0;
   }
   // One run at a time changes an image: the lock is held on a descriptor of its own
-  // until the process ends, while every transfer still opens the image anew.
+  // until the process ends, while every transfer still opens the image anew. A failure
+  // to lock ends the run before anything is written.
   host::File lock;
-  if (host::OpenForLocking(run.image_search.Path(), lock)) host::LockFile(lock, host::kExclusiveLock);
-  d64::FileDisk disk(d64::kD64, run.image_search.Path());
+  if (!host::OpenForLocking(run.image_search.Path(), lock)) {
+    run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
+  }
+  host::LockFile(lock, host::kExclusiveLock);
+  d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 
   ReportImage(run, disk);

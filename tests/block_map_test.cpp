@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <tuple>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -88,6 +89,136 @@ Bytes EveryClass(const Kind& kind) {
   image[errors + SectorOffset(1, 0) / 256] = 2;   // error 20
   image[errors + SectorOffset(25, 2) / 256] = 2;
   return image;
+}
+
+// A D71 or a D81 built in code, blank as a fresh format leaves it, with helpers over
+// its own layout.
+class OtherDisk {
+ public:
+  explicit OtherDisk(bool d81) : d81_(d81) {
+    if (!d81_) {
+      bytes = BlankImage("BOTH SIDES", "BS");
+      bytes.resize(349696, 0);
+      bytes[kBamOffset + 3] = 0x80;
+      for (int t = 36; t <= 70; ++t) {
+        const int sectors = t == 53 ? 0 : MaxSectorOf(t - 35) + 1;
+        bytes[kBamOffset + 0xDD + (t - 36)] = static_cast<uint8_t>(sectors);
+        for (int s = 0; s < sectors; ++s) Bits(t, s) |= static_cast<uint8_t>(1u << (s % 8));
+      }
+      return;
+    }
+    bytes.assign(819200, 0);
+    uint8_t* header = At(40, 0);
+    header[0] = 40;
+    header[1] = 3;
+    header[2] = 'D';
+    std::fill(header + 4, header + 0x1D, 0xA0);
+    const std::string name = "THREE AND HALF";
+    std::copy(name.begin(), name.end(), header + 4);
+    header[0x16] = 'T';
+    header[0x17] = 'H';
+    header[0x19] = '3';
+    header[0x1A] = 'D';
+    for (int side = 0; side < 2; ++side) {
+      uint8_t* map = At(40, 1 + side);
+      map[0] = side == 0 ? 40 : 0;
+      map[1] = side == 0 ? 2 : 0xFF;
+      map[2] = 'D';
+      map[3] = 0xBB;
+      map[4] = 'T';
+      map[5] = 'H';
+      map[6] = 0xC0;
+      for (int t = 1; t <= 40; ++t) {
+        uint8_t* entry = map + 0x10 + 6 * (t - 1);
+        entry[0] = 40;
+        std::fill(entry + 1, entry + 6, 0xFF);
+      }
+    }
+    At(40, 3)[1] = 0xFF;
+    for (int s = 0; s <= 3; ++s) MarkUsed(40, s);
+  }
+
+  int Sectors(int track) const { return d81_ ? 40 : MaxSectorOf(track > 35 ? track - 35 : track) + 1; }
+  size_t Offset(int track, int sector) const {
+    if (d81_) return (static_cast<size_t>(track - 1) * 40 + static_cast<size_t>(sector)) * 256;
+    return track <= 35 ? SectorOffset(track, sector) : 174848 + SectorOffset(track - 35, sector);
+  }
+  uint8_t* At(int track, int sector) { return bytes.data() + Offset(track, sector); }
+
+  void MarkUsed(int track, int sector) {
+    if (!d81_ && track <= 35) return testing_support::MarkUsed(bytes, track, sector);
+    const uint8_t bit = static_cast<uint8_t>(1u << (sector % 8));
+    if ((Bits(track, sector) & bit) == 0) return;
+    Bits(track, sector) &= static_cast<uint8_t>(~bit);
+    --Count(track);
+  }
+  void MarkFree(int track, int sector) {
+    Bits(track, sector) |= static_cast<uint8_t>(1u << (sector % 8));
+    ++Count(track);
+  }
+  // An entry in a slot of the first directory sector.
+  void Entry(int slot, uint8_t type, int track, int sector, const std::string& name, int blocks) {
+    uint8_t* e = At(d81_ ? 40 : 18, d81_ ? 3 : 1) + 32 * slot;
+    std::fill(e + 2, e + 32, 0);
+    std::fill(e + 5, e + 21, 0xA0);
+    e[2] = type;
+    e[3] = static_cast<uint8_t>(track);
+    e[4] = static_cast<uint8_t>(sector);
+    std::copy(name.begin(), name.end(), e + 5);
+    e[30] = static_cast<uint8_t>(blocks);
+  }
+  // Links the blocks into a chain and marks them in use.
+  void Chain(const std::vector<std::pair<int, int>>& blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      uint8_t* b = At(blocks[i].first, blocks[i].second);
+      b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
+      b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 10;
+      MarkUsed(blocks[i].first, blocks[i].second);
+    }
+  }
+
+  Bytes bytes;
+
+ private:
+  // A track's count and the map byte of a sector: a D71's tracks 36 to 70 in 18/0's
+  // counts and 53/0's bits, a D81's in 40/1 and 40/2.
+  uint8_t& Count(int track) {
+    if (!d81_) return track <= 35 ? bytes[kBamOffset + 4 * track] : bytes[kBamOffset + 0xDD + (track - 36)];
+    return At(40, track <= 40 ? 1 : 2)[0x10 + 6 * ((track - 1) % 40)];
+  }
+  uint8_t& Bits(int track, int sector) {
+    if (!d81_ && track <= 35) return bytes[kBamOffset + 4 * track + 1 + sector / 8];
+    if (!d81_) return bytes[174848 + SectorOffset(53 - 35, 0) + 3 * (track - 36) + sector / 8];
+    return At(40, track <= 40 ? 1 : 2)[0x10 + 6 * ((track - 1) % 40) + 1 + sector / 8];
+  }
+
+  bool d81_;
+};
+
+// A D71 with a file on each side, a loader's block on side two and a block of the
+// second side's file that the map calls free.
+Bytes BothSides() {
+  OtherDisk disk(false);
+  disk.Entry(0, 0x82, 17, 0, "FRONT", 1);
+  disk.Chain({{17, 0}});
+  disk.Entry(1, 0x82, 40, 0, "BACK", 2);
+  disk.Chain({{40, 0}, {40, 1}});
+  disk.MarkFree(40, 1);
+  disk.MarkUsed(60, 0);
+  return disk.bytes;
+}
+
+// A D81 with a file, a partition of three blocks, a loader's block and a block of the
+// file that the map calls free.
+Bytes ThreeAndHalf() {
+  OtherDisk disk(true);
+  disk.Entry(0, 0x82, 39, 0, "DATA", 2);
+  disk.Chain({{39, 0}, {39, 1}});
+  disk.MarkFree(39, 1);
+  disk.Entry(1, 0x85, 41, 0, "AREA", 3);
+  for (int s = 0; s < 3; ++s) disk.MarkUsed(41, s);
+  disk.MarkUsed(80, 39);
+  return disk.bytes;
 }
 
 // The text map of a run's output: the lines from the units row of the header to the
@@ -176,6 +307,73 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
   }
 }
 
+// A D71's second side and a D81's 80 tracks of 40: three columns for the track
+// numbers, each kind's own blocks, a partition's blocks held.
+TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
+  const struct {
+    std::string name;
+    Bytes image;
+    int tracks;
+    unsigned columns;
+    std::vector<std::tuple<int, int, char>> cells;
+  } disks[] = {
+      {"disk.d71",
+       BothSides(),
+       70,
+       21,
+       {{18, 0, '='},
+        {18, 1, '='},
+        {53, 0, '='},
+        {53, 18, '='},
+        {53, 19, ' '},
+        {17, 0, 'A'},
+        {40, 0, 'B'},
+        {40, 1, '!'},
+        {60, 0, '+'},
+        {36, 20, '.'},
+        {70, 16, '.'},
+        {70, 17, ' '},
+        {35, 16, '.'}}},
+      {"disk.d81",
+       ThreeAndHalf(),
+       80,
+       40,
+       {{40, 0, '='},
+        {40, 1, '='},
+        {40, 2, '='},
+        {40, 3, '='},
+        {40, 4, '.'},
+        {39, 0, 'A'},
+        {39, 1, '!'},
+        {41, 0, 'B'},
+        {41, 2, 'B'},
+        {41, 3, '.'},
+        {80, 39, '+'},
+        {1, 39, '.'}}},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    WriteFile(dir / disk.name, disk.image);
+    ToolRun run = Run({"-q", "--map", disk.name});
+    TextMap map(run.output);
+    ASSERT_TRUE(map.Found()) << run.output;
+    EXPECT_EQ(map.prefix, 4u);
+    EXPECT_EQ(map.Row(1).substr(0, 4), "  1 ");
+    EXPECT_EQ(map.Row(disk.tracks).size(), map.prefix + disk.columns);
+    for (const auto& [track, sector, cell] : disk.cells) {
+      EXPECT_EQ(map.Cell(track, sector), cell) << track << "/" << sector << "\n" << run.output;
+    }
+  }
+  const std::string d81_output = Run({"-q", "--map", "disk.d81"}).output;
+  TextMap d81(d81_output);
+  EXPECT_EQ(d81.lines.at(d81.units_row - 1),
+            std::string(14, ' ') + std::string(10, '1') + std::string(10, '2') + std::string(10, '3'));
+  // The partition in the legend with its letter and count (its type as IMGDIR names it).
+  const std::string& area = d81.lines.at(d81.units_row + 82);
+  EXPECT_EQ(area.rfind("B  \"AREA\"  ", 0), 0u) << d81_output;
+  EXPECT_TRUE(area.ends_with("  3 blocks")) << area;
+}
+
 // Directory order decides the letters: a file that holds no block takes none; A-Z, a-z,
 // 0-9, then '#' for every file past the 62nd, counted in one legend line.
 TEST_F(BlockMap, LettersFollowTheDirectoryAndFilesPastThe62ndShareHash) {
@@ -205,6 +403,17 @@ TEST_F(BlockMap, LettersFollowTheDirectoryAndFilesPastThe62ndShareHash) {
   EXPECT_TRUE(map.HasLine("#  2 more files, 2 blocks"));
   EXPECT_FALSE(map.HasLine("#  \"F62\"  PRG  1 block"));
   EXPECT_EQ(run.output.find("NOWHERE\"  PRG"), std::string::npos);
+
+  // Each image's part has its own map.
+  WriteFile(dir / "blank.d64", BlankImage());
+  TextMap second(Run({"-q", "--map", "many.d64", "blank.d64"}).output);
+  ASSERT_TRUE(second.Found());
+  std::string rest;
+  for (size_t i = second.units_row + 36; i < second.lines.size(); ++i) rest += second.lines[i] + "\n";
+  TextMap blank(rest);
+  ASSERT_TRUE(blank.Found());
+  EXPECT_EQ(blank.Row(1), " 1 .....................");
+  EXPECT_EQ(blank.lines.at(blank.units_row - 2), "blank.d64:");
 }
 
 std::string WithoutSgr(const std::string& text) {
@@ -389,6 +598,35 @@ TEST_F(BlockMap, TheSvgImageDrawsEachClassInItsColour) {
   }
 }
 
+// A D81's 3,200 cells: its header, maps and directory grey, a partition's blocks in
+// the partition's colour.
+TEST_F(BlockMap, TheSvgImageOfA35InchDisk) {
+  WriteFile(dir / "disk.d81", ThreeAndHalf());
+  ASSERT_NE(Run({"-q", "--svg", "map.svg", "disk.d81"}).status, 2);
+  const std::string svg = Text(dir / "map.svg");
+  EXPECT_EQ(RunHostProgram("/usr/bin/xmllint", {"--noout", "map.svg"}, dir.path()).status, 0);
+  const std::regex title("<title>[^<]*</title>");
+  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), title), std::sregex_iterator()),
+            3200 + 1);
+  for (const char* shown :
+       {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
+        "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>"}) {
+    EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+  }
+  ASSERT_EQ(RunHostProgram("/usr/bin/rsvg-convert", {"-o", "map.png", "map.svg"}, dir.path()).status, 0);
+  const Picture picture = ReadPng(ReadFile(dir / "map.png"));
+  auto colour = [&](int track, int sector) {
+    auto [x, y] = CellCentre(svg, track, sector);
+    return picture.Colour(x, y);
+  };
+  for (int sector : {0, 1, 2, 3}) EXPECT_EQ(colour(40, sector), "#9a9a9a") << sector;
+  EXPECT_EQ(colour(40, 4), "#ffffff");
+  EXPECT_EQ(colour(80, 39), "#f5d000");
+  EXPECT_EQ(colour(39, 1), "#e00000");
+  EXPECT_EQ(colour(41, 0), colour(41, 2));
+  EXPECT_NE(colour(41, 0), colour(39, 0));
+}
+
 TEST_F(BlockMap, TheSvgFileIsCreatedExclusivelyOrWrittenToStandardOutputAlone) {
   WriteFile(dir / "disk.d64", EveryClass(kD64Kinds[0]));
   WriteFile(dir / "clean.d64", BlankImage());
@@ -481,7 +719,7 @@ TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
   EXPECT_NE(run.output.find("1 problem, "), std::string::npos) << run.output;
   const std::string committed = std::string(PROJECT_SOURCE_DIR) + "/docs/block-map.svg";
   if (std::getenv("D64_WRITE_DOCS") != nullptr) WriteFile(committed, ReadFile(dir / "summer.svg"));
-  EXPECT_EQ(Text(committed), Text(dir / "summer.svg"))
+  EXPECT_TRUE(Text(committed) == Text(dir / "summer.svg"))
       << "docs/block-map.svg is out of date: run this test with D64_WRITE_DOCS=1 to write it again";
 }
 

@@ -295,6 +295,8 @@ TEST_F(Companion, ImggetGivesBackWhatImgputCopied) {
                             "   EMPTY.PRG - 0 blocks... o  Copied\r\n"
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
                             "   ONE.PRG - 1 blocks... oo  Copied\r\n");
+  EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {

@@ -1,9 +1,13 @@
 // diskmend run as the real binary: round trips, every way a run ends, and what the
 // image holds then.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -153,6 +157,26 @@ TEST_F(Diskmend, ReadOnlyImageIsRefusedWhenItIsCreated) {
   std::filesystem::create_directory(dir / "folder.D64");
   EXPECT_EQ(Run({"GAME", "folder"}).status, 5);
   EXPECT_EQ(Run({"GAME", "nodir/x"}).output, kHead + "Runtime error 003 at 0030:0011.\r\n");
+}
+
+TEST_F(Diskmend, TheImageReplacesALongerFileAndGoesIntoANamedPipe) {
+  const Bytes image = SampleImages()[2].bytes;
+  WriteZipcode(dir.path(), "GAME", EncodeZipcode(image));
+  WriteFile(dir / "out.D64", Bytes(500000, 0xAA));
+  ASSERT_EQ(Run({"GAME", "out"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "out.D64"), image);
+
+  // A pipe cannot be emptied, and needs no emptying.
+  const std::string fifo = dir / "pipe.d64";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  Bytes received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  ToolRun run = Run({"GAME", "pipe.d64"});
+  // A reader still waiting for a writer is let go.
+  if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(received, image);
 }
 
 TEST_F(Diskmend, PartFilesTakeOnlyTheirOwnTracks) {

@@ -1,6 +1,8 @@
 // diskzip run as the real binary, and diskmend of what it writes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/image_fixture.h"
@@ -55,21 +57,26 @@ TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
   for (const char* prefix : {"1!", "2!", "3!", "4!"}) {
     EXPECT_EQ(ReadFile(dir / (std::string(prefix) + "E")), ReadFile(dir / (std::string(prefix) + "F")));
   }
-  forty[174848 + 256 * 20 + 7] = 1;  // track 37 sector 3
-  WriteFile(dir / "forty.d64", forty);
-  run = Zip({"-q", "forty.d64", "G"});
-  EXPECT_EQ(run.errors, "ERROR: Block 37/3 holds data, and a Zipcode disk has 35 tracks\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir / "1!G"));
+  // The first byte of track 36, a byte inside track 37, the last byte of track 40.
+  const std::pair<size_t, std::string> past_35[] = {
+      {174848, "36/0"}, {174848 + 256 * 20 + 7, "37/3"}, {196608 - 1, "40/16"}};
+  for (const auto& [offset, block] : past_35) {
+    Bytes data = forty;
+    data[offset] = 1;
+    WriteFile(dir / "forty.d64", data);
+    run = Zip({"-q", "forty.d64", "G"});
+    EXPECT_EQ(run.errors, "ERROR: Block " + block + " holds data, and a Zipcode disk has 35 tracks\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "1!G"));
+  }
   // A length no kind has.
   Bytes odd = image;
   odd.resize(180000, 0);
   WriteFile(dir / "odd.d64", odd);
   run = Zip({"-q", "odd.d64", "H"});
-  EXPECT_EQ(
-      run.errors,
-      "ERROR: The image is 180,000 bytes: a D64 image has 174,848 or 196,608 (40 tracks), or 683 or 768 "
-      "more with error bytes\r\n");
+  EXPECT_EQ(run.errors,
+            "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
+            "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\r\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -105,6 +112,27 @@ TEST_F(Diskzip, NeverReplacesAPartFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "1!GAME"));
   EXPECT_EQ(ReadFile(dir / "3!GAME"), (Bytes{1, 2}));
+}
+
+// A part that appears while the run makes the others (another run, a user): the run
+// stops there, and the parts it made before go, so no set is left half made.
+TEST_F(Diskzip, APartMadeMeanwhileEndsTheRunWithoutTheEarlierParts) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteFile(dir / "disk.d64", BlankImage());
+  for (int part = 1; part <= 4; ++part) {
+    const std::string name = std::to_string(part) + "!GAME";
+    SCOPED_TRACE(name);
+    // The part's own creation finds it taken, as if made just before.
+    ToolOptions taken;
+    taken.wrapper = {"/usr/bin/strace",           "-o", "/dev/null", "-P", name, "-e", "trace=openat", "-e",
+                     "inject=openat:error=EEXIST"};
+    ToolRun run = RunCompanion("diskzip", {"-q", "disk.d64", "GAME"}, dir.path(), taken);
+    EXPECT_EQ(run.errors, "ERROR: " + name + " already exists\r\n");
+    EXPECT_EQ(run.status, 1);
+    for (int other = 1; other <= 4; ++other) {
+      EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(other) + "!GAME"))) << other;
+    }
+  }
 }
 
 TEST_F(Diskzip, UsageShortImagesAndMissingImages) {

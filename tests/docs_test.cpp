@@ -103,6 +103,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
     args.insert(args.begin(), {"--svg", "map.svg"});
   }
   if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
+  if (fact.tool == "IMGGET" && s == "no-match") args.push_back("NOTHING");
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
   if (s == "usage") args.clear();

@@ -5,14 +5,42 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "host/command_line.h"
 #include "host/dir_search.h"
 #include "host/files.h"
 #include "host/io_error.h"
 #include "tests/host_test_fixture.h"
+
+// Lands a signal inside the next allocation: the moment a step of the run is halfway.
+namespace {
+volatile std::sig_atomic_t g_signal_in_next_allocation = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_signal_in_next_allocation != 0) {
+    g_signal_in_next_allocation = 0;
+    std::raise(SIGUSR1);
+  }
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+// The pair of the malloc above, which the compiler cannot see through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -123,6 +151,50 @@ TEST(SafeFileName, OnlyTheSlashIsReserved) {
   EXPECT_EQ(host::SafeFileName("A/B/../C"), "A_B_.._C");
   EXPECT_EQ(host::SafeFileName("WHAT?.???"), "WHAT?.???");
   EXPECT_EQ(host::SafeFileName("CON.prg"), "CON.prg");
+}
+
+// The unfinished files as a signal handler removes them.
+class UnfinishedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct sigaction action = {};
+    action.sa_handler = [](int) { host::RemoveUnfinishedFiles(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &old_action_);
+  }
+  void TearDown() override {
+    host::FinishedFiles();
+    sigaction(SIGUSR1, &old_action_, nullptr);
+  }
+  std::string Made(const std::string& name) {
+    std::ofstream(dir / name) << "x";
+    return dir / name;
+  }
+  ScratchDir dir;
+
+ private:
+  struct sigaction old_action_ = {};
+};
+
+TEST_F(UnfinishedFiles, EveryOneNamedIsRemoved) {
+  std::vector<std::string> paths;
+  for (int n = 1; n <= 9; ++n) paths.push_back(Made("part" + std::to_string(n)));
+  for (const std::string& path : paths) host::RemoveIfUnfinished(path);
+  std::raise(SIGUSR1);
+  for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+}
+
+TEST_F(UnfinishedFiles, ASignalWhileTheNextIsNamedLeavesTheFinishedOne) {
+  const std::string finished = Made("first");
+  host::RemoveIfUnfinished(finished);
+  host::FinishedFiles();
+  const std::string next = Made("the second file, with a longer name than the first");
+  g_signal_in_next_allocation = 1;
+  host::RemoveIfUnfinished(next);
+  EXPECT_EQ(static_cast<int>(g_signal_in_next_allocation), 0);  // the signal came while the name was stored
+  EXPECT_TRUE(std::filesystem::exists(finished));
+  std::raise(SIGUSR1);
+  EXPECT_FALSE(std::filesystem::exists(next));
 }
 
 }  // namespace

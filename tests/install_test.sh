@@ -38,4 +38,27 @@ completion=$(cd "$prefix" && touch a.D64 b.txt && bash -c '
   COMP_WORDS=(IMGDIR ""); COMP_CWORD=1; _d64_tools IMGDIR; printf "%s\n" "${COMPREPLY[@]}"')
 grep -qx a.D64 <<<"$completion" && ! grep -qx b.txt <<<"$completion" ||
   { echo "the completion does not offer the images: $completion"; exit 1; }
+# Every program of the list is registered, whichever program's copy is loaded.
+for program in "${programs[@]}"; do
+  bash -c "source '$prefix/share/bash-completion/completions/IMGDIR' && complete -p '$program'" >/dev/null ||
+    { echo "the completion does not register $program"; exit 1; }
+done
+# An option's value is no word: the image follows IMGGET's -d FOLDER and IMGCHECK's
+# --svg FILE; after -d itself come the folders, after --svg any file.
+complete_words() {
+  (cd "$prefix" && mkdir -p out && bash -c '
+    source share/bash-completion/completions/IMGGET
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _d64_tools "$1"; printf "%s\n" "${COMPREPLY[@]}"' _ "$@")
+}
+completion=$(complete_words IMGGET -d out "")
+grep -qx a.D64 <<<"$completion" ||
+  { echo "IMGGET -d out offers no images: $completion"; exit 1; }
+completion=$(complete_words IMGGET -d "")
+grep -qx out <<<"$completion" && ! grep -qx a.D64 <<<"$completion" ||
+  { echo "IMGGET -d offers no folders: $completion"; exit 1; }
+completion=$(complete_words IMGCHECK --svg map.svg "")
+grep -qx a.D64 <<<"$completion" && ! grep -qx b.txt <<<"$completion" ||
+  { echo "IMGCHECK --svg map.svg offers no images: $completion"; exit 1; }
+grep -qx b.txt <<<"$(complete_words IMGCHECK --svg "")" ||
+  { echo "IMGCHECK --svg offers no files"; exit 1; }
 echo "installed and rendered clean"

@@ -127,6 +127,40 @@ TEST_F(InterruptedRun, FailingStandardOutputLeavesOnlyWholeFiles) {
   EXPECT_LT(ReadFile(dir / "DISK.D64")[kBamOffset + 4 * 35], 17);
 }
 
+// `IMGGET disk.d64 | head -1`: once the reader has gone, a companion tool ends by
+// SIGPIPE at its next piece of output, quietly, with every file it made whole and the
+// image as its last whole step left it.
+TEST_F(InterruptedRun, ACompanionWhoseReaderHasGoneEndsBySigpipeLeavingWholeFiles) {
+  const int kFiles = 8;
+  for (int i = 0; i < kFiles; ++i) WriteFile(dir / ("F" + std::to_string(i) + ".PRG"), Data(300, 20 + i));
+  ASSERT_EQ(RunTool(ImgputBinary(), {"DISK.D64", "F*.PRG"}, dir.path()).status, 0);
+  ToolOptions closed;
+  closed.closed_pipe = true;
+
+  ToolRun run = RunCompanion("IMGDIR", {"DISK.D64"}, dir.path(), closed);
+  EXPECT_EQ(run.signal, SIGPIPE);
+  EXPECT_EQ(run.errors, "");
+
+  std::filesystem::create_directory(dir / "out");
+  run = RunCompanion("IMGGET", {"-d", "out", "DISK.D64"}, dir.path(), closed);
+  EXPECT_EQ(run.signal, SIGPIPE);
+  int made = 0;
+  for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
+    ++made;
+    EXPECT_EQ(ReadFile(file.path()), ReadFile(dir / file.path().filename())) << file.path();
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, kFiles);
+
+  run = RunCompanion("IMGDEL", {"DISK.D64", "F*"}, dir.path(), closed);
+  EXPECT_EQ(run.signal, SIGPIPE);
+  ToolRun check = RunCompanion("IMGCHECK", {"DISK.D64"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.output;
+  ImageContents contents = ReadImage(ReadFile(dir / "DISK.D64"));
+  EXPECT_GT(contents.files.size(), 0u);
+  EXPECT_LT(contents.files.size(), static_cast<size_t>(kFiles));
+}
+
 // SIGTERM (what kill, timeout and a shutdown send) before each write in turn, the
 // console's included (the write itself never happens): every file the run makes is
 // whole or gone; diskzip's four parts all or none.
@@ -152,6 +186,7 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
       std::filesystem::remove(dir / name);
     }
     bool completed = false;
+    bool kept_some = false;  // a run ended after one of its files was finished
     for (int n = 1; !completed && n < 200; ++n) {
       SCOPED_TRACE(c.program + " terminated at write " + std::to_string(n));
       ToolOptions term;
@@ -168,13 +203,16 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
       if (!completed) {
         EXPECT_EQ(run.signal, SIGTERM) << run.status;
       }
+      // The files left are the first ones made, each whole.
       size_t left = 0;
-      for (const auto& [name, bytes] : whole) {
+      for (const std::string& name : c.made) {
         if (!std::filesystem::exists(dir / name)) continue;
+        EXPECT_EQ(name, c.made[left]) << "left without the files made before it";
         ++left;
-        EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+        EXPECT_EQ(ReadFile(dir / name), whole[name]) << name;
         std::filesystem::remove(dir / name);
       }
+      if (!completed && left > 0) kept_some = true;
       if (c.program == "diskzip") {
         EXPECT_TRUE(left == 0 || left == 4) << left << " parts";
       }
@@ -183,6 +221,10 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
       }
     }
     EXPECT_TRUE(completed) << c.program;
+    // IMGGET's files are each finished as they are made: a later end keeps them.
+    if (c.program == "IMGGET") {
+      EXPECT_TRUE(kept_some);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -154,6 +155,53 @@ TEST_F(ReadingTools, NamesAsTheC64ShowsThemInAUtf8Locale) {
   quiet_utf8.locale = "C.UTF-8";
   ASSERT_EQ(Run("IMGGET", {"-q", "-l", "-d", "out", "demo.d64", "?AME"}, quiet_utf8).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "out/Game.prg"));
+}
+
+// IMGGET's patterns pick a name as the listing shows it: in its glyphs in a UTF-8
+// locale ('?' one glyph), in the plain form everywhere; a pattern that picks nothing is
+// said, as IMGDEL says it.
+TEST_F(ReadingTools, ImggetPatternsTakeTheGlyphsShownOrThePlainForm) {
+  Bytes image = BlankImage();
+  const std::string names[] = {"\xB0GAME", "\xD3\xD3", "PLAIN"};  // "┌GAME", "♥♥"
+  for (int i = 0; i < 3; ++i) {
+    PutEntry(image, 1, i, 0x82, 35, 16 - i, names[i], 1);
+    PutChain(image, {{35, 16 - i}}, Data(30, static_cast<uint8_t>(i)));
+  }
+  WriteFile(dir / "glyphs.d64", image);
+  const struct {
+    std::string locale;
+    std::vector<std::string> patterns;
+    std::set<std::string> made;
+    std::string errors;
+  } cases[] = {
+      {"C.UTF-8", {"┌*"}, {"┌GAME.prg"}, ""},
+      {"C.UTF-8", {"?game"}, {"┌GAME.prg"}, ""},
+      {"C.UTF-8", {"♥?"}, {"♥♥.prg"}, ""},
+      {"C.UTF-8", {"?GAME", "??"}, {"┌GAME.prg", "♥♥.prg"}, ""},
+      {"C", {"?GAME"}, {"_GAME.prg"}, ""},
+      {"C", {"┌*"}, {}, "ERROR: No file matches ┌*\r\n"},
+      {"C.UTF-8",
+       {"PLAIN", "nothing", "♥"},
+       {"PLAIN.prg"},
+       "ERROR: No file matches nothing\r\nERROR: No file matches ♥\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.patterns[0]);
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::create_directory(dir / "out");
+    std::vector<std::string> args = {"-q", "-d", "out", "glyphs.d64"};
+    args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+    ToolOptions options;
+    options.locale = c.locale;
+    ToolRun run = Run("IMGGET", args, options);
+    std::set<std::string> made;
+    for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
+      made.insert(file.path().filename().string());
+    }
+    EXPECT_EQ(made, c.made);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.status, c.errors.empty() ? 0 : 1);
+  }
 }
 
 TEST_F(ReadingTools, TheNamesTailFollowsTheClosingQuote) {

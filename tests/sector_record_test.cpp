@@ -110,6 +110,24 @@ TEST_F(SectorRecord, MethodBitsAndSectorBounds) {
   }
 }
 
+// A triple must lie wholly within the record's L bytes: one that starts in its last
+// byte or two takes bytes of the next record as its count and value.
+TEST_F(SectorRecord, TripleOverhangingItsRecordIsCorrupt) {
+  const uint8_t E = 0xEE;
+  struct Case {
+    const char* what;
+    Bytes record;
+  } cases[] = {
+      {"L = 2, the triple one byte over", RunLengthRecord(0x85, 4, 2, E, {E, 5, 'x'})},
+      {"L = 1, the triple two bytes over", RunLengthRecord(0x85, 4, 1, E, {E, 5, 'x'})},
+      {"a literal, then a triple one byte over", RunLengthRecord(0x85, 4, 3, E, {'a', E, 5, 'x'})},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    EXPECT_EQ(Decode(5, c.record, 4).result, 1) << c.what;
+  }
+}
+
 TEST_F(SectorRecord, SecondRecordOfASectorIsCorruptEvenWhenIdentical) {
   Bytes records = FillRecord(0x41, 3, 9);
   Bytes again = FillRecord(0x41, 3, 9);

@@ -31,8 +31,10 @@ enum class Problem : uint8_t {
   kBrokenLink,   // the block whose link cannot be followed
 };
 
-// What of the disk's own a block is.
-enum class OwnPart : uint8_t { kNone, kBam, kDirectory };
+// What of the disk's own a block is: a map sector (on a 5.25" disk the first is also
+// the header), the header of a 3.5" disk, a sector of a track the disk keeps (a D71's
+// track 53), or the directory chain's.
+enum class OwnPart : uint8_t { kNone, kBam, kHeader, kKept, kDirectory };
 
 struct Cell {
   CellClass cls = CellClass::kAbsent;
@@ -40,7 +42,7 @@ struct Cell {
   OwnPart own = OwnPart::kNone;
   bool marked_in_use = false;  // the map has it in use (a track without a map has none)
   uint8_t error = 0;           // the drive's error number of an error byte, 0 for none
-  uint16_t file = kNoFile;     // index into BlockMap::files
+  uint16_t file = kNoFile;     // index into BlockClasses::files
   uint16_t place = 0;          // a file's block: its place in the file's chains, from 1
   static constexpr uint16_t kNoFile = UINT16_MAX;
 };
@@ -54,7 +56,7 @@ struct MapFile {
   uint16_t held = 0;    // the blocks its chains hold
 };
 
-struct BlockMap {
+struct BlockClasses {
   const d64::Geometry* geometry = nullptr;
   std::vector<Cell> cells;  // by block number
   std::vector<MapFile> files;
@@ -70,7 +72,7 @@ struct BlockMap {
 
 // The map of an image that holds a directory; errors are its error bytes, one per
 // block, where it has them.
-BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
 
 // The letter of a file by its index: A-Z, a-z, 0-9, then '#' for every file past the
 // 62nd.

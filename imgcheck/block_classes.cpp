@@ -1,12 +1,12 @@
-#include "imgcheck/block_map.h"
+#include "imgcheck/block_classes.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
-#include "d64/bam.h"
+#include "d64/block_map.h"
+#include "d64/dir_entry.h"
 #include "d64/directory.h"
-#include "d64/disk_header.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 
@@ -19,7 +19,7 @@ constexpr uint16_t kTheDisk = 0;  // the holder of the disk's own blocks; files 
 // Who holds each block while the walks go on: the disk or an entry's holder.
 class Walks {
  public:
-  Walks(const d64::MemoryDisk& image, BlockMap& map)
+  Walks(const d64::MemoryDisk& image, BlockClasses& map)
       : image_(image), map_(map), holder_(image.geometry().Blocks(), kNobody) {}
 
   uint16_t& HolderOf(d64::Block block) { return holder_[*image_.geometry().BlockNumber(block)]; }
@@ -31,21 +31,28 @@ class Walks {
     CellOf(block).own = part;
   }
 
-  // Walks a chain for a holder, counting its blocks from *taken on. A block another
-  // holder has ends the walk there (the rest of the chain is that holder's); a link
-  // that cannot be followed marks the block that holds it.
+  // Takes a block for a holder as its next, counting from taken on: false when another
+  // holder has it, which is a problem there.
+  bool Take(uint16_t holder, d64::Block block, uint16_t& taken) {
+    uint16_t& owner = HolderOf(block);
+    if (owner != kNobody && owner != holder) {
+      Note(block, Problem::kSecondChain);
+      return false;
+    }
+    if (owner == kNobody) {
+      owner = holder;
+      CellOf(block).place = ++taken;
+    }
+    return true;
+  }
+
+  // Walks a chain for a holder. A block another holder has ends the walk there (the
+  // rest of the chain is that holder's); a link that cannot be followed marks the
+  // block that holds it.
   void Walk(uint16_t holder, d64::Block start, uint16_t& taken) {
     std::optional<d64::Block> last;
     d64::ChainResult chain = d64::WalkChain(image_, start, [&](d64::Block block, const uint8_t*) {
-      uint16_t& owner = HolderOf(block);
-      if (owner != kNobody && owner != holder) {
-        Note(block, Problem::kSecondChain);
-        return false;
-      }
-      if (owner == kNobody) {
-        owner = holder;
-        CellOf(block).place = ++taken;
-      }
+      if (!Take(holder, block, taken)) return false;
       last = block;
       return true;
     });
@@ -59,15 +66,16 @@ class Walks {
 
  private:
   const d64::MemoryDisk& image_;
-  BlockMap& map_;
+  BlockClasses& map_;
   std::vector<uint16_t> holder_;
 };
 
-// Whether the map calls each sector of a track free; none for a track without a map.
-std::optional<bool> MarkedFreeAt(const uint8_t* bam, std::optional<unsigned> extra_map, d64::Block block) {
-  if (block.track <= d64::kBamTracks) return d64::MarkedFree(bam, block);
-  if (block.track <= d64::kLastExtraTrack && extra_map) return d64::ExtraMarkedFree(bam, *extra_map, block);
-  return std::nullopt;
+// What of the disk's own a block is: the header (with the map of tracks 1 to 35 on a
+// 5.25" disk, the BAM), a map sector, or a sector of a track the disk keeps.
+OwnPart OwnPartOf(const d64::Kind& kind, const d64::BlockMap& map, d64::Block block) {
+  const bool in_map = map.IndexOf(block).has_value();
+  if (block == kind.header) return in_map ? OwnPart::kBam : OwnPart::kHeader;
+  return in_map ? OwnPart::kBam : OwnPart::kKept;
 }
 
 CellClass ClassOf(const Cell& cell, uint16_t holder, std::optional<bool> free) {
@@ -80,7 +88,7 @@ CellClass ClassOf(const Cell& cell, uint16_t holder, std::optional<bool> free) {
 
 }  // namespace
 
-unsigned BlockMap::MostSectors() const {
+unsigned BlockClasses::MostSectors() const {
   unsigned most = 0;
   for (uint8_t track = 1; track <= Tracks(); ++track) most = std::max(most, SectorsOf(track));
   return most;
@@ -93,19 +101,22 @@ char FileLetter(size_t index) {
   return '#';
 }
 
-BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
+BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors) {
   const d64::Geometry& geometry = image.geometry();
-  BlockMap map;
+  const d64::Kind& kind = image.kind();
+  BlockClasses map;
   map.geometry = &geometry;
   map.cells.resize(geometry.Blocks());
-  const uint8_t* bam = image.Bam();
-  map.disk_name.assign(reinterpret_cast<const char*>(bam + d64::kHeaderDiskName), d64::kHeaderDiskNameLength);
+  const uint8_t* header = image.Header();
+  map.disk_name.assign(reinterpret_cast<const char*>(header + kind.header_layout.name),
+                       d64::kEntryNameLength);
   map.disk_name.resize(
       std::min(map.disk_name.size(), map.disk_name.find(static_cast<char>(d64::kNamePadding))));
-  map.disk_id.assign(reinterpret_cast<const char*>(bam + d64::kHeaderDiskId), d64::kHeaderDiskIdLength);
+  map.disk_id.assign(reinterpret_cast<const char*>(header + kind.header_layout.id), 2);
 
+  const d64::BlockMap block_map = d64::ReadMap(image);
   Walks walks(image, map);
-  walks.HoldOwn(d64::kBamBlock, OwnPart::kBam);
+  for (d64::Block block : d64::OwnBlocks(kind)) walks.HoldOwn(block, OwnPartOf(kind, block_map, block));
   d64::Directory directory = d64::ReadDirectory(image);
   for (d64::Block sector : directory.sectors) walks.HoldOwn(sector, OwnPart::kDirectory);
   if (directory.chain.end != d64::ChainEnd::kComplete && !directory.sectors.empty()) {
@@ -113,7 +124,8 @@ BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& err
   }
 
   // Each entry but art is a holder; one whose chain starts where an earlier entry's
-  // does shows that file again and holds nothing of its own.
+  // does shows that file again and holds nothing of its own. A partition holds its
+  // blocks in a row, with no chain.
   std::vector<MapFile> holders(1);
   std::map<uint16_t, uint16_t> starts;
   for (const d64::DirSlot& entry : directory.entries) {
@@ -123,6 +135,9 @@ BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& err
     }
     auto holder = static_cast<uint16_t>(holders.size());
     uint16_t taken = 0;
+    if (d64::IsPartition(kind, entry)) {
+      for (d64::Block block : d64::PartitionBlocks(image, entry)) (void)walks.Take(holder, block, taken);
+    }
     for (const d64::HeldChain& chain : d64::ChainsOf(image, entry)) walks.Walk(holder, chain.start, taken);
     holders.push_back(MapFile{entry.Name(), entry.Type(), entry.Blocks(), taken});
   }
@@ -135,15 +150,14 @@ BlockMap MapBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& err
     map.files.push_back(std::move(holders[holder]));
   }
 
-  std::optional<unsigned> extra_map =
-      geometry.Tracks() > d64::kBamTracks ? d64::ExtraMapOffset(bam) : std::nullopt;
   for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const d64::Block block{track, sector};
       const size_t number = *geometry.BlockNumber(block);
       Cell& cell = map.cells[number];
       const uint16_t holder = walks.HolderOf(block);
-      const std::optional<bool> free = MarkedFreeAt(bam, extra_map, block);
+      const std::optional<bool> free =
+          block_map.Mapped(track) ? std::optional<bool>(block_map.IsFree(block)) : std::nullopt;
       if (holder != kNobody && free.value_or(false)) walks.Note(block, Problem::kMarkedFree);
       cell.marked_in_use = free.has_value() && !*free;
       if (number < errors.size()) {

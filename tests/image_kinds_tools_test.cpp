@@ -1,0 +1,193 @@
+// IMGPUT, IMGGET, IMGDEL and IMGREN on the kinds beyond the 35-track D64, on images
+// built in code: where IMGPUT puts entries and blocks, that the files come back byte
+// for byte, and that scratching gives every map its blocks back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/image_fixture.h"
+#include "tests/kind_images.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kPut = "\r\nImgPut - Copy files to Retrox .D64 image\r\n";
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 31 + i * 7 + i / 251);
+  return b;
+}
+
+std::string Copied(const std::string& name, size_t size) {
+  const size_t shown = size / 254 + (size % 254 >= 127 ? 1 : 0);
+  return "   " + name + " - " + std::to_string(shown) + " blocks... " + std::string(size / 254 + 1, 'o') +
+         "  Copied\r\n";
+}
+
+class KindTools : public ::testing::Test {
+ protected:
+  ToolRun Put(const std::string& image, const std::string& mask) {
+    return RunTool(ImgputBinary(), {image, mask}, dir.path());
+  }
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args) {
+    return RunCompanion(program, args, dir.path());
+  }
+  // The files IMGGET gives back, by host name.
+  Bytes Extracted(const std::string& image, const std::string& host_name) {
+    ScratchDir out;
+    RunCompanion("IMGGET", {"-q", std::string(dir / image)}, out.path());
+    return std::filesystem::exists(out / host_name) ? ReadFile(out / host_name) : Bytes{};
+  }
+  // Every track's count and bits as a blank disk of the kind has them.
+  static void ExpectBlankMap(OtherKind kind, const Bytes& image) {
+    const Bytes blank = BlankKindImage(kind);
+    const int tracks = kind == OtherKind::kD81 ? 80 : 70;
+    for (int track = 1; track <= tracks; ++track) {
+      EXPECT_EQ(KindFreeCount(kind, image, track), KindFreeCount(kind, blank, track)) << track;
+      for (int sector = 0; sector <= KindMaxSector(kind, track); ++sector) {
+        EXPECT_EQ(KindBlockFree(kind, image, track, sector), KindBlockFree(kind, blank, track, sector))
+            << track << "/" << sector;
+      }
+    }
+  }
+  ScratchDir dir;
+};
+
+TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
+  const struct {
+    OtherKind kind;
+    std::string image;
+    int free_blocks;
+    int first_track, first_sector;  // the first block handed out
+    int dir_track, dir_sector;      // the first directory sector
+    size_t big;                     // a file that runs over the kind's middle track
+  } cases[] = {
+      {OtherKind::kD71, "disk.d71", 1328, 70, 16, 18, 1, 254 * 699 + 3},  // both sides
+      {OtherKind::kD81, "disk.d81", 3160, 80, 39, 40, 3, 254 * 1700},     // both maps
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    WriteFile(dir / c.image, BlankKindImage(c.kind));
+    WriteFile(dir / "A.PRG", Data(600, 1));
+    WriteFile(dir / "B.PRG", Data(c.big, 2));
+    ToolRun run = Put(c.image, "*.PRG");
+    EXPECT_EQ(run.output, kPut + "Disk Image File: " + c.image + "\r\n     " + std::to_string(c.free_blocks) +
+                              " blocks free.\r\n" + Copied("A.PRG", 600) + Copied("B.PRG", c.big));
+    EXPECT_EQ(run.status, 0);
+    Bytes image = ReadFile(dir / c.image);
+    ASSERT_EQ(image.size(), BlankKindImage(c.kind).size());
+    const uint8_t* entry = image.data() + KindSectorOffset(c.kind, c.dir_track, c.dir_sector);
+    EXPECT_EQ(entry[2], 0x82);
+    EXPECT_EQ(entry[3], c.first_track);
+    EXPECT_EQ(entry[4], c.first_sector);
+    EXPECT_EQ(entry[32 + 2], 0x82);  // B.PRG in slot 1
+    EXPECT_FALSE(KindBlockFree(c.kind, image, c.first_track, c.first_sector));
+    EXPECT_EQ(KindFreeCount(c.kind, image, c.first_track), 0);
+    // The kept tracks gave nothing; the first side's last track and the map sector
+    // of tracks 1-40 did.
+    if (c.kind == OtherKind::kD71) {
+      for (int s = 0; s <= 18; ++s) EXPECT_FALSE(KindBlockFree(c.kind, image, 53, s));
+      EXPECT_LT(KindFreeCount(c.kind, image, 35), 17);
+    } else {
+      EXPECT_LT(KindFreeCount(c.kind, image, 39), 40);
+    }
+    EXPECT_EQ(Extracted(c.image, "A.PRG"), Data(600, 1));
+    EXPECT_EQ(Extracted(c.image, "B.PRG"), Data(c.big, 2));
+
+    run = Run("IMGREN", {"-q", c.image, "A.PRG", "GAME"});
+    EXPECT_EQ(run.output, "   A.PRG - now GAME, PRG\r\n");
+    EXPECT_EQ(Extracted(c.image, "GAME.prg"), Data(600, 1));
+    run = Run("IMGDEL", {"-q", c.image, "*"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ExpectBlankMap(c.kind, ReadFile(dir / c.image));
+  }
+}
+
+TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
+  // PART holds track 80 whole, in a map gone stale that calls it free.
+  Bytes image = BlankKindImage(OtherKind::kD81);
+  PutKindEntry(OtherKind::kD81, image, 3, 0, 0x85, 80, 0, "PART", 40);
+  WriteFile(dir / "disk.d81", image);
+  WriteFile(dir / "A.PRG", Data(300, 3));
+  ASSERT_EQ(Put("disk.d81", "A.PRG").status, 0);
+  Bytes after = ReadFile(dir / "disk.d81");
+  const uint8_t* entry = after.data() + KindSectorOffset(OtherKind::kD81, 40, 3) + 32;
+  EXPECT_EQ(entry[3], 79);  // past the partition's blocks
+  EXPECT_EQ(entry[4], 39);
+
+  for (int s = 0; s < 40; ++s) KindMarkUsed(OtherKind::kD81, image, 80, s);
+  WriteFile(dir / "disk.d81", image);
+  ToolRun run = Run("IMGDEL", {"-q", "disk.d81", "PART"});
+  EXPECT_EQ(run.output, "   PART - a partition, not scratched (-f scratches it)\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "disk.d81"), image);
+  run = Run("IMGDEL", {"-q", "-f", "disk.d81", "PART"});
+  EXPECT_EQ(run.output, "   PART - 40 blocks freed\r\n");
+  EXPECT_EQ(run.status, 0);
+  ExpectBlankMap(OtherKind::kD81, ReadFile(dir / "disk.d81"));
+}
+
+TEST_F(KindTools, AD81DirectoryHolds296EntriesInTrack40) {
+  WriteFile(dir / "disk.d81", BlankKindImage(OtherKind::kD81));
+  for (int i = 0; i < 297; ++i) WriteFile(dir / ("F" + std::to_string(1000 + i) + ".SEQ"), Data(10, 4));
+  ToolRun run = Put("disk.d81", "*.SEQ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.ends_with("   F1296.SEQ - 0 blocks... \r\n"))
+      << run.output.substr(run.output.size() - 200);
+  Bytes image = ReadFile(dir / "disk.d81");
+  for (int s = 3; s <= 39; ++s) {
+    const uint8_t* sector = image.data() + KindSectorOffset(OtherKind::kD81, 40, s);
+    EXPECT_EQ(sector[0], s < 39 ? 40 : 0) << s;
+    EXPECT_EQ(sector[1], s < 39 ? s + 1 : 0xFF) << s;
+    EXPECT_FALSE(KindBlockFree(OtherKind::kD81, image, 40, s));
+  }
+  EXPECT_EQ(KindFreeCount(OtherKind::kD81, image, 40), 0);
+  EXPECT_EQ(Extracted("disk.d81", "F1295.SEQ"), Data(10, 4));
+}
+
+TEST_F(KindTools, AD81FillsToItsLastBlock) {
+  WriteFile(dir / "disk.d81", BlankKindImage(OtherKind::kD81));
+  const size_t size = 254 * 3159 + 10;  // 3,160 blocks
+  WriteFile(dir / "ALL.PRG", Data(size, 5));
+  WriteFile(dir / "MORE.PRG", Data(0, 5));
+  ToolRun run = Put("disk.d81", "*.PRG");
+  EXPECT_EQ(run.output, kPut + "Disk Image File: disk.d81\r\n     3160 blocks free.\r\n" +
+                            Copied("ALL.PRG", size) + "   MORE.PRG - 0 blocks...  Not enough disk space\r\n");
+  EXPECT_EQ(Put("disk.d81", "").output, kPut + "Disk Image File: disk.d81\r\n     0 blocks free.\r\n");
+  EXPECT_EQ(Extracted("disk.d81", "ALL.PRG"), Data(size, 5));
+}
+
+TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
+  Bytes image = BlankImage();
+  image.resize(196608, 0);
+  for (int track = 36; track <= 40; ++track) {
+    const size_t at = kBamOffset + 0xC0 + 4 * static_cast<size_t>(track - 36);
+    image[at] = 17;
+    image[at + 1] = 0xFF;
+    image[at + 2] = 0xFF;
+    image[at + 3] = 0x01;
+  }
+  Bytes blank = image;
+  PutEntry(image, 1, 0, 0x82, 40, 16, "HIGH", 2);
+  for (int s : {16, 15}) {
+    const size_t block = 174848 + (4 * 17 + static_cast<size_t>(s)) * 256;  // 40/s
+    image[block] = s == 16 ? 40 : 0;
+    image[block + 1] = s == 16 ? 15 : 100;
+  }
+  image[kBamOffset + 0xC0 + 16 + 0] = 15;
+  image[kBamOffset + 0xC0 + 16 + 2] = 0x7F;
+  image[kBamOffset + 0xC0 + 16 + 3] = 0x00;
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGDEL", {"-q", "disk.d64", "HIGH"});
+  EXPECT_EQ(run.output, "   HIGH - 2 blocks freed\r\n");
+  Bytes after = ReadFile(dir / "disk.d64");
+  EXPECT_TRUE(
+      std::equal(blank.begin() + kBamOffset, blank.begin() + kBamOffset + 256, after.begin() + kBamOffset));
+}
+
+}  // namespace
