@@ -27,6 +27,16 @@ fi
 : >times.svg
 : >ratios.map
 : >ratios.svg
+: >cpu.check
+: >cpu.map
+: >cpu.svg
+# The processor time (user and system) of one run in microseconds, appended to a file.
+cpu() {
+  local file=$1 TIMEFORMAT='%3U %3S' t
+  shift
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1) || true
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
+}
 for ((i = 0; i < runs; i++)); do
   rm -f map.svg
   t0=$(now); "$imgcheck" -q disk.$kind >check.out || true; t1=$(now)
@@ -37,12 +47,18 @@ for ((i = 0; i < runs; i++)); do
   echo $(((t3 - t2) / 1000)) >>times.svg
   awk -v a=$((t2 - t1)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.map
   awk -v a=$((t3 - t2)) -v b=$((t1 - t0)) 'BEGIN { printf "%.4f\n", a / b }' >>ratios.svg
+  cpu cpu.check "$imgcheck" -q disk.$kind
+  cpu cpu.map "$imgcheck" -q --map disk.$kind
+  rm -f cpu.svg.out
+  cpu cpu.svg "$imgcheck" -q --svg cpu.svg.out disk.$kind
 done
 cells=$(grep -c '<title>[0-9]' map.svg)
-printf 'IMGCHECK, %s cells: check alone median %d us over %d runs\n' "$cells" "$(median <times.check)" "$runs"
-printf '  --map: median %d us, ratio %s (median of the pairs)\n' "$(median <times.map)" "$(median <ratios.map)"
-printf '  --svg: median %d us, ratio %s (median of the pairs; %s bytes)\n' "$(median <times.svg)" \
-  "$(median <ratios.svg)" "$(stat -c %s map.svg)"
+printf 'IMGCHECK, %s cells: check alone median %d us over %d runs (processor time %d us)\n' "$cells" \
+  "$(median <times.check)" "$runs" "$(median <cpu.check)"
+printf '  --map: median %d us, ratio %s (median of the pairs; processor time %d us)\n' "$(median <times.map)" \
+  "$(median <ratios.map)" "$(median <cpu.map)"
+printf '  --svg: median %d us, ratio %s (median of the pairs; processor time %d us; %s bytes)\n' \
+  "$(median <times.svg)" "$(median <ratios.svg)" "$(median <cpu.svg)" "$(stat -c %s map.svg)"
 
 echo
 status=0

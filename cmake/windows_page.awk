@@ -8,7 +8,7 @@
 function starts_paragraph(line) { return line ~ /^\.(IP|TP|PP|SH|SS)( |$)/ }
 /^\.TH / { print; print ".ad l"; print ".nh"; next }
 /^\.\\" windows / { file = dir "/" $3; while ((getline line < file) > 0) print line; close(file); skip = ""; next }
-/^\.\\" windows-instead / { instead = substr($0, 21); replacing = 1; next }
+skip == "" && /^\.\\" windows-instead / { instead = substr($0, 21); replacing = 1; next }
 replacing { print instead; replacing = 0; next }
 /^\.\\" linux-only-section$/ { skip = "section"; next }
 /^\.\\" linux-only$/ { skip = "item"; first = 1; next }

@@ -1,5 +1,7 @@
 #include "d64/chain.h"
 
+#include "d64/block_map.h"
+
 namespace d64 {
 
 std::string DescribeBreak(const ChainResult& result) {
@@ -17,6 +19,14 @@ std::string DescribeBreak(const ChainResult& result) {
       return "leaves track " + std::to_string(result.home_track) + " for block " + where;
   }
   return "";
+}
+
+void MarkHeaderAndMapsSeen(const MemoryDisk& image, std::vector<bool>& seen) {
+  std::vector<Block> own = BlockMap::SectorsOf(image.kind());
+  own.push_back(image.kind().header);
+  for (Block block : own) {
+    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block)) seen[*number] = true;
+  }
 }
 
 FileData ReadFileData(const MemoryDisk& image, Block start) {

@@ -47,17 +47,17 @@ struct FileData {
 };
 FileData ReadFileData(const MemoryDisk& image, Block start);
 
+// The directory chain starts at the header, which links to its first sector: a link
+// back to the header or to a map sector is a loop. Were they read as directory
+// sectors, their map bytes would be entries that change whenever the map does.
+void MarkHeaderAndMapsSeen(const MemoryDisk& image, std::vector<bool>& seen);
+
 template <typename Visit>
 ChainResult WalkChain(const MemoryDisk& image, Block start, Visit&& visit, ChainKind kind) {
   const Geometry& geometry = image.geometry();
   ChainResult result;
   std::vector<bool> seen(geometry.Blocks(), false);
-  // The directory chain starts at the BAM, which links to its first sector: a link back
-  // to the BAM is a loop. Were the BAM read as a directory sector, its map bytes would
-  // be entries that change whenever the map does.
-  if (kind == ChainKind::kDirectory) {
-    if (std::optional<uint16_t> bam = geometry.BlockNumber(kBamBlock)) seen[*bam] = true;
-  }
+  if (kind == ChainKind::kDirectory) MarkHeaderAndMapsSeen(image, seen);
   for (Block block = start;;) {
     result.stop = block;
     if (kind == ChainKind::kDirectory && block.track != image.kind().directory_track) {

@@ -31,11 +31,12 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
     chains.push_back({entry.Side(), "side-sector chain"});
   } else if (IsGeosFile(image, entry)) {
     chains.push_back({entry.Side(), "info block"});
-    // The index block lists 127 record chains as track and sector pairs. The BAM is
-    // never one: its map bytes would read as records that change with the map.
-    const uint8_t* index = IsVlirFile(image, entry) && entry.First() != image.kind().header
-                               ? image.Sector(entry.First())
-                               : nullptr;
+    // The index block lists 127 record chains as track and sector pairs. The header
+    // and the map sectors are never one: their map bytes would read as records that
+    // change with the map.
+    const std::vector<Block> own = OwnBlocks(image.kind());
+    const bool own_block = std::find(own.begin(), own.end(), entry.First()) != own.end();
+    const uint8_t* index = IsVlirFile(image, entry) && !own_block ? image.Sector(entry.First()) : nullptr;
     for (unsigned pair = kBlockData; index != nullptr && pair + 1 < kSectorSize; pair += 2) {
       if (index[pair] != 0) chains.push_back({{index[pair], index[pair + 1]}, "record chain"});
     }
@@ -74,11 +75,15 @@ std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry
 
 std::vector<Block> BlocksOf(const MemoryDisk& image, const DirSlot& entry) {
   if (IsPartition(image.kind(), entry)) return PartitionBlocks(image, entry);
+  // A chain that runs into the header or a map sector goes no further: what that
+  // sector's first bytes hold is the disk's, not a link.
+  BlockSet own(image.geometry());
+  for (Block block : OwnBlocks(image.kind())) own.Add(block);
   std::vector<Block> blocks;
   for (const HeldChain& chain : ChainsOf(image, entry)) {
     (void)WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
       blocks.push_back(block);
-      return true;
+      return !own.Has(block);
     });
   }
   return blocks;
@@ -105,19 +110,18 @@ BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory) {
 
 Holdings::Holdings(const MemoryDisk& image)
     : image_(image), directory_(ReadDirectory(image)), holder_(image.geometry().Blocks(), kNobody) {
-  auto hold = [&](Block block) {
-    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block))
-      holder_[*number] = kTheDirectory;
+  auto hold = [&](Block block, size_t holder) {
+    if (std::optional<uint16_t> number = image.geometry().BlockNumber(block)) holder_[*number] = holder;
   };
-  for (Block block : OwnBlocks(image.kind())) hold(block);
-  for (Block sector : directory_.sectors) hold(sector);
+  for (Block block : OwnBlocks(image.kind())) hold(block, kTheDisk);
+  for (Block sector : directory_.sectors) hold(sector, kTheDirectory);
 
   entries_.reserve(directory_.entries.size());
   for (const DirSlot& entry : directory_.entries) {
     EntryHolding& holding = entries_.emplace_back();
     holding.entry = entry;
     holding.number = static_cast<unsigned>(entries_.size());
-    const size_t holder = entries_.size();
+    const size_t holder = HolderOfEntry(holding);
     if (entry.IsArt()) {
       holding.role = EntryRole::kArt;
       continue;
@@ -125,7 +129,7 @@ Holdings::Holdings(const MemoryDisk& image)
     // An entry that starts where the directory or an earlier file starts shows that
     // again: art in the listing, holding nothing of its own.
     const size_t first_holder = HolderOf(entry.First());
-    if (first_holder == kTheDirectory) {
+    if (IsTheDisks(first_holder)) {
       holding.role = EntryRole::kDirectoryArt;
       continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// What holds the blocks of an image: the directory (with the BAM) and, for every
-// entry but directory art, the chains it names. IMGCHECK reports from one walk of
+// What holds the blocks of an image: the disk's own blocks (header and maps), the
+// directory chain and, for every entry but directory art, the chains it names (or a
+// partition's run of blocks). IMGCHECK reports from one walk of
 // them; the map's repair, a scratch and IMGPUT's guard against a stale map take the
 // same walk, so they never disagree about a block.
 
@@ -26,9 +27,9 @@ struct HeldChain {
 bool IsGeosFile(const MemoryDisk& image, const DirSlot& entry);
 bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry);
 
-// The chains of an entry (none for a partition): its data chain; for a REL file its side-sector chain; for a
+// The chains of an entry: its data chain; for a REL file its side-sector chain; for a
 // GEOS file its info block and, for a VLIR file, the record chains its index block
-// lists. None for directory art.
+// lists. None for directory art or a partition.
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry);
 
 // A partition (type 5 on a kind that has them): the blocks from its first block in
@@ -86,19 +87,24 @@ struct EntryHolding {
 };
 
 // Who holds each block of an image, by the order in which the walks meet them: first
-// the directory (the disk's own blocks and the directory chain), then each entry in
-// directory order (a partition holds its run of blocks).
-// Holder 0 is the directory; holder n + 1 is entries()[n].
+// the disk itself (its header, its map sectors and a kept track), then the directory
+// chain, then each entry in directory order (a partition holds its run of blocks).
+// Holder 0 is the disk itself, 1 the directory; holder n + 2 is entries()[n].
 class Holdings {
  public:
   static constexpr size_t kNobody = SIZE_MAX;
-  static constexpr size_t kTheDirectory = 0;
+  static constexpr size_t kTheDisk = 0;
+  static constexpr size_t kTheDirectory = 1;
+  static constexpr size_t kFirstEntry = 2;
 
   explicit Holdings(const MemoryDisk& image);
 
   const Directory& directory() const { return directory_; }
   const std::vector<EntryHolding>& entries() const { return entries_; }
-  const EntryHolding& EntryOf(size_t holder) const { return entries_[holder - 1]; }
+  const EntryHolding& EntryOf(size_t holder) const { return entries_[holder - kFirstEntry]; }
+  static size_t HolderOfEntry(const EntryHolding& holding) { return holding.number - 1 + kFirstEntry; }
+  // True for the disk itself and its directory.
+  static bool IsTheDisks(size_t holder) { return holder == kTheDisk || holder == kTheDirectory; }
 
   // The holder of a block, or kNobody (also for a block that does not exist).
   size_t HolderOf(Block block) const;

@@ -48,6 +48,18 @@ void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   MemoryDisk::WriteSector(block, buffer);
 }
 
+void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
+                                 const std::function<void(size_t)>& written) {
+  for (size_t n = 0; n < sectors.size(); ++n) {
+    const auto& [block, buffer] = sectors[n];
+    host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
+                       kSiteWriteSector);
+    MemoryDisk::WriteSector(block, buffer);
+    if (written) written(n);
+  }
+  if (!sectors.empty()) host::SyncData(file_, kSiteSyncSector);
+}
+
 void ImageFileChange::Close() {
   host::Close(file_, kSiteCloseImage);
 }
@@ -78,7 +90,7 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   for (Block block : blocks) {
     if (counted.Has(block) || !map.Mapped(block.track)) continue;
     counted.Add(block);
-    if (size_t holder = holdings.HolderOf(block); holder == Holdings::kTheDirectory) {
+    if (size_t holder = holdings.HolderOf(block); Holdings::IsTheDisks(holder)) {
       ++result.kept_by_directory;
     } else if (holder != Holdings::kNobody) {
       ++result.kept;

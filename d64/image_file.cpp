@@ -60,22 +60,32 @@ ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
   return resolved;
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status) {
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
-    return {std::nullopt, {}, host::RuntimeErrorStatus(error)};
+    return {std::nullopt, {}, host::RuntimeErrorStatus(error), {}};
   }
   host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
-  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestImageLength) : kLongestImageLength;
+  uint64_t length = host::ReadToEnd(file, keep, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  std::optional<ImageKind> kind = KindOfLength(length);
+  // A short image is what is left of one, not a kind: the other container goes first.
+  bool exact =
+      kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+  if (!exact && other != nullptr && length <= other->keep && other->takes(bytes)) {
+    LoadedImage taken;
+    taken.other = std::move(bytes);
+    return taken;
+  }
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) {
     host::WriteErrorLine(resolved.refusal);
-    return {std::nullopt, {}, refusal_status};
+    return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}};
 }
 
 PlainImage LoadImage(std::string_view name) {

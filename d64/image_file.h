@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,17 @@ struct LoadedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   int status = 0;               // when there is no image
+  std::vector<uint8_t> other;   // the whole file, when an OtherInput took it
 };
-[[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status);
+// A tool that also reads a container of another kind (a tape archive) names it: a file
+// whose length no image kind has, up to keep bytes long, that takes says is one, comes
+// back whole in LoadedImage::other instead of being refused.
+struct OtherInput {
+  size_t keep;
+  bool (*takes)(std::span<const uint8_t> bytes);
+};
+[[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
+                                                 const OtherInput* other = nullptr);
 
 // For a tool that holds the image's lock itself: the image as its kind by length has
 // it, with its error bytes; an image of a length no kind has as 35 tracks, as far as

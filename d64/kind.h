@@ -47,7 +47,7 @@ inline constexpr std::array<uint8_t, 19> kFiveQuarterDirOrder = [] {
 }();
 inline constexpr std::array<uint8_t, 38> kThreeAndHalfDirOrder = [] {
   std::array<uint8_t, 38> order{};
-  for (unsigned i = 1; i < order.size(); ++i) order[i] = static_cast<uint8_t>(i + 2);
+  for (unsigned i = 1; i != order.size(); ++i) order[i] = static_cast<uint8_t>(i + 2);
   return order;
 }();
 

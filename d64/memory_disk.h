@@ -5,7 +5,9 @@
 // Sector() gives the readers' walks the bytes in place, guarded.
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "d64/disk.h"
@@ -33,6 +35,11 @@ class MemoryDisk : public Disk {
 
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;
+  // Writes sectors whose order among themselves does not matter (the blocks of a file
+  // that nothing reaches yet): on an image file they reach the medium together, before
+  // any later write. written(n) follows the write of sector n.
+  virtual void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
+                          const std::function<void(size_t)>& written = nullptr);
   void WriteTrack(uint8_t track, const uint8_t* data) override;
 
  private:

@@ -1,18 +1,24 @@
 // Fuzz target: any bytes as an image, through everything that reads one without
-// trusting it: the listing, the check and its block map, and the extraction of every file into memory;
-// then through the changes IMGDEL, IMGREN and IMGCHECK --fix make, in memory. A walk
-// must end, stay within the bytes, and never give a host name that leaves the current
-// folder; a change never grows the image, touches nothing but the BAM and the
-// directory sectors, and a second repair of the map changes nothing.
+// trusting it: the listing, the check and its block map, and the extraction of every
+// file into memory; then through the changes IMGDEL, IMGREN and IMGCHECK --fix make,
+// in memory. Each input is a 35-track D64 as it stands (a short one when it is
+// shorter), and once more a disk of another kind, picked by its last byte, whose
+// every sector holds the input's bytes from the header on. A walk must end, stay
+// within the bytes, and never give a host name that leaves the current folder; a
+// change never grows the image, touches nothing but the header, the map sectors and
+// the directory sectors, and a second repair of the map changes nothing.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "d64/block_map.h"
 #include "d64/directory.h"
 #include "d64/image_change.h"
+#include "d64/kind.h"
 #include "d64/memory_disk.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
@@ -28,24 +34,29 @@
 
 namespace {
 
-// The sectors a change may write: the BAM and the directory chain's sectors.
-bool MayChange(const d64::Directory& directory, size_t offset) {
+// The sectors a change may write: the header, the map sectors and the directory
+// chain's sectors.
+bool MayChange(const d64::MemoryDisk& image, const d64::Directory& directory, size_t offset) {
+  const d64::Geometry& geometry = image.geometry();
   d64::Block block{0, 0};
-  for (uint8_t track = 1; track <= d64::kD64.Tracks(); ++track) {
-    for (uint8_t sector = 0; sector <= d64::kD64.MaxSector(track); ++sector) {
-      if (*d64::kD64.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (*geometry.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
         block = {track, sector};
       }
     }
   }
-  if (block == d64::kBamBlock) return true;
-  return std::find(directory.sectors.begin(), directory.sectors.end(), block) != directory.sectors.end();
+  std::vector<d64::Block> may = d64::BlockMap::SectorsOf(image.kind());
+  may.push_back(image.kind().header);
+  may.insert(may.end(), directory.sectors.begin(), directory.sectors.end());
+  return std::find(may.begin(), may.end(), block) != may.end();
 }
 
 // Scratches the entries a pattern picked by the last input byte matches, renames the
 // first entry left, then repairs the map twice.
 void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& directory, uint8_t choice) {
-  d64::MemoryDisk image(d64::kD64, std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
+  d64::MemoryDisk image(original.geometry(),
+                        std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
   static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
   const char* pattern = kPatterns[choice % 6];
   for (const d64::DirSlot& entry : directory.entries) {
@@ -65,23 +76,20 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
   if (d64::RepairMap(image, (choice & 0x80) != 0).Changed()) __builtin_trap();
   if (!std::equal(once.begin(), once.end(), image.Bytes().begin(), image.Bytes().end())) __builtin_trap();
   if (image.Bytes().size() != original.Bytes().size()) __builtin_trap();
-  for (size_t i = 0; i < once.size(); ++i) {
-    if (once[i] != original.Bytes()[i] && !MayChange(directory, i)) __builtin_trap();
+  // Sector by sector, so that the unchanged bulk of a large image is one compare each.
+  const uint8_t* before = original.Bytes().data();
+  for (size_t at = 0; at < once.size(); at += d64::kSectorSize) {
+    const size_t n = std::min<size_t>(d64::kSectorSize, once.size() - at);
+    if (std::memcmp(once.data() + at, before + at, n) != 0 && !MayChange(original, directory, at)) {
+      __builtin_trap();
+    }
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool initialized = [] {
-    host::DiscardConsoleOutput(true);
-    return true;
-  }();
-  (void)initialized;
-  const d64::Geometry& geometry = d64::kD64;
-  d64::MemoryDisk image(geometry,
-                        std::vector<uint8_t>(data, data + std::min<size_t>(size, geometry.ImageSize())));
-  if (!image.HoldsDirectory()) return 0;
+// Every reader and every change over one image.
+void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
+  if (!image.HoldsDirectory()) return;
+  const d64::Geometry& geometry = image.geometry();
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   (void)imgcheck::CheckImage(image);
@@ -93,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
   if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
   d64::Directory directory = d64::ReadDirectory(image);
-  if (directory.sectors.size() > d64::kDirectorySectors + 1u) __builtin_trap();
+  if (directory.sectors.size() > image.kind().DirectorySectors() + 1u) __builtin_trap();
   for (const d64::DirSlot& entry : directory.entries) {
     std::string name = imgget::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
@@ -107,6 +115,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
-  ChangeInMemory(image, directory, size > 0 ? data[size - 1] : 0);
+  ChangeInMemory(image, directory, choice);
+}
+
+// A disk of the kind whose every sector holds the input's bytes, from its header on.
+d64::MemoryDisk Tiled(const d64::Kind& kind, const uint8_t* data, size_t size) {
+  const d64::Geometry& geometry = *kind.geometry;
+  std::vector<uint8_t> bytes(geometry.ImageSize());
+  const size_t from = *geometry.SectorOffset(kind.header);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t at = (from + i) % bytes.size();
+    const size_t n = std::min({size - i % size, bytes.size() - at, bytes.size() - i});
+    std::copy_n(data + i % size, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    i += n;
+  }
+  return d64::MemoryDisk(geometry, std::move(bytes));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool initialized = [] {
+    host::DiscardConsoleOutput(true);
+    return true;
+  }();
+  (void)initialized;
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  RunOver(d64::MemoryDisk(d64::kD64,
+                          std::vector<uint8_t>(data, data + std::min<size_t>(size, d64::kD64.ImageSize()))),
+          choice);
+  if (size == 0) return 0;
+  static const d64::Kind* const kOthers[] = {&d64::kKindD64Forty, &d64::kKindD64FortyTwo, &d64::kKindD71,
+                                             &d64::kKindD81};
+  RunOver(Tiled(*kOthers[(choice >> 3) % 4], data, size), choice);
   return 0;
 }

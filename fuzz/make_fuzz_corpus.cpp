@@ -4,13 +4,19 @@
 //   make_fuzz_corpus images FOLDER      whole images with directories and files, for
 //                                       image_view_fuzz
 //   make_fuzz_corpus round-trip FOLDER  the sample images, for zipcode_round_trip_fuzz
+//   make_fuzz_corpus containers FOLDER  T64 archives, P00-family and CVT containers, for
+//                                       container_fuzz (the first byte picks the kind)
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "containers/c64_file.h"
+#include "containers/cvt.h"
+#include "d64/directory.h"
 #include "fuzz/memory_disk_io.h"
+#include "tests/container_fixture.h"
 #include "tests/image_fixture.h"
 #include "tests/sample_images.h"
 #include "tests/zipcode_encoder.h"
@@ -56,9 +62,35 @@ std::vector<testing_support::Bytes> DirectoryImages() {
   return images;
 }
 
+// Containers, each behind the byte that picks its kind in container_fuzz: 0 a T64, 1 a
+// P00, 4 an R00, 6 a CVT.
+std::vector<testing_support::Bytes> Containers() {
+  using namespace testing_support;
+  std::vector<Bytes> seeds;
+  auto add = [&](uint8_t kind, const Bytes& bytes) {
+    Bytes seed = {kind};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+  };
+  const std::optional<uint16_t> given;
+  add(0, TapeArchive("SEED TAPE", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, given, std::nullopt},
+                                   {"", {}, 0, 0, 0, given, std::nullopt},
+                                   {"TWO", Pattern(300, 2), 1, 0x81, 0x1000, 0xC3C6, std::nullopt},
+                                   {"SNAP", Pattern(20, 3), 3, 0x82, 0x0801, given, std::nullopt}}));
+  add(1, P00Container("PROGRAM", Pattern(700, 4)));
+  add(4, P00Container("RECORDS", Pattern(400, 5), 40));
+  d64::MemoryDisk image(d64::kD64, GeosImage());
+  for (const d64::DirSlot& entry : d64::ReadDirectory(image).entries) {
+    containers::Parsed<std::vector<uint8_t>> cvt =
+        containers::WriteCvt(containers::ReadFromImage(image, entry).file);
+    if (cvt) add(6, *cvt.value);
+  }
+  return seeds;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip FOLDER\n");
+    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers FOLDER\n");
     return 1;
   }
   using namespace testing_support;
@@ -67,6 +99,10 @@ int main(int argc, char** argv) {
   int n = 0;
   if (kind == "images") {
     for (const Bytes& image : DirectoryImages()) Save(folder + "/image-" + std::to_string(n++), image);
+    return 0;
+  }
+  if (kind == "containers") {
+    for (const Bytes& seed : Containers()) Save(folder + "/container-" + std::to_string(n++), seed);
     return 0;
   }
   if (kind == "round-trip") {

@@ -95,6 +95,14 @@ std::string Invocation::Value(std::string_view name) const {
   return {};
 }
 
+std::vector<std::string> Invocation::Values(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& option : options_) {
+    if (option.first == name) values.push_back(option.second);
+  }
+  return values;
+}
+
 std::string_view Version() {
   return D64_VERSION;
 }

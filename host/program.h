@@ -52,6 +52,8 @@ class Invocation {
   bool Has(std::string_view name) const;
   // The value of an option that takes one, or empty.
   std::string Value(std::string_view name) const;
+  // Every value of an option given more than once, in the order given.
+  std::vector<std::string> Values(std::string_view name) const;
   bool Quiet() const { return Has(kQuietOption.name); }
 
  private:

@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <map>
 
+#include "containers/t64.h"
 #include "d64/bam.h"
+#include "d64/block_map.h"
 #include "d64/directory.h"
+#include "d64/disk_header.h"
 #include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/dir_search.h"
+#include "imgcheck/tape.h"
 
 namespace imgcheck {
 namespace {
 
 std::string Where(d64::Block block) {
   return std::to_string(block.track) + "/" + std::to_string(block.sector);
+}
+
+std::string Hex(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string{'$', kDigits[byte >> 4], kDigits[byte & 0xF]};
 }
 
 std::string Counted(size_t n, std::string_view one, std::string_view many) {
@@ -30,36 +39,85 @@ class Comparison {
              Findings& findings)
       : image_(image), holdings_(holdings), style_(style), findings_(findings) {}
 
-  // The name of a holder in a finding: "the directory", or the entry's name and place.
+  // The name of a holder in a finding: the disk itself, the directory, or the entry's
+  // name and place.
   std::string NameOf(size_t holder) const {
+    if (holder == d64::Holdings::kTheDisk) return "the disk itself";
     if (holder == d64::Holdings::kTheDirectory) return "the directory";
     const d64::EntryHolding& holding = holdings_.EntryOf(holder);
     return d64::QuotedName(holding.entry, style_) + " (entry " + std::to_string(holding.number) + ")";
   }
 
-  // Blocks held but free and counts that disagree with their maps are problems; blocks
-  // in use that nothing holds a note.
+  uint8_t DirectoryTrack() const { return image_.kind().directory_track; }
+
+  // Every mapped track against every map sector of the kind: blocks held but free and
+  // counts that disagree with their maps are problems; blocks in use that nothing holds
+  // a note, and so are the tracks without a map.
   void CompareWithMap() {
-    const uint8_t* bam = image_.Bam();
+    const d64::BlockMap map = d64::ReadMap(image_);
+    const d64::Geometry& geometry = image_.geometry();
     unsigned unheld = 0;
-    for (uint8_t track = 1; track <= std::min(image_.geometry().Tracks(), d64::kBamTracks); ++track) {
-      unsigned free_bits = 0;
-      for (uint8_t sector = 0; sector <= image_.geometry().MaxSector(track); ++sector) {
-        bool free = d64::MarkedFree(bam, {track, sector});
-        free_bits += free ? 1 : 0;
-        unheld += Compare({track, sector}, free);
+    std::vector<std::pair<uint8_t, uint8_t>> unmapped;  // runs of tracks
+    for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+      if (!map.Mapped(track)) {
+        // The map of tracks 36 to 40 may be missing; 41 and 42 never have one.
+        const bool joins =
+            !unmapped.empty() && unmapped.back().second + 1 == track && track != d64::kLastExtraTrack + 1;
+        if (joins) {
+          unmapped.back().second = track;
+        } else {
+          unmapped.emplace_back(track, track);
+        }
+        continue;
       }
-      if (bam[d64::BamFreeCount(track)] != free_bits) {
+      for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+        unheld += Compare({track, sector}, map.IsFree({track, sector}));
+      }
+      if (map.Count(track) != map.FreeBits(track)) {
         findings_.problems.push_back("Track " + std::to_string(track) + " counts " +
-                                     std::to_string(bam[d64::BamFreeCount(track)]) +
-                                     " free blocks, its map " + std::to_string(free_bits) + ".");
+                                     std::to_string(map.Count(track)) + " free blocks, its map " +
+                                     std::to_string(map.FreeBits(track)) + ".");
       }
     }
-    if (image_.geometry().Tracks() > d64::kBamTracks) unheld += CompareWithExtraMap();
+    for (auto [first, last] : unmapped) {
+      findings_.notes.push_back(
+          first == last ? "Track " + std::to_string(first) + " has no free map."
+          : first + 1 == last
+              ? "Tracks " + std::to_string(first) + " and " + std::to_string(last) + " have no free map."
+              : "Tracks " + std::to_string(first) + " to " + std::to_string(last) + " have no free map.");
+    }
     if (unheld > 0) {
       findings_.notes.push_back(Counted(unheld, "block is", "blocks are") +
                                 " marked in use that no file holds: a loader's data, or lost blocks. "
                                 "Freeing them would destroy a loader.");
+    }
+  }
+
+  // The marks of the kind's header and map sectors: a D71 that calls itself
+  // single-sided is a note; a D81 map sector whose link or mark is not the drive's is a
+  // problem (the drive refuses such a disk), which --fix leaves alone.
+  void CompareOwnMarks() {
+    const d64::Kind& kind = image_.kind();
+    if (kind.map == d64::MapLayout::kDoubleSided && image_.Header()[d64::kHeaderSides] != d64::kDoubleSided) {
+      findings_.notes.emplace_back("The map says the disk is single-sided.");
+    }
+    if (kind.map != d64::MapLayout::kThreeAndHalf) return;
+    const std::vector<d64::Block> maps = d64::BlockMap::SectorsOf(kind);
+    for (size_t i = 0; i < maps.size(); ++i) {
+      const uint8_t* sector = image_.Sector(maps[i]);
+      if (sector == nullptr) continue;
+      const d64::Block link{sector[d64::kLinkTrack], sector[d64::kLinkSector]};
+      const d64::Block expected = i + 1 < maps.size() ? maps[i + 1] : d64::Block{0, 0xFF};
+      if (link != expected) {
+        findings_.problems.push_back("The map sector " + Where(maps[i]) + " links to " + Where(link) +
+                                     ", not " + Where(expected) + ".");
+      }
+      const uint8_t* mark = sector + d64::kThreeAndHalfMapFormat;
+      if (mark[0] != d64::kThreeAndHalfFormatMark || mark[1] != d64::kThreeAndHalfMapMark) {
+        findings_.problems.push_back("The map sector " + Where(maps[i]) + " is marked " + Hex(mark[0]) + " " +
+                                     Hex(mark[1]) + ", not " + Hex(d64::kThreeAndHalfFormatMark) + " " +
+                                     Hex(d64::kThreeAndHalfMapMark) + ".");
+      }
     }
   }
 
@@ -96,23 +154,6 @@ class Comparison {
     return !free && holder == d64::Holdings::kNobody ? 1 : 0;
   }
 
-  // Tracks 36 to 40 against their map, where the BAM has one.
-  unsigned CompareWithExtraMap() {
-    const uint8_t* bam = image_.Bam();
-    std::optional<unsigned> offset = d64::ExtraMapOffset(bam);
-    if (!offset) {
-      findings_.notes.emplace_back("Tracks 36 to 40 have no free map.");
-      return 0;
-    }
-    unsigned unheld = 0;
-    for (uint8_t track = d64::kFirstExtraTrack; track <= image_.geometry().Tracks(); ++track) {
-      for (uint8_t sector = 0; sector <= image_.geometry().MaxSector(track); ++sector) {
-        unheld += Compare({track, sector}, d64::ExtraMarkedFree(bam, *offset, {track, sector}));
-      }
-    }
-    return unheld;
-  }
-
   const d64::MemoryDisk& image_;
   const d64::Holdings& holdings_;
   const d64::TextStyle& style_;
@@ -121,7 +162,7 @@ class Comparison {
 
 // The findings of the walk of one entry's chains, in the order they were met.
 void ReportWalk(const d64::EntryHolding& holding, const Comparison& comparison, Findings& findings) {
-  const std::string name = comparison.NameOf(holding.number);
+  const std::string name = comparison.NameOf(d64::Holdings::HolderOfEntry(holding));
   if (!holding.entry.Closed()) findings.problems.push_back(name + " was never closed.");
   for (const d64::ChainFault& fault : holding.faults) {
     if (fault.other != d64::Holdings::kNobody) {
@@ -132,9 +173,10 @@ void ReportWalk(const d64::EntryHolding& holding, const Comparison& comparison, 
                                   d64::DescribeBreak(fault.chain) + ".");
     }
   }
+  const uint8_t directory_track = comparison.DirectoryTrack();
   if (std::any_of(holding.taken.begin(), holding.taken.end(),
-                  [](d64::Block b) { return b.track == d64::kDirectoryTrack; })) {
-    findings.notes.push_back(name + " is stored on track 18.");
+                  [&](d64::Block b) { return b.track == directory_track; })) {
+    findings.notes.push_back(name + " is stored on track " + std::to_string(directory_track) + ".");
   }
   // IMGPUT stores a file's size rounded to the nearest 254 bytes, one block short of
   // its chain for half of all files: only a count further off is worth a note.
@@ -159,6 +201,7 @@ Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& er
   }
   const d64::Holdings holdings(image);
   Comparison comparison(image, holdings, style, findings);
+  comparison.CompareOwnMarks();
   if (holdings.directory().chain.end != d64::ChainEnd::kComplete) {
     findings.problems.push_back("The directory chain " + d64::DescribeBreak(holdings.directory().chain) +
                                 ".");
@@ -223,10 +266,22 @@ std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
   return lines;
 }
 
+int CheckOneTape(std::vector<uint8_t> bytes) {
+  std::string error;
+  Findings findings = CheckTape(std::move(bytes), error);
+  if (!error.empty()) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
+    return host::kRefusalStatus;
+  }
+  ReportFindings(findings);
+  return findings.problems.empty() ? 0 : host::kRefusalStatus;
+}
+
 int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
   const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   if (!fix) {
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors, style);
     DrawnMaps drawn = DrawMaps(maps, *loaded.image, loaded.errors);
@@ -236,6 +291,10 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
   d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
+    return host::kRefusalStatus;
+  }
+  if (containers::IsTapeArchive(opening.image->Bytes())) {
+    host::WriteErrorLine("ERROR: " + name + " is a tape archive, which has no map to repair");
     return host::kRefusalStatus;
   }
   d64::ImageFileChange& image = *opening.image;

@@ -2,27 +2,32 @@
 
 #include <algorithm>
 
-#include "d64/bam.h"
+#include "containers/t64.h"
+#include "d64/block_map.h"
 #include "d64/directory.h"
 #include "d64/disk_header.h"
+#include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
 #include "host/dir_search.h"
+#include "imgdir/tape.h"
 
 namespace imgdir {
 namespace {
 
 constexpr size_t kQuotedNameWidth = 2 + d64::kEntryNameLength;
+constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
 std::string HeaderLine(const d64::MemoryDisk& image, const d64::TextStyle& style) {
-  const uint8_t* bam = image.Bam();
-  return "0 \"" + d64::ShownText(bam + d64::kHeaderDiskName, d64::kHeaderDiskNameLength, style) + "\" " +
-         d64::ShownText(bam + d64::kHeaderShown, d64::kHeaderShownLength, style);
+  const uint8_t* header = image.Header();
+  const d64::HeaderLayout& layout = image.kind().header_layout;
+  return "0 \"" + d64::ShownText(header + layout.name, d64::kHeaderDiskNameLength, style) + "\" " +
+         d64::ShownText(header + layout.id, d64::kHeaderShownLength, style);
 }
 
-std::string EntryLine(const d64::DirSlot& entry, const d64::TextStyle& style) {
+std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry, const d64::TextStyle& style) {
   uint16_t blocks = entry.Blocks();
   std::string line = std::to_string(blocks);
   line.append(blocks < 10 ? 4 : blocks < 100 ? 3 : blocks < 1000 ? 2 : 1, ' ');
@@ -31,25 +36,19 @@ std::string EntryLine(const d64::DirSlot& entry, const d64::TextStyle& style) {
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';
-  line += d64::TypeName(entry.Type());
+  line += d64::IsPartition(image.kind(), entry) ? kPartitionType : d64::TypeName(entry.Type());
   if (entry.Locked()) line += '<';
   return line;
 }
 
 unsigned FreeBlocks(const d64::MemoryDisk& image) {
-  const uint8_t* bam = image.Bam();
-  unsigned free_blocks = d64::FreeBlocksOf(bam);
-  if (image.geometry().Tracks() > d64::kBamTracks) {
-    if (std::optional<unsigned> extra = d64::ExtraMapOffset(bam))
-      free_blocks += d64::ExtraFreeBlocks(bam, *extra);
-  }
-  return free_blocks;
+  return d64::ReadMap(image).FreeBlocks();
 }
 
 int ListDirectory(const d64::MemoryDisk& image, const d64::TextStyle& style) {
   host::WriteLine(HeaderLine(image, style));
   d64::Directory directory = d64::ReadDirectory(image);
-  for (const d64::DirSlot& entry : directory.entries) host::WriteLine(EntryLine(entry, style));
+  for (const d64::DirSlot& entry : directory.entries) host::WriteLine(EntryLine(image, entry, style));
   if (directory.chain.end != d64::ChainEnd::kComplete) {
     host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
     return host::kRefusalStatus;
@@ -71,7 +70,11 @@ int Run(const host::Invocation& invocation) {
   }
   for (const std::string& name : images) {
     if (images.size() > 1 || words.Count() > 1) host::WriteLine(name + ":");
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus);
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    if (!loaded.other.empty()) {
+      status = std::max(status, ListTape(std::move(loaded.other), style));
+      continue;
+    }
     status = std::max(status, loaded.image ? ListDirectory(*loaded.image, style) : loaded.status);
   }
   return status;

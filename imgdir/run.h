@@ -19,13 +19,16 @@ inline d64::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
   return invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics;
 }
 
-// The header line: 0 "DISK NAME       " ID 2A
+// The header line: 0 "DISK NAME       " ID 2A (3D on a D81), from the kind's header.
 std::string HeaderLine(const d64::MemoryDisk& image, const d64::TextStyle& style = {});
 // One entry: its blocks, the quoted name (and what follows its first $A0) padded to
-// 16 bytes, '*' for a file never closed, the type, '<' for a locked file.
-std::string EntryLine(const d64::DirSlot& entry, const d64::TextStyle& style = {});
-// The free blocks: the counts of every track but 18, and of tracks 36 to 40 where a
-// 40-track disk has a map for them.
+// 16 bytes, '*' for a file never closed, the type (CBM for a partition), '<' for a
+// locked file.
+std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry,
+                      const d64::TextStyle& style = {});
+// The free blocks as the drive adds them: the counts of every mapped track of every
+// map sector the kind has, but the directory track and a track the disk keeps (53 on
+// a D71); tracks 36 to 40 of a 40- or 42-track disk where it has a map for them.
 unsigned FreeBlocks(const d64::MemoryDisk& image);
 
 // The listing of an image that holds a directory; the exit status (1 when the

@@ -5,6 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "containers/c64_file.h"
+#include "containers/cvt.h"
+#include "containers/p00.h"
+#include "containers/t64.h"
 #include "d64/directory.h"
 #include "d64/entry_name.h"
 #include "d64/holdings.h"
@@ -94,7 +98,7 @@ std::string ErrorNote(const ReadErrors& errors) {
 // One run's extraction: where the files go and the names given so far.
 class Extraction {
  public:
-  Extraction(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors, std::string folder, bool quiet,
+  Extraction(const d64::MemoryDisk* image, const std::vector<uint8_t>& errors, std::string folder, bool quiet,
              d64::TextStyle style)
       : image_(image), errors_(errors), folder_(std::move(folder)), quiet_(quiet), style_(style) {}
 
@@ -102,7 +106,77 @@ class Extraction {
   bool CopyOut(const d64::DirSlot& entry) {
     std::string name = UniqueName(HostName(entry, style_));
     host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
-    d64::FileData data = d64::ReadFileData(image_, entry.First());
+    d64::FileData data = d64::ReadFileData(*image_, entry.First());
+    return Save(name, data.bytes, data.chain.blocks, data.chain, entry.First());
+  }
+
+  // Copies one entry's file as its container: a GEOS file as NAME.cvt, any other as
+  // NAME.P00. False when it was refused or a chain is broken.
+  bool CopyOutContainer(const containers::FileFromImage& read, const d64::DirSlot& entry) {
+    const containers::C64File& file = read.file;
+    std::string line_end = " - " + std::to_string(entry.Blocks()) + " blocks... ";
+    if (file.structure == containers::Structure::kGeosSequential ||
+        file.structure == containers::Structure::kGeosVlir) {
+      containers::Parsed<std::vector<uint8_t>> cvt = containers::WriteCvt(file);
+      std::string name = UniqueName(host::SafeFileName(ShownBase(entry) + ".cvt"));
+      host::Write("   " + name + line_end);
+      if (!cvt) {
+        host::WriteLine(" Not copied: " + cvt.error);
+        return false;
+      }
+      return Save(name, *cvt.value, file.Blocks(), read.chain, entry.First());
+    }
+    return SaveNumbered(ShownBase(entry), file.Type(), line_end, containers::WriteP00(file), file.Blocks(),
+                        read.chain);
+  }
+
+  // A tape archive's file as the C64 loads it, or with p00 in its container.
+  bool CopyOutLoaded(const d64::DirSlot& entry, const containers::C64File& file, bool p00) {
+    std::string line_end = " - " + std::to_string(entry.Blocks()) + " blocks... ";
+    d64::ChainResult whole;
+    whole.blocks = file.data.blocks;
+    if (p00) {
+      return SaveNumbered(ShownBase(entry), file.Type(), line_end, containers::WriteP00(file),
+                          file.data.blocks, whole);
+    }
+    std::string name = UniqueName(HostName(entry, style_));
+    host::Write("   " + name + line_end);
+    return Save(name, file.data.bytes, file.data.blocks, whole, std::nullopt);
+  }
+
+ private:
+  // The shown name made portable, without a type added: the container's extension
+  // says what it is.
+  std::string ShownBase(const d64::DirSlot& entry) const {
+    d64::TextStyle style = style_;
+    style.reverse_video = false;
+    return PortableName(d64::ShownText(entry.Name(), style));
+  }
+
+  // NAME.P00, or the first of .P01 to .P99 that neither exists nor was made in this
+  // run: the container never replaces a file.
+  bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
+                    const std::vector<uint8_t>& bytes, unsigned blocks, const d64::ChainResult& chain) {
+    for (unsigned number = 0; number < containers::kP00MostNumbers; ++number) {
+      std::string name = host::SafeFileName(base + containers::P00Extension(type, number));
+      if (given_.contains(host::CaseFoldedName(name))) continue;
+      host::File file;
+      if (!host::CreateNew(folder_ + name, file, kSiteCreateFile)) continue;
+      given_.insert(host::CaseFoldedName(name));
+      std::string line = "   ";
+      line += name;
+      line += line_end;
+      host::Write(line);
+      return Write(folder_ + name, file, bytes, blocks, chain, std::nullopt);
+    }
+    host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
+                    " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");
+    return false;
+  }
+
+  // Creates the file (its line begun) and writes the bytes.
+  bool Save(const std::string& name, const std::vector<uint8_t>& bytes, unsigned blocks,
+            const d64::ChainResult& chain, std::optional<d64::Block> first) {
     // Created exclusively: an existing file, or a link of that name, is never touched.
     const std::string path = folder_ + name;
     host::File file;
@@ -110,22 +184,26 @@ class Extraction {
       host::WriteLine(" Not copied: a file of that name exists");
       return false;
     }
+    return Write(path, file, bytes, blocks, chain, first);
+  }
+
+  bool Write(const std::string& path, host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
+             const d64::ChainResult& chain, std::optional<d64::Block> first) {
     host::RemoveIfUnfinished(path);
-    if (!quiet_) host::Write(std::string(data.chain.blocks, 'o'));
-    if (!data.bytes.empty()) host::WriteExact(file, data.bytes.data(), data.bytes.size(), kSiteWriteFile);
+    if (!quiet_) host::Write(std::string(blocks, 'o'));
+    if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
     host::FinishedFiles();
-    if (data.chain.end != d64::ChainEnd::kComplete) {
-      host::WriteLine("  Broken chain: it " + d64::DescribeBreak(data.chain) + "; the " +
-                      std::to_string(data.bytes.size()) + " bytes before are kept");
+    if (chain.end != d64::ChainEnd::kComplete) {
+      host::WriteLine("  Broken chain: it " + d64::DescribeBreak(chain) + "; the " +
+                      std::to_string(bytes.size()) + " bytes before are kept");
       return false;
     }
-    ReadErrors errors = ErrorsOf(image_, entry.First(), errors_);
+    ReadErrors errors = first ? ErrorsOf(*image_, *first, errors_) : ReadErrors{};
     host::WriteLine("  Copied" + (errors.blocks > 0 ? ErrorNote(errors) : std::string()));
     return true;
   }
 
- private:
   // Names that meet within a run (art entries, shifted letters, letter case on a host
   // that ignores it) get " (2)", " (3)", ... before the extension, in directory order.
   std::string UniqueName(const std::string& name) {
@@ -137,13 +215,40 @@ class Extraction {
     return unique;
   }
 
-  const d64::MemoryDisk& image_;
+  const d64::MemoryDisk* image_;
   const std::vector<uint8_t>& errors_;
   std::string folder_;
   bool quiet_;
   d64::TextStyle style_;
   std::set<std::string> given_;
 };
+
+// Every file of a tape archive that the patterns want.
+int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
+                d64::TextStyle style) {
+  containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
+  if (!read) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
+    return host::kRefusalStatus;
+  }
+  const containers::T64Archive& archive = *read.value;
+  Patterns patterns(invocation.words, style);
+  int status = 0;
+  for (const containers::T64Entry& tape_entry : archive.directory) {
+    if (!tape_entry.IsFile()) continue;
+    d64::DirEntry entry_bytes = tape_entry.Entry();
+    const d64::DirSlot entry{{}, entry_bytes.data()};
+    std::string shown = d64::ShownText(entry.Name());
+    if (!patterns.Match(entry)) continue;
+    if (tape_entry.past_end) {
+      host::WriteLine("   " + shown + " - skipped: its data would lie past the end of the archive");
+      status = host::kRefusalStatus;
+    } else if (!extraction.CopyOutLoaded(entry, archive.FileOf(tape_entry), invocation.Has("-p"))) {
+      status = host::kRefusalStatus;
+    }
+  }
+  return patterns.AllMatched() ? status : host::kRefusalStatus;
+}
 
 std::string FolderPrefix(const std::string& folder) {
   if (folder.empty() || host::EndsFolderPart(folder.back())) return folder;
@@ -186,12 +291,17 @@ int Run(const host::Invocation& invocation) {
   }
   std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  d64::LoadedImage loaded = d64::LoadImageWithDirectory(*image_name, host::kRefusalStatus);
-  if (!loaded.image) return loaded.status;
-  const d64::MemoryDisk& image = *loaded.image;
+  d64::LoadedImage loaded =
+      d64::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
   const d64::TextStyle style = d64::ConsoleTextStyle(
       invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics);
-  Extraction extraction(image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
+  if (!loaded.other.empty()) {
+    Extraction extraction(nullptr, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
+    return CopyOutTape(std::move(loaded.other), invocation, extraction, style);
+  }
+  if (!loaded.image) return loaded.status;
+  const d64::MemoryDisk& image = *loaded.image;
+  Extraction extraction(&image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
   d64::Directory directory = d64::ReadDirectory(image);
   // The first entry of each chain: an entry with no blocks that starts where an
   // earlier one does is that file shown again (directory art), copied once.
@@ -201,7 +311,6 @@ int Run(const host::Invocation& invocation) {
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    std::string shown = d64::ShownText(entry.Name());
     if (entry.IsArt() || !patterns.Match(entry)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
@@ -210,12 +319,23 @@ int Run(const host::Invocation& invocation) {
                       " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
+    if (d64::IsPartition(image.kind(), entry)) {
+      host::WriteLine("   " + d64::ShownName(entry, style) +
+                      " - skipped: a partition is an area of the disk, not a file");
+      continue;
+    }
     if (!entry.Closed()) {
       host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
-    } else if (d64::IsVlirFile(image, entry)) {
+      continue;
+    }
+    containers::FileFromImage read = containers::ReadFromImage(image, entry);
+    bool geos = read.file.structure == containers::Structure::kGeosSequential ||
+                read.file.structure == containers::Structure::kGeosVlir;
+    if (d64::IsVlirFile(image, entry) && !geos) {
       host::WriteLine("   " + d64::ShownName(entry, style) +
-                      " - skipped: a GEOS VLIR file needs a container format");
-    } else if (!extraction.CopyOut(entry)) {
+                      " - skipped: a GEOS VLIR file with no valid info block or record block");
+    } else if (geos || invocation.Has("-p") ? !extraction.CopyOutContainer(read, entry)
+                                            : !extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
       copied.try_emplace(*start, d64::QuotedName(entry, style), n);

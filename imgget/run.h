@@ -1,6 +1,7 @@
 #pragma once
-// IMGGET's run: copies files out of an image into new host files, in the current
-// folder or the one -d names.
+// IMGGET's run: copies files out of an image or a tape archive into new host files, in
+// the current folder or the one -d names. GEOS files go out as CVT containers, and with
+// -p every other file in its P00-family container.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 namespace imgget {
 
 inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGGET [-q] [-l] [-d FOLDER] <.D64 file> [<pattern> ...]";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGGET [-q] [-l] [-p] [-d FOLDER] <.D64 file> [<pattern> ...]";
 
 // A shown name made a file name that works on both hosts: / \ : * ? " < > | and
 // control characters become '_', and so do leading blanks, trailing blanks and
@@ -29,6 +31,8 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
+    {"-p", "--p00", "",
+     "write every file in its container (NAME.P00, .S00, ...), keeping its C64 name and type"},
     {"-d", "", "FOLDER", "write the files into FOLDER (it must exist), not the current folder"},
 };
 inline constexpr host::Program kProgram{

@@ -10,13 +10,12 @@
 #include <tuple>
 
 #include "tests/image_fixture.h"
+#include "tests/kind_images.h"
 #include "tests/run_tool.h"
 
 namespace {
 
 using namespace testing_support;
-
-constexpr size_t kFortyTracks = 196608;
 
 // Marks a block of tracks 36 to 40 in use in the map of those tracks at $C0.
 void MarkUsedBeyond35(Bytes& image, int track, int sector) {
@@ -34,7 +33,7 @@ void MarkFree(Bytes& image, int track, int sector) {
 struct Kind {
   std::string name;
   size_t blocks;  // in the image, for its error bytes
-  bool forty = false;
+  int tracks = 35;
   bool extra_map = false;
 };
 
@@ -47,7 +46,8 @@ struct Kind {
 //   E CROSS   12/0 -> 17/1, FIRST's block (a problem there)
 //   a loader's 25/0 and 25/1, in use and held by nothing; 25/2 too, read with an error
 //   1/0 free and read with an error
-// With 40 tracks, F FAR on 36/0, and 36/1 in use where tracks 36 to 40 have a map.
+// With 40 tracks, F FAR on 36/0 (on 42 tracks on 41/0, where no map reaches), and
+// 36/0 and 36/1 in use where tracks 36 to 40 have a map.
 Bytes EveryClass(const Kind& kind) {
   Bytes image = BlankImage("EVERY CLASS", "EC");
   PutEntry(image, 1, 0, 0x82, 17, 0, "FIRST", 2);
@@ -68,10 +68,11 @@ Bytes EveryClass(const Kind& kind) {
   image[SectorOffset(12, 0)] = 17;
   image[SectorOffset(12, 0) + 1] = 1;
   for (int s = 0; s < 3; ++s) MarkUsed(image, 25, s);
-  if (kind.forty) {
-    image.resize(kFortyTracks, 0);
-    PutEntry(image, 1, 7, 0x82, 36, 0, "FAR", 1);
-    image[SectorOffset(36, 0) + 1] = 20;
+  if (kind.tracks > 35) {
+    image.resize(SectorOffset(kind.tracks + 1, 0), 0);
+    const int far = kind.tracks == 42 ? 41 : 36;  // tracks 41 and 42 never have a map
+    PutEntry(image, 1, 7, 0x82, far, 0, "FAR", 1);
+    image[SectorOffset(far, 0) + 1] = 20;
     for (int t = 36; kind.extra_map && t <= 40; ++t) {
       uint8_t* entry = image.data() + kBamOffset + 0xC0 + 4 * (t - 36);
       entry[0] = 17;
@@ -83,6 +84,7 @@ Bytes EveryClass(const Kind& kind) {
       MarkUsedBeyond35(image, 36, 1);
     }
   }
+
   image.resize(image.size() + kind.blocks, 0);
   const size_t errors = image.size() - kind.blocks;
   image[errors + SectorOffset(20, 5) / 256] = 5;  // error 23
@@ -91,134 +93,43 @@ Bytes EveryClass(const Kind& kind) {
   return image;
 }
 
-// A D71 or a D81 built in code, blank as a fresh format leaves it, with helpers over
-// its own layout.
-class OtherDisk {
- public:
-  explicit OtherDisk(bool d81) : d81_(d81) {
-    if (!d81_) {
-      bytes = BlankImage("BOTH SIDES", "BS");
-      bytes.resize(349696, 0);
-      bytes[kBamOffset + 3] = 0x80;
-      for (int t = 36; t <= 70; ++t) {
-        const int sectors = t == 53 ? 0 : MaxSectorOf(t - 35) + 1;
-        bytes[kBamOffset + 0xDD + (t - 36)] = static_cast<uint8_t>(sectors);
-        for (int s = 0; s < sectors; ++s) Bits(t, s) |= static_cast<uint8_t>(1u << (s % 8));
-      }
-      return;
-    }
-    bytes.assign(819200, 0);
-    uint8_t* header = At(40, 0);
-    header[0] = 40;
-    header[1] = 3;
-    header[2] = 'D';
-    std::fill(header + 4, header + 0x1D, 0xA0);
-    const std::string name = "THREE AND HALF";
-    std::copy(name.begin(), name.end(), header + 4);
-    header[0x16] = 'T';
-    header[0x17] = 'H';
-    header[0x19] = '3';
-    header[0x1A] = 'D';
-    for (int side = 0; side < 2; ++side) {
-      uint8_t* map = At(40, 1 + side);
-      map[0] = side == 0 ? 40 : 0;
-      map[1] = side == 0 ? 2 : 0xFF;
-      map[2] = 'D';
-      map[3] = 0xBB;
-      map[4] = 'T';
-      map[5] = 'H';
-      map[6] = 0xC0;
-      for (int t = 1; t <= 40; ++t) {
-        uint8_t* entry = map + 0x10 + 6 * (t - 1);
-        entry[0] = 40;
-        std::fill(entry + 1, entry + 6, 0xFF);
-      }
-    }
-    At(40, 3)[1] = 0xFF;
-    for (int s = 0; s <= 3; ++s) MarkUsed(40, s);
-  }
-
-  int Sectors(int track) const { return d81_ ? 40 : MaxSectorOf(track > 35 ? track - 35 : track) + 1; }
-  size_t Offset(int track, int sector) const {
-    if (d81_) return (static_cast<size_t>(track - 1) * 40 + static_cast<size_t>(sector)) * 256;
-    return track <= 35 ? SectorOffset(track, sector) : 174848 + SectorOffset(track - 35, sector);
-  }
-  uint8_t* At(int track, int sector) { return bytes.data() + Offset(track, sector); }
-
-  void MarkUsed(int track, int sector) {
-    if (!d81_ && track <= 35) return testing_support::MarkUsed(bytes, track, sector);
-    const uint8_t bit = static_cast<uint8_t>(1u << (sector % 8));
-    if ((Bits(track, sector) & bit) == 0) return;
-    Bits(track, sector) &= static_cast<uint8_t>(~bit);
-    --Count(track);
-  }
-  void MarkFree(int track, int sector) {
-    Bits(track, sector) |= static_cast<uint8_t>(1u << (sector % 8));
-    ++Count(track);
-  }
-  // An entry in a slot of the first directory sector.
-  void Entry(int slot, uint8_t type, int track, int sector, const std::string& name, int blocks) {
-    uint8_t* e = At(d81_ ? 40 : 18, d81_ ? 3 : 1) + 32 * slot;
-    std::fill(e + 2, e + 32, 0);
-    std::fill(e + 5, e + 21, 0xA0);
-    e[2] = type;
-    e[3] = static_cast<uint8_t>(track);
-    e[4] = static_cast<uint8_t>(sector);
-    std::copy(name.begin(), name.end(), e + 5);
-    e[30] = static_cast<uint8_t>(blocks);
-  }
-  // Links the blocks into a chain and marks them in use.
-  void Chain(const std::vector<std::pair<int, int>>& blocks) {
-    for (size_t i = 0; i < blocks.size(); ++i) {
-      uint8_t* b = At(blocks[i].first, blocks[i].second);
-      b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
-      b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 10;
-      MarkUsed(blocks[i].first, blocks[i].second);
+// Links blocks of a D71 or a D81 into a chain, each marked in use but those in free.
+void PutKindChain(OtherKind kind, Bytes& image, const std::vector<std::pair<int, int>>& blocks,
+                  const std::vector<std::pair<int, int>>& free = {}) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    uint8_t* b = image.data() + KindSectorOffset(kind, blocks[i].first, blocks[i].second);
+    b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
+    b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 10;
+    if (std::find(free.begin(), free.end(), blocks[i]) == free.end()) {
+      KindMarkUsed(kind, image, blocks[i].first, blocks[i].second);
     }
   }
-
-  Bytes bytes;
-
- private:
-  // A track's count and the map byte of a sector: a D71's tracks 36 to 70 in 18/0's
-  // counts and 53/0's bits, a D81's in 40/1 and 40/2.
-  uint8_t& Count(int track) {
-    if (!d81_) return track <= 35 ? bytes[kBamOffset + 4 * track] : bytes[kBamOffset + 0xDD + (track - 36)];
-    return At(40, track <= 40 ? 1 : 2)[0x10 + 6 * ((track - 1) % 40)];
-  }
-  uint8_t& Bits(int track, int sector) {
-    if (!d81_ && track <= 35) return bytes[kBamOffset + 4 * track + 1 + sector / 8];
-    if (!d81_) return bytes[174848 + SectorOffset(53 - 35, 0) + 3 * (track - 36) + sector / 8];
-    return At(40, track <= 40 ? 1 : 2)[0x10 + 6 * ((track - 1) % 40) + 1 + sector / 8];
-  }
-
-  bool d81_;
-};
+}
 
 // A D71 with a file on each side, a loader's block on side two and a block of the
 // second side's file that the map calls free.
 Bytes BothSides() {
-  OtherDisk disk(false);
-  disk.Entry(0, 0x82, 17, 0, "FRONT", 1);
-  disk.Chain({{17, 0}});
-  disk.Entry(1, 0x82, 40, 0, "BACK", 2);
-  disk.Chain({{40, 0}, {40, 1}});
-  disk.MarkFree(40, 1);
-  disk.MarkUsed(60, 0);
-  return disk.bytes;
+  const OtherKind kind = OtherKind::kD71;
+  Bytes image = BlankKindImage(kind);
+  PutKindEntry(kind, image, 1, 0, 0x82, 17, 0, "FRONT", 1);
+  PutKindChain(kind, image, {{17, 0}});
+  PutKindEntry(kind, image, 1, 1, 0x82, 40, 0, "BACK", 2);
+  PutKindChain(kind, image, {{40, 0}, {40, 1}}, {{40, 1}});
+  KindMarkUsed(kind, image, 60, 0);
+  return image;
 }
 
 // A D81 with a file, a partition of three blocks, a loader's block and a block of the
 // file that the map calls free.
 Bytes ThreeAndHalf() {
-  OtherDisk disk(true);
-  disk.Entry(0, 0x82, 39, 0, "DATA", 2);
-  disk.Chain({{39, 0}, {39, 1}});
-  disk.MarkFree(39, 1);
-  disk.Entry(1, 0x85, 41, 0, "AREA", 3);
-  for (int s = 0; s < 3; ++s) disk.MarkUsed(41, s);
-  disk.MarkUsed(80, 39);
-  return disk.bytes;
+  const OtherKind kind = OtherKind::kD81;
+  Bytes image = BlankKindImage(kind);
+  PutKindEntry(kind, image, 3, 0, 0x82, 39, 0, "DATA", 2);
+  PutKindChain(kind, image, {{39, 0}, {39, 1}}, {{39, 1}});
+  PutKindEntry(kind, image, 3, 1, 0x85, 41, 0, "AREA", 3);
+  for (int s = 0; s < 3; ++s) KindMarkUsed(kind, image, 41, s);
+  KindMarkUsed(kind, image, 80, 39);
+  return image;
 }
 
 // The text map of a run's output: the lines from the units row of the header to the
@@ -258,8 +169,9 @@ class BlockMap : public ::testing::Test {
 
 const Kind kD64Kinds[] = {
     {"35 tracks", 683},
-    {"40 tracks with their map", 768, true, true},
-    {"40 tracks without their map", 768, true, false},
+    {"40 tracks with their map", 768, 40, true},
+    {"40 tracks without their map", 768, 40, false},
+    {"42 tracks", 802, 42, true},
 };
 
 TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
@@ -282,29 +194,45 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
     for (const auto& c : everywhere) {
       EXPECT_EQ(map.Cell(c.track, c.sector), c.cell) << c.track << "/" << c.sector << "\n" << run.output;
     }
-    if (kind.forty) {
-      EXPECT_EQ(map.Cell(36, 0), 'F');
+    if (kind.tracks > 35) {
+      EXPECT_EQ(map.Cell(kind.tracks == 42 ? 41 : 36, 0), 'F');
+      if (kind.tracks == 42) {
+        EXPECT_EQ(map.Cell(36, 0), '+');
+      }
       EXPECT_EQ(map.Cell(36, 1), kind.extra_map ? '+' : '.');  // no map, nothing holds it: free
-      EXPECT_EQ(map.Cell(40, 16), '.');
-      EXPECT_EQ(map.Row(40).size(), map.prefix + 21);
+      EXPECT_EQ(map.Cell(kind.tracks, 16), '.');
+      EXPECT_EQ(map.Row(kind.tracks).size(), map.prefix + 21);
     }
     // The header rows over the widest track, the map after the findings and before
     // the last line, the legend in directory order with ALIAS and the art unlettered.
     EXPECT_EQ(map.lines[map.units_row - 1], "             11111111112");
     EXPECT_EQ(map.lines[map.units_row], "   012345678901234567890");
     EXPECT_EQ(map.Row(1), " 1 ~....................");
-    const size_t legend = map.units_row + (kind.forty ? 41 : 36);
+    const size_t legend = map.units_row + static_cast<size_t>(kind.tracks) + 1;
     const std::vector<std::string> expected_legend = {
         "A  \"FIRST\"  PRG  2 blocks", "B  \"SECOND\"  SEQ  1 block", "C  \"STALE\"  PRG  1 block",
         "D  \"BROKEN\"  PRG  1 block", "E  \"CROSS\"  PRG  2 blocks"};
     for (size_t i = 0; i < expected_legend.size(); ++i)
       EXPECT_EQ(map.lines.at(legend + i), expected_legend[i]);
-    size_t symbols = legend + expected_legend.size() + (kind.forty ? 1 : 0);
+    size_t symbols = legend + expected_legend.size() + (kind.tracks > 35 ? 1 : 0);
     EXPECT_EQ(map.lines.at(symbols).substr(0, 7), ". free ");
     EXPECT_EQ(map.lines.at(symbols + 1).find(" problems, "), 1u);
     EXPECT_EQ(symbols + 2, map.lines.size()) << "the count of the findings stays last";
     EXPECT_EQ(map.lines.at(map.units_row - 2).rfind("Note: ", 0), 0u) << "the findings come first";
   }
+}
+
+// With --fix the map is the repaired image's, once, before the last line.
+TEST_F(BlockMap, WithFixTheMapShowsTheRepairedImage) {
+  WriteFile(dir / "disk.d64", EveryClass(kD64Kinds[0]));
+  ToolRun run = Run({"-q", "--fix", "--map", "disk.d64"});
+  TextMap map(run.output);
+  ASSERT_TRUE(map.Found()) << run.output;
+  EXPECT_EQ(map.Cell(30, 3), 'C') << "marked in use by the repair";
+  EXPECT_EQ(map.Cell(10, 0), '!') << "a broken link stays";
+  EXPECT_EQ(run.output.find("   0123456789"), run.output.rfind("   0123456789")) << "one map";
+  EXPECT_NE(run.output.find("Marked 1 block in use."), std::string::npos);
+  EXPECT_LT(run.output.find("Marked 1 block in use."), run.output.find("   0123456789"));
 }
 
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track

@@ -352,7 +352,7 @@ TEST_F(Companion, ImggetSalvagesABrokenChainAndSkipsVlirFiles) {
                 "bytes before are kept\r\n"
                 "   OFFDISK.prg - 2 blocks... o  Broken chain: it links to block 36/0, which does not "
                 "exist; the 254 bytes before are kept\r\n"
-                "   VLIR - skipped: a GEOS VLIR file needs a container format\r\n");
+                "   VLIR - skipped: a GEOS VLIR file with no valid info block or record block\r\n");
   EXPECT_EQ(run.status, 1);
   Bytes loop = Data(600, 1);
   loop.resize(508);

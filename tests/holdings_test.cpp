@@ -64,7 +64,7 @@ TEST(Holdings, ARelFileHoldsItsSideSectors) {
   Entry(image, 0)[21] = 35, Entry(image, 0)[22] = 10, Entry(image, 0)[23] = 64;
   d64::MemoryDisk disk = Disk(image);
   d64::Holdings holdings(disk);
-  EXPECT_EQ(holdings.HolderOf({35, 10}), 1u);
+  EXPECT_EQ(holdings.HolderOf({35, 10}), d64::Holdings::kFirstEntry);
   EXPECT_EQ(holdings.entries().at(0).taken.size(), 3u);
   // The map calling it free is repaired like any held block.
   image[kBamOffset + 4 * 35 + 2] |= 0x04;
@@ -102,7 +102,7 @@ TEST(Holdings, ArtInTheDirectorysOwnBlocksHoldsNothing) {
   const d64::EntryRole roles[] = {d64::EntryRole::kDirectoryArt, d64::EntryRole::kDirectoryArt,
                                   d64::EntryRole::kFile, d64::EntryRole::kAlias};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(holdings.entries().at(i).role, roles[i]) << i;
-  EXPECT_EQ(holdings.entries().at(3).shows, 3u);
+  EXPECT_EQ(holdings.entries().at(3).shows, d64::Holdings::kFirstEntry + 2);
   EXPECT_TRUE(holdings.Whole());
 }
 

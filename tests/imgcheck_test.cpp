@@ -50,7 +50,7 @@ TEST_F(Imgcheck, ArtInTheDirectoryAndLongNamesAreNoProblem) {
   // Scratching such an entry frees nothing: its blocks are the directory's.
   run = Run("IMGDEL", {"-q", "demo.d64", "-*"});
   EXPECT_EQ(run.output,
-            "   ---------------- - 0 blocks freed, 2 kept: the directory holds them\r\n"
+            "   ---------------- - 0 blocks freed, 1 kept: the directory holds it\r\n"
             "   ---------------- - 0 blocks freed, 1 kept: the directory holds it\r\n");
   EXPECT_EQ(Run("IMGCHECK", {"-q", "demo.d64"}).status, 0);
 }

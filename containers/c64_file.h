@@ -1,0 +1,80 @@
+#pragma once
+// A file as the C64 keeps it, away from any image: its directory entry and what its
+// chains hold. Each container reads into it and writes from it, and IMGCOPY writes
+// it into an image, where its blocks get their places.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "containers/parsed.h"
+#include "d64/chain.h"
+#include "d64/dir_entry.h"
+#include "d64/directory.h"
+#include "d64/memory_disk.h"
+
+namespace containers {
+
+// The data of one chain and the number of blocks it takes. A chain whose data fills
+// its blocks exactly may end with a block that holds nothing; the count keeps that.
+struct ChainData {
+  std::vector<uint8_t> bytes;
+  uint32_t blocks = 1;
+};
+
+// The blocks a chain of a size takes when nothing says otherwise: the 254-byte pieces
+// rounded up, and one block for no data.
+uint32_t BlocksFor(size_t size);
+ChainData AsChain(std::vector<uint8_t> bytes);
+
+// A GEOS VLIR file's record: a chain, or a pair with track 0 in the record block
+// ($00 $FF for a record that does not exist), kept as it stands.
+struct VlirRecord {
+  std::optional<ChainData> chain;
+  uint8_t absent = 0xFF;  // the pair's second byte when there is no chain
+};
+
+enum class Structure { kPlain, kRelative, kGeosSequential, kGeosVlir };
+
+inline constexpr size_t kInfoBytes = d64::kDataPerBlock;        // an info block's bytes 2 to 255
+inline constexpr unsigned kVlirPairs = d64::kDataPerBlock / 2;  // 127 records at most
+// A relative file's side sector lists 120 data blocks; a file has six at most.
+inline constexpr unsigned kSideSectorBlocks = 120;
+inline constexpr unsigned kMostSideSectors = 6;
+inline constexpr unsigned kEntryRecordLength = 23;  // a relative file's record length
+
+struct C64File {
+  // Bytes 2 to 31 as the directory holds them; the block addresses (3-4, 21-22) and the
+  // count (30-31) are set where the file is written into an image.
+  d64::DirEntry entry{};
+  Structure structure = Structure::kPlain;
+  ChainData data;                          // plain, relative, GEOS sequential
+  std::array<uint8_t, kInfoBytes> info{};  // GEOS
+  std::vector<VlirRecord> records;         // VLIR: the records before the pair that ends the table
+
+  uint8_t Type() const { return entry[d64::kEntryType]; }
+  d64::DirSlot Slot() const { return d64::DirSlot{{}, entry.data()}; }
+  // Every block the file takes in an image: data, side sectors, info and record block.
+  uint32_t Blocks() const;
+};
+
+// A directory entry for a file away from an image: its type byte, the name (16 bytes
+// as the field holds them) and the rest 0.
+d64::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, d64::kEntryNameLength>& name);
+
+// A GEOS file by its entry: byte 24 a GEOS file type, byte 23 0 or 1, not relative.
+bool IsGeosEntry(const d64::DirEntry& entry);
+
+// A file read out of an image, and where a chain of it broke (the bytes before the
+// break are kept).
+struct FileFromImage {
+  C64File file;
+  d64::ChainResult chain;  // kComplete, or the first chain that broke
+};
+// Reads an entry's file. A GEOS file needs a valid info block (link track 0, a 24 by 21
+// icon) and, for VLIR, its record block; without them it is read as a plain file.
+FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& slot);
+
+}  // namespace containers

@@ -1,0 +1,108 @@
+#include "containers/cvt.h"
+
+#include <algorithm>
+
+namespace containers {
+namespace {
+
+using d64::kDataPerBlock;
+
+constexpr std::string_view kSignatureKind = " formatted GEOS file";
+constexpr size_t kKindLength = 3;  // "PRG" or "SEQ"
+
+// The data of a record of a number of blocks whose last block's byte 1 is last.
+size_t RecordSize(uint8_t blocks, uint8_t last) {
+  return size_t{blocks - 1u} * kDataPerBlock + (last >= 2 ? last - 1u : 0u);
+}
+
+}  // namespace
+
+bool HasCvtSignature(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kCvtSignature + kKindLength + kSignatureKind.size()) return false;
+  auto kind = bytes.begin() + kCvtSignature;
+  bool known = std::equal(kind, kind + kKindLength, kCvtProgramSignature.begin()) ||
+               std::equal(kind, kind + kKindLength, kCvtSequentialSignature.begin());
+  return known && std::equal(kSignatureKind.begin(), kSignatureKind.end(), kind + kKindLength);
+}
+
+Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
+  if (!HasCvtSignature(bytes)) return Parsed<C64File>::Fail("it has no GEOS signature at $1E");
+  if (bytes.size() < kCvtSequentialData) return Parsed<C64File>::Fail("its info block is cut short");
+  C64File file;
+  std::copy_n(bytes.begin() + kCvtEntry, d64::kSlotSize - d64::kEntryType,
+              file.entry.begin() + d64::kEntryType);
+  if (!IsGeosEntry(file.entry)) return Parsed<C64File>::Fail("its entry is no GEOS file's");
+  std::copy_n(bytes.begin() + kCvtInfoBlock, kInfoBytes, file.info.begin());
+  if (file.entry[d64::kEntryGeosStructure] != d64::kGeosVlir) {
+    file.structure = Structure::kGeosSequential;
+    file.data = AsChain({bytes.begin() + kCvtSequentialData, bytes.end()});
+    return {std::move(file), {}};
+  }
+  file.structure = Structure::kGeosVlir;
+  if (bytes.size() < kCvtRecordData) return Parsed<C64File>::Fail("its record block is cut short");
+  size_t at = kCvtRecordData;
+  for (unsigned pair = 0; pair < kVlirPairs; ++pair) {
+    uint8_t blocks = bytes[kCvtRecordBlock + size_t{2} * pair];
+    uint8_t last = bytes[kCvtRecordBlock + size_t{2} * pair + 1];
+    if (blocks == 0 && last == 0) break;
+    VlirRecord record;
+    if (blocks == 0) {
+      record.absent = last;
+    } else {
+      size_t size = RecordSize(blocks, last);
+      if (bytes.size() - at < size) {
+        return Parsed<C64File>::Fail("record " + std::to_string(pair) + " is cut short");
+      }
+      record.chain = ChainData{{bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + size)},
+                               blocks};
+      at += std::min(bytes.size() - at, size_t{blocks} * kDataPerBlock);
+    }
+    file.records.push_back(std::move(record));
+  }
+  return {std::move(file), {}};
+}
+
+Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
+  std::vector<uint8_t> bytes(kCvtSequentialData, 0);
+  d64::DirEntry entry = file.entry;
+  entry[d64::kEntryFirstTrack] = entry[d64::kEntryFirstSector] = 0;
+  entry[d64::kEntrySideTrack] = entry[d64::kEntrySideSector] = 0;
+  uint32_t blocks = file.Blocks();
+  entry[d64::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
+  std::copy(entry.begin() + d64::kEntryType, entry.end(), bytes.begin() + kCvtEntry);
+  std::string_view signature =
+      (file.Type() & d64::kTypeMask) == d64::kTypeSeq ? kCvtSequentialSignature : kCvtProgramSignature;
+  std::copy(signature.begin(), signature.end(), bytes.begin() + kCvtSignature);
+  std::copy(file.info.begin(), file.info.end(), bytes.begin() + kCvtInfoBlock);
+  if (file.structure != Structure::kGeosVlir) {
+    bytes.insert(bytes.end(), file.data.bytes.begin(), file.data.bytes.end());
+    return {std::move(bytes), {}};
+  }
+  bytes.resize(kCvtRecordData, 0);
+  size_t end = bytes.size();  // the last data byte's end, where the file stops
+  for (size_t n = 0; n < file.records.size() && n < kVlirPairs; ++n) {
+    const VlirRecord& record = file.records[n];
+    uint8_t* pair = bytes.data() + kCvtRecordBlock + 2 * n;
+    if (!record.chain) {
+      pair[0] = 0;
+      pair[1] = record.absent;
+      continue;
+    }
+    const ChainData& chain = *record.chain;
+    if (chain.blocks > 0xFF)
+      return Parsed<std::vector<uint8_t>>::Fail("record " + std::to_string(n) + " has more than 255 blocks");
+    size_t in_last = chain.bytes.size() - size_t{chain.blocks - 1} * kDataPerBlock;
+    pair[0] = static_cast<uint8_t>(chain.blocks);
+    pair[1] = static_cast<uint8_t>(in_last + 1);
+    size_t start = bytes.size();
+    bytes.insert(bytes.end(), chain.bytes.begin(), chain.bytes.end());
+    end = bytes.size();
+    bytes.resize(start + size_t{chain.blocks} * kDataPerBlock, 0);
+  }
+  bytes.resize(end);
+  return {std::move(bytes), {}};
+}
+
+}  // namespace containers

@@ -1,0 +1,133 @@
+#include "containers/t64.h"
+
+#include <algorithm>
+#include <map>
+
+namespace containers {
+namespace {
+
+constexpr std::string_view kSignatureStart = "C64";
+constexpr uint8_t kBlank = 0x20;
+
+uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+uint32_t Long(std::span<const uint8_t> bytes, size_t at) {
+  return Word(bytes, at) | (uint32_t{Word(bytes, at + 2)} << 16);
+}
+
+bool TakesT64(std::span<const uint8_t> bytes) {
+  return HasT64Signature(bytes);
+}
+
+}  // namespace
+
+const d64::OtherInput kT64Input{size_t{16} << 20, &TakesT64};
+
+std::vector<uint8_t> TapeName(const T64Archive& archive) {
+  std::vector<uint8_t> name(archive.tape_name.begin(), archive.tape_name.end());
+  while (!name.empty() && (name.back() == kBlank || name.back() == d64::kNamePadding || name.back() == 0)) {
+    name.pop_back();
+  }
+  return name;
+}
+
+bool HasT64Signature(std::span<const uint8_t> bytes) {
+  return bytes.size() >= kSignatureStart.size() &&
+         std::equal(kSignatureStart.begin(), kSignatureStart.end(), bytes.begin() + kT64Signature);
+}
+
+bool IsTapeArchive(std::span<const uint8_t> bytes) {
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(bytes.size());
+  bool image = kind && (bytes.size() == kind->geometry->ImageSize() ||
+                        bytes.size() == d64::LengthWithErrorBytes(*kind->geometry));
+  return !image && HasT64Signature(bytes);
+}
+
+uint8_t T64Entry::Type() const {
+  bool valid = (stored_type & d64::kClosedBit) != 0 && (stored_type & 0x38) == 0 &&
+               (stored_type & d64::kTypeMask) <= d64::kTypeUsr;
+  return valid ? stored_type : d64::kProgramFile;
+}
+
+d64::DirEntry T64Entry::Entry() const {
+  d64::DirEntry entry = EntryFor(Type(), name);
+  uint32_t blocks = (length + 2 + d64::kDataPerBlock - 1) / d64::kDataPerBlock;
+  entry[d64::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
+  return entry;
+}
+
+unsigned T64Archive::Files() const {
+  return static_cast<unsigned>(
+      std::count_if(directory.begin(), directory.end(), [](const T64Entry& e) { return e.IsFile(); }));
+}
+
+std::vector<uint8_t> T64Archive::Loaded(const T64Entry& entry) const {
+  size_t length = entry.past_end ? 0 : entry.length;
+  std::vector<uint8_t> loaded(2 + length);
+  loaded[0] = static_cast<uint8_t>(entry.load & 0xFF);
+  loaded[1] = static_cast<uint8_t>(entry.load >> 8);
+  if (length > 0)
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry.offset), length, loaded.begin() + 2);
+  return loaded;
+}
+
+C64File T64Archive::FileOf(const T64Entry& entry) const {
+  C64File file;
+  file.entry = EntryFor(entry.Type(), entry.name);
+  file.data = AsChain(Loaded(entry));
+  return file;
+}
+
+Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
+  if (!HasT64Signature(bytes)) return Parsed<T64Archive>::Fail("it does not begin with \"C64\"");
+  if (bytes.size() < kT64Directory) return Parsed<T64Archive>::Fail("its header is cut short");
+  T64Archive archive;
+  archive.entries = Word(bytes, kT64Entries);
+  archive.used_entries = Word(bytes, kT64UsedEntries);
+  std::copy_n(bytes.begin() + kT64TapeName, kT64TapeNameLength, archive.tape_name.begin());
+  size_t fit = (bytes.size() - kT64Directory) / kT64EntrySize;
+  // The used count is often wrong; an archive that gives no entry count has it alone.
+  size_t count = std::min<size_t>(archive.entries != 0 ? archive.entries : archive.used_entries, fit);
+  for (size_t n = 0; n < count; ++n) {
+    std::span<const uint8_t> raw(bytes.data() + kT64Directory + n * kT64EntrySize, kT64EntrySize);
+    T64Entry entry;
+    entry.number = static_cast<unsigned>(n + 1);
+    entry.kind = raw[kT64EntryKind];
+    entry.stored_type = raw[kT64EntryType];
+    entry.load = Word(raw, kT64EntryLoad);
+    entry.end = Word(raw, kT64EntryEnd);
+    entry.offset = Long(raw, kT64EntryOffset);
+    std::copy_n(raw.begin() + kT64EntryName, d64::kEntryNameLength, entry.name.begin());
+    for (auto it = entry.name.rbegin();
+         it != entry.name.rend() && (*it == kBlank || *it == d64::kNamePadding); ++it) {
+      *it = d64::kNamePadding;
+    }
+    archive.directory.push_back(entry);
+  }
+  // Each file's data ends where the next higher offset begins.
+  std::map<uint32_t, unsigned> starts;  // offset: the files that start there
+  for (const T64Entry& entry : archive.directory) {
+    if (entry.IsFile()) ++starts[entry.offset];
+  }
+  for (T64Entry& entry : archive.directory) {
+    if (!entry.IsFile()) continue;
+    entry.shares_data = starts[entry.offset] > 1;
+    entry.past_end = entry.offset >= bytes.size();
+    if (entry.past_end) continue;
+    auto next = starts.upper_bound(entry.offset);
+    uint32_t until = next == starts.end()
+                         ? static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX))
+                         : std::min<uint32_t>(next->first, static_cast<uint32_t>(bytes.size()));
+    uint32_t span = until - entry.offset;
+    int32_t stated = int32_t{entry.end} - int32_t{entry.load};
+    entry.length = stated > 0 && static_cast<uint32_t>(stated) < span ? static_cast<uint32_t>(stated) : span;
+    entry.end_disagrees = stated < 0 || static_cast<uint32_t>(stated) != span;
+  }
+  archive.bytes = std::move(bytes);
+  return {std::move(archive), {}};
+}
+
+}  // namespace containers

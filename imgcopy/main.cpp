@@ -1,0 +1,5 @@
+#include "imgcopy/run.h"
+
+int main(int argc, char** argv) {
+  host::RunProgram(imgcopy::kProgram, argc, argv);
+}

@@ -1,0 +1,127 @@
+#include "imgcopy/run.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "containers/t64.h"
+#include "d64/image_change.h"
+#include "d64/image_file.h"
+#include "host/console.h"
+#include "host/dir_search.h"
+#include "host/files.h"
+#include "imgcopy/placing.h"
+#include "imgcopy/sources.h"
+
+namespace imgcopy {
+namespace {
+
+constexpr host::Site kSiteOpenSource{0x0080, 0x0011};
+constexpr host::Site kSiteReadSource{0x0080, 0x0012};
+constexpr host::Site kSiteCloseSource{0x0080, 0x0013};
+
+// The longest source read: more than any image or archive a collection holds.
+constexpr size_t kLongestSource = size_t{16} << 20;
+
+std::string_view OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kCopied:
+      return "  Copied";
+    case Outcome::kNoSpace:
+      return " Not enough disk space";
+    case Outcome::kDirectoryFull:
+      return " The directory is full";
+    case Outcome::kNameExists:
+      return " A file of that name exists";
+    case Outcome::kTooLarge:
+      return " Too large: six side sectors list 720 blocks of a relative file";
+    case Outcome::kBrokenDirectory:
+      return " Not copied: the target's directory chain is broken";
+  }
+  return "";
+}
+
+// Copies one file in, with its line: true when it was copied.
+bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invocation& invocation) {
+  if (!incoming.file) {
+    host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
+    return false;
+  }
+  host::Write("   " + incoming.shown + " - " + std::to_string(incoming.file->Blocks()) + " blocks... ");
+  Placing placing;
+  placing.replace = invocation.Has("-f");
+  if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
+  Outcome outcome = PlaceFile(image, *incoming.file, placing);
+  host::WriteLine(OutcomeText(outcome));
+  return outcome == Outcome::kCopied;
+}
+
+// Copies the files of one source host file; false when any was not copied.
+bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation) {
+  host::File file;
+  if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
+    host::ReportRuntimeError(error, kSiteOpenSource, found.Path());
+    return false;
+  }
+  // An image that another run is changing is read once that run is done.
+  host::LockFile(file, host::kSharedLock);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestSource, bytes, kSiteReadSource);
+  host::Close(file, kSiteCloseSource);
+  if (length > kLongestSource) {
+    host::WriteErrorLine("ERROR: " + found.Path() + " is " + d64::WithThousands(length) +
+                         " bytes, more than any disk holds");
+    return false;
+  }
+  Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"),
+                             d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics));
+  bool all = true;
+  for (const Incoming& incoming : source.files) all = CopyIn(image, incoming, invocation) && all;
+  if (!source.error.empty()) {
+    host::WriteErrorLine("ERROR: " + found.Path() + ": " + source.error);
+    all = false;
+  }
+  return all;
+}
+
+}  // namespace
+
+int Run(const host::Invocation& invocation) {
+  const host::CommandLine& words = invocation.words;
+  const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
+  if (!named) return host::kRefusalStatus;
+  const std::string& target = *named;
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(target);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
+    return host::kRefusalStatus;
+  }
+  d64::ImageFileChange& image = *opening.image;
+  if (containers::IsTapeArchive(image.Bytes())) {
+    host::WriteErrorLine("ERROR: " + target + " is a tape archive; files are copied into an image");
+    return host::kRefusalStatus;
+  }
+  int status = 0;
+  const std::vector<std::string> targets = {target};
+  for (int n = 2; n <= words.Count(); ++n) {
+    host::DirSearch search;
+    host::FoundFile found;
+    if (!search.FindFirst(words.Word(n), host::kOrdinaryFiles, found)) {
+      host::WriteErrorLine("ERROR: No file matches " + words.Word(n));
+      status = host::kRefusalStatus;
+      continue;
+    }
+    do {
+      if (host::SameFileAsAny(found.Path(), targets)) {
+        host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
+        status = host::kRefusalStatus;
+      } else if (!CopySource(image, found, invocation)) {
+        status = host::kRefusalStatus;
+      }
+    } while (search.FindNext(found));
+  }
+  image.Close();
+  return status;
+}
+
+}  // namespace imgcopy

@@ -1,0 +1,37 @@
+#pragma once
+// IMGCOPY's run: copies into a target image the files of each source, keeping their C64
+// names, types and structure: the files of an image or a T64 archive (those whose shown
+// names match a -m pattern), a P00-family or CVT container, or a plain host file (a
+// program under its name upper-cased).
+
+#include <string_view>
+
+#include "host/program.h"
+
+namespace imgcopy {
+
+inline constexpr std::string_view kBanner = "ImgCopy - Copy files into a Retrox .D64 image";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGCOPY [-q] [-f] [-m PATTERN]... <.D64 file> <source> ...";
+
+// Copies every file of every source in turn, one line each; 0, or 1 when a file was not
+// copied or a source could not be read.
+int Run(const host::Invocation& invocation);
+
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"-f", "", "", "replace a file of the same name (the old one goes once the new one is whole)"},
+    {"-m", "", "PATTERN", "from an image or a tape archive, copy only the files whose names match"},
+};
+inline constexpr host::Program kProgram{
+    "IMGCOPY",
+    kBanner,
+    kUsage,
+    "Copies files from images, tape archives, containers and the host into a D64 image.",
+    host::ConsoleStyle::kHost,
+    2,
+    host::kAnyNumberOfWords,
+    kOptions,
+    Run};
+
+}  // namespace imgcopy

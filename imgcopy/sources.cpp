@@ -1,0 +1,155 @@
+#include "imgcopy/sources.h"
+
+#include <algorithm>
+
+#include "containers/cvt.h"
+#include "containers/p00.h"
+#include "containers/t64.h"
+#include "d64/holdings.h"
+#include "d64/image_file.h"
+#include "host/wildcard.h"
+
+namespace imgcopy {
+namespace {
+
+bool Wanted(const std::string& shown, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) return true;
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return host::WildcardMatch(pattern, shown); });
+}
+
+bool EndsWithCvt(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view extension = name.substr(name.size() - 4);
+  return extension[0] == '.' && (extension[1] | 0x20) == 'c' && (extension[2] | 0x20) == 'v' &&
+         (extension[3] | 0x20) == 't';
+}
+
+// True for the length of an image kind (a short image is no source: a host file that
+// short is taken for what it is).
+bool IsImageLength(size_t length) {
+  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  return kind &&
+         (length == kind->geometry->ImageSize() || length == d64::LengthWithErrorBytes(*kind->geometry));
+}
+
+Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
+  Incoming incoming;
+  incoming.shown = d64::ShownText(file.Slot().Name(), style);
+  incoming.file = std::move(file);
+  return incoming;
+}
+
+void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& patterns,
+               const d64::TextStyle& style, Source& source) {
+  if (!image.HoldsDirectory()) {
+    source.error = "the image is too short to hold a directory";
+    return;
+  }
+  d64::Directory directory = d64::ReadDirectory(image);
+  for (const d64::DirSlot& entry : directory.entries) {
+    if (entry.IsArt() || !Wanted(d64::ShownText(entry.Name()), patterns)) continue;
+    Incoming incoming;
+    incoming.shown = d64::ShownText(entry.Name(), style);
+    if (d64::IsPartition(image.kind(), entry)) {
+      incoming.passed_by = "skipped: a partition is an area of the disk, not a file";
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
+    if (!entry.Closed()) {
+      incoming.passed_by = "skipped: the file was never closed";
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
+    containers::FileFromImage read = containers::ReadFromImage(image, entry);
+    bool geos = read.file.structure == containers::Structure::kGeosSequential ||
+                read.file.structure == containers::Structure::kGeosVlir;
+    if (d64::IsVlirFile(image, entry) && !geos) {
+      incoming.passed_by = "skipped: a GEOS VLIR file with no valid info block or record block";
+    } else if (read.chain.end != d64::ChainEnd::kComplete) {
+      incoming.passed_by = "not copied: its chain " + d64::DescribeBreak(read.chain);
+    } else {
+      incoming.file = std::move(read.file);
+    }
+    source.files.push_back(std::move(incoming));
+  }
+  if (directory.chain.end != d64::ChainEnd::kComplete) {
+    source.error = "its directory chain " + d64::DescribeBreak(directory.chain);
+  }
+}
+
+void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patterns,
+              const d64::TextStyle& style, Source& source) {
+  containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
+  if (!read) {
+    source.error = "the tape archive cannot be read: " + read.error;
+    return;
+  }
+  const containers::T64Archive& archive = *read.value;
+  for (const containers::T64Entry& entry : archive.directory) {
+    if (!entry.IsFile()) continue;
+    containers::C64File file = archive.FileOf(entry);
+    if (!Wanted(d64::ShownText(file.Slot().Name()), patterns)) continue;
+    if (entry.past_end) {
+      Incoming incoming;
+      incoming.shown = d64::ShownText(file.Slot().Name(), style);
+      incoming.passed_by = "skipped: its data would lie past the end of the archive";
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
+    source.files.push_back(FromFile(std::move(file), style));
+  }
+}
+
+}  // namespace
+
+Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
+                  const std::vector<std::string>& patterns, const d64::TextStyle& style) {
+  Source source;
+  // A P00-family name with its signature; without it the name may be an image's (.D64).
+  std::optional<uint8_t> type = containers::P00TypeOfName(host_name);
+  if (type && containers::HasP00Signature(bytes)) {
+    containers::Parsed<containers::C64File> read = containers::ReadP00(bytes, *type);
+    if (!read) {
+      source.error = "it is no P00-family container: " + read.error;
+    } else {
+      source.files.push_back(FromFile(std::move(*read.value), style));
+    }
+    return source;
+  }
+  if (EndsWithCvt(host_name)) {
+    containers::Parsed<containers::C64File> read = containers::ReadCvt(bytes);
+    if (!read) {
+      source.error = "it is no CVT container: " + read.error;
+    } else {
+      source.files.push_back(FromFile(std::move(*read.value), style));
+    }
+    return source;
+  }
+  if (containers::IsTapeArchive(bytes)) {
+    ReadTape(std::move(bytes), patterns, style, source);
+    return source;
+  }
+  if (IsImageLength(bytes.size())) {
+    const size_t length = bytes.size();
+    d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
+    if (resolved.image) {
+      ReadImage(*resolved.image, patterns, style, source);
+    } else {
+      source.error = resolved.refusal;
+    }
+    return source;
+  }
+  if (type) {
+    source.error = "it is no P00-family container: " + containers::ReadP00(bytes, *type).error;
+    return source;
+  }
+  // A plain host file: a program, named as IMGPUT names it.
+  containers::C64File file;
+  file.entry = d64::BuildDirEntry(0, 0, host_name, 0);
+  file.data = containers::AsChain(std::move(bytes));
+  source.files.push_back(FromFile(std::move(file), style));
+  return source;
+}
+
+}  // namespace imgcopy

@@ -1,0 +1,35 @@
+#pragma once
+// What a source file is, told from its bytes and its name, and the C64 files it brings:
+// an image of any kind or a T64 archive (their files whose shown names match a pattern,
+// all without patterns), a P00-family container (by its extension and signature), a
+// CVT container (.cvt and its signature), or else a plain host file, which becomes a
+// program under its name upper-cased.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers/c64_file.h"
+#include "d64/shown_text.h"
+
+namespace imgcopy {
+
+// One file a source brings, ready to be placed, or the reason it is passed by.
+struct Incoming {
+  std::string shown;  // its C64 name as a line shows it
+  std::optional<containers::C64File> file;
+  std::string passed_by;  // when there is no file: "skipped: the file was never closed"
+};
+
+struct Source {
+  std::vector<Incoming> files;
+  std::string error;  // why the source cannot be read at all
+};
+
+// The files of a source, from its host name (without folder) and its whole bytes.
+Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
+                  const std::vector<std::string>& patterns, const d64::TextStyle& style = {});
+
+}  // namespace imgcopy

@@ -1,0 +1,15 @@
+#pragma once
+// IMGDIR on a tape archive: the header line with the tape's name and one line per file,
+// as an image's listing has them; a tape has no free blocks to count.
+
+#include <cstdint>
+#include <vector>
+
+#include "d64/shown_text.h"
+
+namespace imgdir {
+
+// Lists a T64 archive's files: 0, or 1 when it cannot be read (its line written).
+int ListTape(std::vector<uint8_t> bytes, const d64::TextStyle& style);
+
+}  // namespace imgdir

@@ -1,0 +1,363 @@
+// IMGCOPY and the containers through the real tools: the round trips through P00,
+// CVT and T64 that must give back every entry and byte, its lines and statuses, and a
+// run killed at any of its writes leaving no new problem. IMGDIR and IMGCHECK on a T64.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "tests/container_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::optional<uint16_t> kStated;
+
+// A tape as one is met: a wrong end address, a free entry between files, a SEQ file,
+// and a used count that says 5.
+Bytes Tape() {
+  return TapeArchive("TAPE OF GAMES",
+                     {{"GAME", Pattern(3000, 1), 1, 0x82, 0x0801, 0xC3C6, std::nullopt},
+                      {"", {}, 0, 0, 0, kStated, std::nullopt},
+                      {"HISCORE", Pattern(40, 2), 1, 0x81, 0x1000, kStated, std::nullopt},
+                      {"INTRO", Pattern(254, 3), 1, 0x82, 0x0801, kStated, std::nullopt}},
+                     5);
+}
+
+// An entry as a round trip must keep it: type without the locked bit, the name field,
+// the block count, and a relative file's record length.
+using Entry = std::tuple<uint8_t, std::string, int, uint8_t>;
+
+std::vector<Entry> EntriesOf(const Bytes& image) {
+  std::vector<Entry> entries;
+  for (int sector = 1; sector != 0xFF && sector != 0;) {
+    const uint8_t* bytes = image.data() + SectorOffset(18, sector);
+    for (int slot = 0; slot < 8; ++slot) {
+      const uint8_t* e = bytes + 32 * slot;
+      if (e[2] == 0) continue;
+      entries.emplace_back(e[2] & ~0x40, std::string(e + 5, e + 21), e[30] | (e[31] << 8),
+                           (e[2] & 7) == 4 ? e[23] : 0);
+    }
+    sector = bytes[0] == 18 ? bytes[1] : 0;
+  }
+  return entries;
+}
+
+// Every file of a folder, by name.
+std::map<std::string, Bytes> FilesIn(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    files[file.path().filename()] = ReadFile(file.path());
+  }
+  return files;
+}
+
+class Imgcopy : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
+              const ToolOptions& options = {}) {
+    return RunCompanion(program, args, dir.path(), options);
+  }
+  // What IMGGET (with its options) writes out of a file of the folder.
+  std::map<std::string, Bytes> Extracted(const std::string& name,
+                                         const std::vector<std::string>& options = {}) {
+    ScratchDir out;
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(dir / name);
+    EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0);
+    return FilesIn(out.path());
+  }
+  // The entry lines IMGDIR lists for an image, in name order, without the locked mark
+  // (P00 has no locked bit).
+  std::vector<std::string> Listed(const std::string& image) {
+    std::vector<std::string> lines;
+    std::istringstream listing(Run("IMGDIR", {"-q", image}).output);
+    for (std::string line; std::getline(listing, line);) {
+      if (line.starts_with("0 \"") || line.find("BLOCKS FREE.") != std::string::npos) continue;
+      std::erase(line, '<');
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  // IMGCHECK's problem lines (its notes and last line left out).
+  std::set<std::string> Problems(const std::string& name = "disk.d64") {
+    std::set<std::string> problems;
+    std::istringstream lines(Run("IMGCHECK", {"-q", name}).output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
+    }
+    return problems;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
+  // Image -> IMGGET -p -> IMGCOPY: the same entries but the locked bit, the same bytes.
+  WriteFile(dir / "types.d64", TypesImage());
+  WriteFile(dir / "geos.d64", GeosImage());
+  WriteFile(dir / "tape.t64", Tape());
+  for (const std::string target : {"copy.d64", "copy.d81"}) {
+    for (const std::string source : {"types.d64", "geos.d64"}) {
+      SCOPED_TRACE(source + " into " + target);
+      ScratchDir containers;
+      ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / source}, containers.path()).status, 0);
+      std::filesystem::remove(dir / target);
+      ASSERT_EQ(Run("IMGNEW", {"-q", target}).status, 0);
+      std::vector<std::string> args = {"-q", target};
+      for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
+      ToolRun run = Run("IMGCOPY", args);
+      EXPECT_EQ(run.status, 0) << run.output << run.errors;
+      EXPECT_EQ(Listed(target), Listed(source));
+      EXPECT_EQ(Extracted(target), Extracted(source));
+      EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
+      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, AsCrLf("0 problems, 0 notes.\n"));
+      // And from that kind back into a D64.
+      WriteFile(dir / "back.d64", BlankImage("BACK", "BA"));
+      EXPECT_EQ(Run("IMGCOPY", {"-q", "back.d64", target}).status, 0);
+      EXPECT_EQ(Extracted("back.d64", {"-p"}), FilesIn(containers.path()));
+    }
+  }
+  // Image -> IMGCOPY keeps the locked bit too.
+  WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "copy.d64", "types.d64", "geos.d64"}).status, 0);
+  Bytes copy = ReadFile(dir / "copy.d64");
+  EXPECT_EQ(copy[SectorOffset(18, 1) + 32 * 4 + 2], 0xC2);
+  EXPECT_EQ(EntriesOf(copy).size(), 8u);
+
+  // T64 -> IMGCOPY -> D64 -> IMGGET is IMGGET of the T64.
+  WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
+  ToolRun run = Run("IMGCOPY", {"copy.d64", "tape.t64"});
+  EXPECT_EQ(run.output, AsCrLf("\nImgCopy - Copy files into a Retrox .D64 image\n"
+                               "   GAME - 12 blocks... oooooooooooo  Copied\n"
+                               "   HISCORE - 1 blocks... o  Copied\n"
+                               "   INTRO - 2 blocks... oo  Copied\n"));
+  EXPECT_EQ(Extracted("copy.d64"), Extracted("tape.t64"));
+  EXPECT_EQ(Extracted("copy.d64", {"-p"}), Extracted("tape.t64", {"-p"}));
+  EXPECT_EQ(Extracted("tape.t64").at("GAME.prg").size(), 3002u);
+}
+
+TEST_F(Imgcopy, ImggetNumbersContainersPastEveryNameThatExists) {
+  WriteFile(dir / "types.d64", TypesImage());
+  ScratchDir out;
+  WriteFile(out / "PROGRAM.P00", {1, 2, 3});
+  ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "PROGRAM"}, out.path()).status, 0);
+  ToolRun run = RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "P*", "R*"}, out.path());
+  EXPECT_EQ(run.output,
+            AsCrLf("   PROGRAM.P02 - 3 blocks...   Copied\n   RELATIVE.R00 - 3 blocks...   Copied\n"));
+  EXPECT_EQ(ReadFile(out / "PROGRAM.P00"), Bytes({1, 2, 3}));
+  EXPECT_EQ(ReadFile(out / "PROGRAM.P01"), ReadFile(out / "PROGRAM.P02"));
+  EXPECT_EQ(ReadFile(out / "RELATIVE.R00")[25], 40) << "the record length";
+}
+
+TEST_F(Imgcopy, LinesAndStatuses) {
+  const std::string banner = "\nImgCopy - Copy files into a Retrox .D64 image\n";
+  Bytes nearly_full = BlankImage();
+  for (int track = 1; track <= 35; ++track) {
+    for (int sector = 0; sector <= MaxSectorOf(track); ++sector) {
+      if (track != 35 || sector > 1) MarkUsed(nearly_full, track, sector);
+    }
+  }
+  Bytes full_directory = BlankImage();
+  for (int n = 0; n < 144; ++n) {
+    const int sector = n / 8 + 1;
+    PutEntry(full_directory, sector, n % 8, 0x80, 0, 0, "ART" + std::to_string(n), 0);
+    if (n % 8 == 0 && sector < 18) {
+      full_directory[SectorOffset(18, sector)] = 18;
+      full_directory[SectorOffset(18, sector) + 1] = static_cast<uint8_t>(sector + 1);
+      MarkUsed(full_directory, 18, sector + 1);
+    }
+  }
+  full_directory[SectorOffset(18, 18) + 1] = 0xFF;
+  // A tape long enough to hold what would be an image's directory.
+  Bytes big_tape = Tape();
+  big_tape.resize(100000, 0);
+  const struct {
+    std::string what;
+    Bytes image;
+    std::vector<std::string> args;
+    int status;
+    std::string output, errors;
+  } cases[] = {
+      {"copied as IMGPUT names it",
+       BlankImage(),
+       {"disk.d64", "a.txt"},
+       0,
+       banner + "   A.TXT - 3 blocks... ooo  Copied\n",
+       ""},
+      {"a name that exists",
+       TypesImage(),
+       {"-q", "disk.d64", "program.p00"},
+       1,
+       "   PROGRAM - 1 blocks...  A file of that name exists\n",
+       ""},
+      {"-f replaces it",
+       TypesImage(),
+       {"-q", "-f", "disk.d64", "program.p00"},
+       0,
+       "   PROGRAM - 1 blocks...   Copied\n",
+       ""},
+      {"no space",
+       nearly_full,
+       {"-q", "disk.d64", "a.txt"},
+       1,
+       "   A.TXT - 3 blocks...  Not enough disk space\n",
+       ""},
+      {"the directory full",
+       full_directory,
+       {"-q", "disk.d64", "a.txt"},
+       1,
+       "   A.TXT - 3 blocks...  The directory is full\n",
+       ""},
+      {"-m patterns, case ignored",
+       BlankImage(),
+       {"-q", "-m", "h*", "-m", "?NTRO", "disk.d64", "tape.t64"},
+       0,
+       "   HISCORE - 1 blocks...   Copied\n   INTRO - 2 blocks...   Copied\n",
+       ""},
+      {"no match, the target itself",
+       BlankImage(),
+       {"-q", "disk.d64", "nothing*", "disk.d64", "a.txt"},
+       1,
+       "   A.TXT - 3 blocks...   Copied\n",
+       "ERROR: No file matches nothing*\nERROR: disk.d64 is the target image\n"},
+      {"a container that is none",
+       BlankImage(),
+       {"-q", "disk.d64", "bad.s00"},
+       1,
+       "",
+       "ERROR: bad.s00: it is no P00-family container: it does not begin with \"C64File\"\n"},
+      {"a tape as the target",
+       big_tape,
+       {"-q", "disk.d64", "a.txt"},
+       1,
+       "",
+       "ERROR: disk.d64 is a tape archive; files are copied into an image\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "disk.d64", c.image);
+    WriteFile(dir / "a.txt", Pattern(600, 9));
+    WriteFile(dir / "program.p00", P00Container("PROGRAM", Pattern(100, 8)));
+    WriteFile(dir / "bad.s00", Pattern(100, 7));
+    WriteFile(dir / "tape.t64", Tape());
+    ToolRun run = Run("IMGCOPY", c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, AsCrLf(c.output));
+    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    if (c.status == 0) {
+      EXPECT_EQ(Problems(), std::set<std::string>());
+    }
+    if (c.image == big_tape) {
+      EXPECT_EQ(ReadFile(dir / "disk.d64"), big_tape);
+    }
+  }
+  // -f gave the old file's blocks back: one block taken, three freed.
+  WriteFile(dir / "disk.d64", TypesImage());
+  Run("IMGCOPY", {"-f", "disk.d64", "program.p00"});
+  Bytes replaced = ReadFile(dir / "disk.d64");
+  Bytes before = TypesImage();
+  EXPECT_EQ(replaced[kBamOffset + 4 * 35] + 0, before[kBamOffset + 4 * 35] + 2);
+  EXPECT_EQ(Extracted("disk.d64").at("PROGRAM.prg"), Pattern(100, 8));
+
+  // Nine files: the ninth grows the directory by 18/4, linked from 18/1.
+  WriteFile(dir / "disk.d64", BlankImage());
+  std::vector<std::string> args = {"-q", "disk.d64"};
+  for (int n = 0; n < 9; ++n) {
+    WriteFile(dir / ("f" + std::to_string(n)), Pattern(10, static_cast<uint8_t>(n)));
+    args.push_back("f" + std::to_string(n));
+  }
+  ASSERT_EQ(Run("IMGCOPY", args).status, 0);
+  Bytes grown = ReadFile(dir / "disk.d64");
+  EXPECT_EQ(grown[SectorOffset(18, 1)], 18);
+  EXPECT_EQ(grown[SectorOffset(18, 1) + 1], 4);
+  EXPECT_EQ(grown[SectorOffset(18, 4) + 1], 0xFF);
+  EXPECT_EQ(std::string(grown.begin() + SectorOffset(18, 4) + 5, grown.begin() + SectorOffset(18, 4) + 7),
+            "F8");
+  EXPECT_EQ(Problems(), std::set<std::string>());
+}
+
+TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  // Eight entries already (the next one grows the directory), a file to replace, a
+  // relative file and the GEOS files.
+  Bytes image = TypesImage();
+  PutEntry(image, 1, 6, 0x81, 33, 16, "KEPT", 1);
+  PutChain(image, {{33, 16}}, Pattern(20, 12));
+  PutEntry(image, 1, 7, 0x82, 33, 15, "A.TXT", 1);
+  PutChain(image, {{33, 15}}, Pattern(30, 13));
+  WriteFile(dir / "a.txt", Pattern(600, 9));
+  WriteFile(dir / "geos.d64", GeosImage());
+  const std::vector<std::string> args = {"-f", "disk.d64", "a.txt", "geos.d64"};
+  WriteFile(dir / "disk.d64", image);
+  const std::set<std::string> before = Problems();
+  const Bytes kept = Extracted("disk.d64").at("KEPT.seq");
+  bool completed = false;
+  int writes = 0;
+  for (int n = 1; !completed && n < 40; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    WriteFile(dir / "disk.d64", image);
+    ToolOptions kill;
+    kill.wrapper = {"/usr/bin/strace",
+                    "-f",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    "trace=pwrite64",
+                    "-e",
+                    "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+    completed = Run("IMGCOPY", args, kill).signal == 0;
+    writes = n;
+    for (const std::string& problem : Problems()) EXPECT_TRUE(before.count(problem)) << "new: " << problem;
+    std::map<std::string, Bytes> files = Extracted("disk.d64");
+    EXPECT_EQ(files.at("KEPT.seq"), kept);
+    // A.TXT is the old file or the new one, whole.
+    EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
+  }
+  EXPECT_TRUE(completed);
+  // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map, link;
+  // GEOS DOC 3 blocks, map, entry.
+  EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
+}
+
+TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
+  WriteFile(dir / "tape.t64", Tape());
+  ToolRun run = Run("IMGDIR", {"-q", "tape.t64"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, AsCrLf("0 \"TAPE OF GAMES\"\n"
+                               "12   \"GAME\"             PRG\n"
+                               "1    \"HISCORE\"          SEQ\n"
+                               "2    \"INTRO\"            PRG\n"));
+  run = Run("IMGCHECK", {"-q", "tape.t64"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            AsCrLf("Note: \"GAME\" (entry 1) has the end address $C3C6; its data ends it at $13B9.\n"
+                   "Note: The header counts 5 used entries; the directory holds 3 files.\n"
+                   "0 problems, 2 notes.\n"));
+  Bytes broken = TapeArchive("BROKEN", {{"ONE", Pattern(10, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
+                                        {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xC0},
+                                        {"FAR", {}, 1, 0x82, 0x0801, kStated, 50000},
+                                        {"SNAP", {}, 3, 0x82, 0x0801, kStated, std::nullopt}});
+  WriteFile(dir / "broken.t64", broken);
+  run = Run("IMGCHECK", {"-q", "broken.t64"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.output,
+      AsCrLf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
+             "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
+             "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
+             "Note: Entry 4 is of type 3, which is no file: passed by.\n"
+             "2 problems, 2 notes.\n"));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
+  EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
+}
+
+}  // namespace

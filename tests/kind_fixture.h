@@ -1,0 +1,55 @@
+#pragma once
+// Images of every kind of disk built in code for tests, from the layouts as the
+// drives write them: a D64 of 35, 40 or 42 tracks, a D71 and a D81, blank or with
+// entries and chains put into them.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/image_fixture.h"
+
+namespace testing_support {
+
+enum class DiskKind { kD64, kD64Forty, kD64FortyTwo, kD71, kD81 };
+
+class KindImage {
+ public:
+  // A freshly formatted disk of the kind: every block free but the header, the maps
+  // and the first directory sector (and all of track 53 on a D71).
+  explicit KindImage(DiskKind kind, const std::string& disk_name = "BLANK", const std::string& id = "01");
+
+  DiskKind kind() const { return kind_; }
+  int Tracks() const;
+  int SectorsOf(int track) const;
+  size_t Offset(int track, int sector) const;
+  int DirectoryTrack() const { return kind_ == DiskKind::kD81 ? 40 : 18; }
+  // The blocks a blank disk of the kind has free, as a listing counts them.
+  int BlankFree() const;
+
+  uint8_t* Sector(int track, int sector) { return bytes.data() + Offset(track, sector); }
+  // Where a track's free count and its map bits lie: none for a track without a map.
+  uint8_t* CountOf(int track);
+  uint8_t* BitsOf(int track);
+
+  bool IsFree(int track, int sector);
+  void MarkUsed(int track, int sector);
+  void MarkFree(int track, int sector);
+
+  // An entry in a slot of a sector of the directory track: type, first block, name
+  // padded with $A0, block count; every other byte of the slot but 0 and 1 is 0.
+  void PutEntry(int dir_sector, int slot, uint8_t type, int track, int sector, const std::string& name,
+                int blocks);
+  // Data as a chain over the blocks, marked in use (see image_fixture.h).
+  void PutChain(const std::vector<std::pair<int, int>>& blocks, const Bytes& data);
+  // Links a directory sector from another one (the new one ends the chain, 0/$FF).
+  void LinkDirectory(int from_sector, int to_sector);
+
+  Bytes bytes;
+
+ private:
+  DiskKind kind_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,275 @@
+// IMGDIR, IMGGET and IMGCHECK (and --fix) on every kind of disk, from images built in
+// code: 35, 40 and 42 tracks, the double-sided D71 and the 3.5" D81 with a partition.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "tests/kind_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 19 + i * 7 + i / 90);
+  return b;
+}
+
+// A disk of the kind with two files: NEAR on its first tracks and FAR on its last
+// mapped ones (on a D71 one chain runs over both sides), and on a 42-track disk EDGE
+// on track 42, which has no map.
+struct Disk {
+  KindImage image;
+  std::vector<std::pair<std::string, Bytes>> files;
+  int used = 0;  // the blocks the files take on mapped tracks
+};
+
+Disk DiskOf(DiskKind kind) {
+  Disk disk{KindImage(kind, "KIND DISK", "KD"), {}, 0};
+  KindImage& image = disk.image;
+  const int last = kind == DiskKind::kD64FortyTwo ? 40 : image.Tracks();
+  const int top = image.SectorsOf(last) - 1;
+  image.PutEntry(image.DirectoryTrack() == 40 ? 3 : 1, 0, 0x82, 1, 0, "NEAR", 2);
+  image.PutChain({{1, 0}, {1, 1}}, Data(300, 1));
+  // FAR: two blocks on the last track, then one on track 36 of a D71's second side
+  // and one on track 1.
+  std::vector<std::pair<int, int>> far = {{last, top}, {last, top - 1}, {1, 2}};
+  if (kind == DiskKind::kD71) far.insert(far.begin() + 2, {36, 0});
+  image.PutEntry(image.DirectoryTrack() == 40 ? 3 : 1, 1, 0x81, last, top, "FAR",
+                 static_cast<int>(far.size()));
+  image.PutChain(far, Data(254 * (far.size() - 1) + 9, 2));
+  disk.files = {{"NEAR.prg", Data(300, 1)}, {"FAR.seq", Data(254 * (far.size() - 1) + 9, 2)}};
+  disk.used = 2 + static_cast<int>(far.size());
+  if (kind == DiskKind::kD64FortyTwo) {
+    image.PutEntry(1, 2, 0x82, 42, 16, "EDGE", 1);
+    image.PutChain({{42, 16}}, Data(40, 3));
+    disk.files.emplace_back("EDGE.prg", Data(40, 3));
+  }
+  return disk;
+}
+
+const struct {
+  const char* name;
+  DiskKind kind;
+  const char* dos_type;
+} kKinds[] = {
+    {"D64", DiskKind::kD64, "2A"},
+    {"D64, 40 tracks", DiskKind::kD64Forty, "2A"},
+    {"D64, 42 tracks", DiskKind::kD64FortyTwo, "2A"},
+    {"D71", DiskKind::kD71, "2A"},
+    {"D81", DiskKind::kD81, "3D"},
+};
+
+class Kinds : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::string& program, const std::vector<std::string>& args) {
+    return RunCompanion(program, args, dir.path());
+  }
+  // IMGCHECK's problem lines (its notes and last line left out).
+  std::set<std::string> Problems() {
+    std::set<std::string> problems;
+    std::istringstream lines(Run("IMGCHECK", {"-q", "disk.img"}).output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
+    }
+    return problems;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Kinds, EveryKindIsListedExtractedAndFoundSound) {
+  for (const auto& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    Disk disk = DiskOf(k.kind);
+    WriteFile(dir / "disk.img", disk.image.bytes);
+    ToolRun list = Run("IMGDIR", {"-q", "disk.img"});
+    const std::string blocks = std::to_string(disk.used - 2);
+    EXPECT_EQ(list.output, std::string("0 \"KIND DISK       \" KD ") + k.dos_type +
+                               "\r\n"
+                               "2    \"NEAR\"             PRG\r\n" +
+                               blocks + std::string(5 - blocks.size(), ' ') + "\"FAR\"              SEQ\r\n" +
+                               (disk.files.size() == 3 ? "1    \"EDGE\"             PRG\r\n" : "") +
+                               std::to_string(disk.image.BlankFree() - disk.used) + " BLOCKS FREE.\r\n");
+    EXPECT_EQ(list.status, 0) << list.errors;
+
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::create_directory(dir / "out");
+    ToolRun get = Run("IMGGET", {"-q", "-d", "out", "disk.img"});
+    EXPECT_EQ(get.status, 0) << get.output << get.errors;
+    for (const auto& [name, bytes] : disk.files) EXPECT_EQ(ReadFile(dir / ("out/" + name)), bytes) << name;
+
+    ToolRun check = Run("IMGCHECK", {"-q", "disk.img"});
+    EXPECT_EQ(check.output, k.kind == DiskKind::kD64FortyTwo
+                                ? "Note: Tracks 41 and 42 have no free map.\r\n0 problems, 1 note.\r\n"
+                                : "0 problems, 0 notes.\r\n");
+    EXPECT_EQ(check.status, 0);
+  }
+}
+
+TEST_F(Kinds, APartitionIsListedPassedByAndHoldsItsBlocks) {
+  // 80 blocks from 20/0 on, tracks 20 and 21 of a D81, held with no chain.
+  KindImage image(DiskKind::kD81);
+  image.PutEntry(3, 0, 0x85, 20, 0, "PART", 80);
+  for (int t = 20; t <= 21; ++t) {
+    for (int s = 0; s < 40; ++s) image.MarkUsed(t, s);
+  }
+  image.PutEntry(3, 1, 0x82, 22, 0, "FILE", 1);
+  image.PutChain({{22, 0}}, Data(20, 1));
+  WriteFile(dir / "disk.img", image.bytes);
+  EXPECT_EQ(Run("IMGDIR", {"-q", "disk.img"}).output,
+            "0 \"BLANK           \" 01 3D\r\n"
+            "80   \"PART\"             CBM\r\n"
+            "1    \"FILE\"             PRG\r\n"
+            "3079 BLOCKS FREE.\r\n");
+  ToolRun get = Run("IMGGET", {"-q", "disk.img"});
+  EXPECT_EQ(get.output,
+            "   PART - skipped: a partition is an area of the disk, not a file\r\n"
+            "   FILE.prg - 1 blocks...   Copied\r\n");
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.img"}).output, "0 problems, 0 notes.\r\n");
+
+  // A partition block marked free, and a file whose chain runs into the partition.
+  image.MarkFree(21, 39);
+  image.Sector(22, 0)[0] = 20, image.Sector(22, 0)[1] = 5;
+  WriteFile(dir / "disk.img", image.bytes);
+  ToolRun check = Run("IMGCHECK", {"-q", "disk.img"});
+  EXPECT_EQ(check.output,
+            "Block 20/5 is in both \"PART\" (entry 1) and \"FILE\" (entry 2).\r\n"
+            "Block 21/39 of \"PART\" (entry 1) is marked free in the map.\r\n"
+            "2 problems, 0 notes.\r\n");
+  EXPECT_EQ(check.status, 1);
+}
+
+TEST_F(Kinds, EachKindsOwnBlocksAndMapsAreChecked) {
+  struct Case {
+    const char* what;
+    DiskKind kind;
+    void (*damage)(KindImage&);
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"a D71's map track", DiskKind::kD71, [](KindImage& i) { i.MarkFree(53, 5); },
+       "Block 53/5 of the disk itself is marked free in the map.\r\n"},
+      {"a D71's second side miscounted", DiskKind::kD71, [](KindImage& i) { *i.CountOf(60) = 3; },
+       "Track 60 counts 3 free blocks, its map 18.\r\n"},
+      {"a D71 file block free", DiskKind::kD71, [](KindImage& i) { i.MarkFree(36, 0); },
+       "Block 36/0 of \"FAR\" (entry 2) is marked free in the map.\r\n"},
+      {"a file on a D71's map track", DiskKind::kD71,
+       [](KindImage& i) { i.Sector(1, 1)[0] = 53, i.Sector(1, 1)[1] = 2; },
+       "Block 53/2 is in both the disk itself and \"NEAR\" (entry 1).\r\n"},
+      {"a D71 that calls itself single-sided", DiskKind::kD71, [](KindImage& i) { i.Sector(18, 0)[3] = 0; },
+       "Note: The map says the disk is single-sided.\r\n"},
+      {"a D81's header block free", DiskKind::kD81, [](KindImage& i) { i.MarkFree(40, 0); },
+       "Block 40/0 of the disk itself is marked free in the map.\r\n"},
+      {"a D81 file block free on the second map", DiskKind::kD81, [](KindImage& i) { i.MarkFree(80, 38); },
+       "Block 80/38 of \"FAR\" (entry 2) is marked free in the map.\r\n"},
+      {"a D81 map sector's link", DiskKind::kD81, [](KindImage& i) { i.Sector(40, 1)[1] = 9; },
+       "The map sector 40/1 links to 40/9, not 40/2.\r\n"},
+      {"a D81 map sector's end", DiskKind::kD81, [](KindImage& i) { i.Sector(40, 2)[1] = 0; },
+       "The map sector 40/2 links to 0/0, not 0/255.\r\n"},
+      {"a D81 map sector's mark", DiskKind::kD81, [](KindImage& i) { i.Sector(40, 2)[3] = 0xBA; },
+       "The map sector 40/2 is marked $44 $BA, not $44 $BB.\r\n"},
+      {"a 40-track disk's track 40 miscounted", DiskKind::kD64Forty,
+       [](KindImage& i) { *i.CountOf(40) = 17; }, "Note: Tracks 36 to 40 have no free map.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk = DiskOf(c.kind);
+    c.damage(disk.image);
+    WriteFile(dir / "disk.img", disk.image.bytes);
+    ToolRun check = Run("IMGCHECK", {"-q", "disk.img"});
+    EXPECT_NE(check.output.find(c.finding), std::string::npos) << check.output;
+    EXPECT_EQ(check.status, c.finding.starts_with("Note: ") ? 0 : 1) << check.output;
+    // A map sector's link or mark is the user's to mend: --fix reports it and leaves
+    // the bytes as they are.
+    if (c.finding.starts_with("The map sector ")) {
+      ToolRun fix = Run("IMGCHECK", {"-q", "--fix", "disk.img"});
+      EXPECT_TRUE(fix.output.ends_with(c.finding + "1 problem, 0 notes.\r\n")) << fix.output;
+      EXPECT_EQ(fix.status, 1);
+      EXPECT_EQ(ReadFile(dir / "disk.img"), disk.image.bytes);
+    }
+  }
+}
+
+TEST_F(Kinds, FixRepairsEveryMapOfTheKindAndNothingElse) {
+  struct Case {
+    const char* what;
+    DiskKind kind;
+    std::vector<std::pair<int, int>> freed;  // held blocks the stale map calls free
+    std::vector<int> miscounted;             // tracks whose count is off by 2
+  };
+  const Case cases[] = {
+      {"40 tracks", DiskKind::kD64Forty, {{40, 16}, {1, 0}}, {3}},
+      {"42 tracks", DiskKind::kD64FortyTwo, {{40, 15}}, {5}},
+      {"D71", DiskKind::kD71, {{70, 15}, {36, 0}, {1, 1}}, {60, 10}},
+      {"D81", DiskKind::kD81, {{80, 39}, {1, 0}, {40, 2}}, {41, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk = DiskOf(c.kind);
+    const Bytes sound = disk.image.bytes;
+    for (auto [t, s] : c.freed) disk.image.MarkFree(t, s);
+    for (int t : c.miscounted) *disk.image.CountOf(t) -= 2;
+    WriteFile(dir / "disk.img", disk.image.bytes);
+    ToolRun fix = Run("IMGCHECK", {"-q", "--fix", "disk.img"});
+    const std::string marked = c.freed.size() == 1 ? "1 block" : std::to_string(c.freed.size()) + " blocks";
+    EXPECT_NE(fix.output.find("Marked " + marked + " in use.\r\n"), std::string::npos) << fix.output;
+    EXPECT_EQ(fix.status, 0) << fix.output;
+    EXPECT_EQ(ReadFile(dir / "disk.img"), sound);  // every map sector back as it was
+    EXPECT_NE(Run("IMGCHECK", {"-q", "--fix", "disk.img"}).output.find("The map needs no repair."),
+              std::string::npos);
+  }
+}
+
+TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  // Stale maps in every map sector of a D71 and a D81: held blocks called free on
+  // both sides, and a loader's block in use that --free-unheld frees.
+  Disk d71 = DiskOf(DiskKind::kD71);
+  for (auto [t, s] : {std::pair{70, 15}, {36, 0}, {1, 1}}) d71.image.MarkFree(t, s);
+  d71.image.MarkUsed(20, 3);
+  d71.image.MarkUsed(50, 3);
+  Disk d81 = DiskOf(DiskKind::kD81);
+  for (auto [t, s] : {std::pair{80, 39}, {1, 0}}) d81.image.MarkFree(t, s);
+  d81.image.MarkUsed(20, 3);
+  d81.image.MarkUsed(50, 3);
+  for (const Disk* disk : {&d71, &d81}) {
+    const bool d71_disk = disk == &d71;
+    SCOPED_TRACE(d71_disk ? "D71" : "D81");
+    WriteFile(dir / "disk.img", disk->image.bytes);
+    const std::set<std::string> before = Problems();
+    bool completed = false;
+    for (int n = 1; !completed && n < 10; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / "disk.img", disk->image.bytes);
+      ToolOptions kill;
+      kill.wrapper = {"/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "trace=pwrite64",
+                      "-e",
+                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+      ToolRun run = RunCompanion("IMGCHECK", {"--fix", "--free-unheld", "disk.img"}, dir.path(), kill);
+      completed = run.signal == 0;
+      // A D71 keeps the counts of its second side in 18/0 and their bits in 53/0: the
+      // bits go first, so between the two writes a count there may differ from its
+      // map, but no held block is ever free. Every other problem is an old one.
+      for (const std::string& problem : Problems()) {
+        const bool second_side_count =
+            d71_disk && problem.starts_with("Track ") && std::stoi(problem.substr(6)) > 35;
+        EXPECT_TRUE(before.count(problem) || second_side_count) << "new: " << problem;
+      }
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(Problems().empty());
+  }
+}
+
+}  // namespace
