@@ -7,6 +7,7 @@
 #include "d64/block_map.h"
 #include "d64/dir_entry.h"
 #include "d64/directory.h"
+#include "d64/disk_header.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 
@@ -109,10 +110,10 @@ BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint
   map.cells.resize(geometry.Blocks());
   const uint8_t* header = image.Header();
   map.disk_name.assign(reinterpret_cast<const char*>(header + kind.header_layout.name),
-                       d64::kEntryNameLength);
+                       d64::kHeaderDiskNameLength);
   map.disk_name.resize(
       std::min(map.disk_name.size(), map.disk_name.find(static_cast<char>(d64::kNamePadding))));
-  map.disk_id.assign(reinterpret_cast<const char*>(header + kind.header_layout.id), 2);
+  map.disk_id.assign(reinterpret_cast<const char*>(header + kind.header_layout.id), d64::kHeaderDiskIdLength);
 
   const d64::BlockMap block_map = d64::ReadMap(image);
   Walks walks(image, map);

@@ -260,12 +260,18 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
       completed = run.signal == 0;
       // A D71 keeps the counts of its second side in 18/0 and their bits in 53/0: the
       // bits go first, so between the two writes a count there may differ from its
-      // map, but no held block is ever free. Every other problem is an old one.
-      for (const std::string& problem : Problems()) {
-        const bool second_side_count =
-            d71_disk && problem.starts_with("Track ") && std::stoi(problem.substr(6)) > 35;
-        EXPECT_TRUE(before.count(problem) || second_side_count) << "new: " << problem;
+      // map, but by then no held block there is free. Every other problem is an old one.
+      const std::set<std::string> after = Problems();
+      bool second_side_counts = false;
+      bool second_side_free = false;
+      for (const std::string& problem : after) {
+        const bool count = d71_disk && problem.starts_with("Track ") && std::stoi(problem.substr(6)) > 35;
+        second_side_counts = second_side_counts || (count && !before.count(problem));
+        second_side_free =
+            second_side_free || problem.starts_with("Block 36/") || problem.starts_with("Block 70/");
+        EXPECT_TRUE(before.count(problem) || count) << "new: " << problem;
       }
+      EXPECT_FALSE(second_side_counts && second_side_free) << "the counts went before the bits";
     }
     EXPECT_TRUE(completed);
     EXPECT_TRUE(Problems().empty());
