@@ -5,6 +5,7 @@
 
 #include "d64/bam.h"
 #include "d64/block_map.h"
+#include "d64/g64_decode.h"
 
 namespace d64 {
 namespace {
@@ -36,6 +37,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   host::LockFile(file, host::kExclusiveLock);
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};

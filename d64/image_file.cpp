@@ -1,7 +1,9 @@
 #include "d64/image_file.h"
 
 #include <algorithm>
+#include <array>
 
+#include "d64/g64_decode.h"
 #include "host/console.h"
 #include "host/files.h"
 
@@ -11,6 +13,30 @@ namespace {
 constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
 constexpr host::Site kSiteReadImage{0x0013, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
+
+}  // namespace
+
+std::string G64Unreadable(std::string_view fault) {
+  return "ERROR: The G64 image cannot be read: " + std::string(fault);
+}
+
+namespace {
+
+// A G64 image's decoded sectors, or the line that says why there are none.
+ResolvedImage ResolveG64(std::span<const uint8_t> bytes) {
+  ResolvedImage resolved;
+  G64Decoding decoding = DecodeG64(bytes);
+  if (!decoding.disk) {
+    resolved.refusal = G64Unreadable(decoding.fault);
+    return resolved;
+  }
+  DecodedG64& disk = *decoding.disk;
+  resolved.kind = ImageKind{disk.geometry, !disk.errors.empty(), &KindOf(*disk.geometry), true};
+  resolved.image.emplace(*disk.geometry, std::move(disk.image));
+  resolved.errors = std::move(disk.errors);
+  resolved.half_tracks = disk.half_tracks;
+  return resolved;
+}
 
 }  // namespace
 
@@ -40,12 +66,14 @@ std::string NotAnImageLine(uint64_t length) {
 }
 
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
+  if (IsG64(bytes)) return ResolveG64(bytes);
   ResolvedImage resolved;
   std::optional<ImageKind> kind = KindOfLength(length);
   if (!kind) {
     resolved.refusal = NotAnImageLine(length);
     return resolved;
   }
+  resolved.kind = *kind;
   if (kind->error_bytes) {
     resolved.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
     bytes.resize(kind->geometry->ImageSize());
@@ -60,22 +88,32 @@ ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
   return resolved;
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status,
+                                      size_t keep) {
   host::File file;
   if (int error = host::TryOpenForReading(name, file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenImage, name);
-    return {std::nullopt, {}, host::RuntimeErrorStatus(error), {}};
+    status = host::RuntimeErrorStatus(error);
+    return std::nullopt;
   }
   host::LockFile(file, host::kSharedLock);
-  std::vector<uint8_t> bytes;
-  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestImageLength) : kLongestImageLength;
   uint64_t length = host::ReadToEnd(file, keep, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  return length;
+}
+
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
+  std::vector<uint8_t> bytes;
+  int status = 0;
+  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestRead) : kLongestRead;
+  std::optional<uint64_t> read = ReadImageFile(name, bytes, status, keep);
+  if (!read) return {std::nullopt, {}, status, {}};
+  const uint64_t length = *read;
   std::optional<ImageKind> kind = KindOfLength(length);
   // A short image is what is left of one, not a kind: the other container goes first.
   bool exact =
       kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
-  if (!exact && other != nullptr && length <= other->keep && other->takes(bytes)) {
+  if (!exact && !IsG64(bytes) && other != nullptr && length <= other->keep && other->takes(bytes)) {
     LoadedImage taken;
     taken.other = std::move(bytes);
     return taken;
@@ -85,7 +123,18 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
     host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, {}};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks};
+}
+
+std::string G64ChangeRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) +
+         " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
+}
+
+bool StartsAsG64(const host::File& file) {
+  std::array<uint8_t, kG64Signature.size()> start{};
+  size_t got = host::PeekStart(file, start.data(), start.size());
+  return IsG64(std::span<const uint8_t>(start.data(), got));
 }
 
 PlainImage LoadImage(std::string_view name) {

@@ -9,8 +9,11 @@
 //   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
 //   205,312 / 206,114  D64, 42 tracks
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
-// other length is no image.
+// other length is no image. An image that starts with the G64 signature is a G64
+// image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
+// image with error bytes; the tools that change an image refuse it.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,8 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/g64_decode.h"
 #include "d64/kind.h"
 #include "d64/memory_disk.h"
+#include "host/files.h"
 
 namespace d64 {
 
@@ -27,6 +32,9 @@ struct ImageKind {
   const Geometry* geometry;
   bool error_bytes;
   const Kind* kind = &kKindD64;
+  // The decoded form of a G64 image: the D64 kind its tracks decode to, its sectors as
+  // they read, never written back.
+  bool g64 = false;
 };
 
 // The length of an image of a geometry with its error bytes, one per block.
@@ -36,6 +44,9 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
 
 // The longest image: a D81 with its error bytes.
 inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
+
+// The most any reader keeps of a file: a G64 image's longest.
+inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
 
 // The kind of an image of a length; none for a length no kind has.
 std::optional<ImageKind> KindOfLength(uint64_t length);
@@ -51,14 +62,26 @@ std::string NotAnImageLine(uint64_t length);
 
 // The bytes of an image file split by its kind: the sectors and the error bytes, or the
 // line that refuses them (a length no kind has, or an image too short to hold a
-// directory). Every tool that reads or changes an image resolves it here, once, before
-// it looks at a sector or writes one.
+// directory). A G64 image (told by its signature) is decoded: its sectors and their
+// error bytes, or the line that refuses tables cut off. Every tool that reads or changes an image resolves it
+// here, once, before it looks at a sector or writes one.
 struct ResolvedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   std::string refusal;          // when there is no image
+  ImageKind kind{&kD64, false};
+  bool half_tracks = false;  // a G64 image whose half tracks hold data, not read
 };
 [[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
+
+// Reads an image for a tool that only reads it, in one read under a shared lock:
+// the file's whole length, at most keep bytes kept. None when it cannot be
+// opened: the runtime error's line is written and status set to its status.
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status,
+                                      size_t keep = kLongestRead);
+
+// The line that refuses a G64 image whose tables are cut off (g64_decode.h's fault).
+std::string G64Unreadable(std::string_view fault);
 
 // An image loaded for a tool that reads its directory, or why not: the runtime error
 // number of a failed open (its line written, the run goes on), or the refusal of a
@@ -68,6 +91,7 @@ struct LoadedImage {
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   int status = 0;               // when there is no image
   std::vector<uint8_t> other;   // the whole file, when an OtherInput took it
+  bool half_tracks = false;     // a G64 image whose half tracks hold data, not read
 };
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
@@ -78,6 +102,11 @@ struct OtherInput {
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
+
+// The line that refuses a G64 image to a tool that changes an image.
+std::string G64ChangeRefusal(std::string_view name);
+// True when a file just opened starts with the G64 signature (one read of its start).
+bool StartsAsG64(const host::File& file);
 
 // For a tool that holds the image's lock itself: the image as its kind by length has
 // it, with its error bytes; an image of a length no kind has as 35 tracks, as far as

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "d64/disk_header.h"
+#include "d64/g64_decode.h"
 #include "d64/image_file.h"
 #include "d64/memory_disk.h"
 #include "host/console.h"
@@ -96,6 +97,11 @@ int Run(const host::Invocation& invocation) {
   host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
   uint64_t length = host::ReadToEnd(file, d64::kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
+  if (d64::IsG64(bytes)) {
+    host::WriteErrorLine("ERROR: " + image_name +
+                         " is a G64 image, and a Zipcode disk holds a 35-track disk");
+    return host::kRefusalStatus;
+  }
   // A Zipcode disk carries 35 tracks and no error bytes.
   std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
   if (!kind) {

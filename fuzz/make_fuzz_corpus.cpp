@@ -6,10 +6,14 @@
 //   make_fuzz_corpus round-trip FOLDER  the sample images, for zipcode_round_trip_fuzz
 //   make_fuzz_corpus containers FOLDER  T64 archives, P00-family and CVT containers, for
 //                                       container_fuzz (the first byte picks the kind)
+//   make_fuzz_corpus g64 FOLDER         G64 images of the sample images, with faults, a
+//                                       half track and 40 tracks, for g64_decode_fuzz
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "containers/c64_file.h"
@@ -17,6 +21,7 @@
 #include "d64/directory.h"
 #include "fuzz/memory_disk_io.h"
 #include "tests/container_fixture.h"
+#include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/sample_images.h"
 #include "tests/zipcode_encoder.h"
@@ -90,7 +95,7 @@ std::vector<testing_support::Bytes> Containers() {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers FOLDER\n");
+    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64 FOLDER\n");
     return 1;
   }
   using namespace testing_support;
@@ -99,6 +104,24 @@ int main(int argc, char** argv) {
   int n = 0;
   if (kind == "images") {
     for (const Bytes& image : DirectoryImages()) Save(folder + "/image-" + std::to_string(n++), image);
+    return 0;
+  }
+  if (kind == "g64") {
+    const Bytes image = SampleImages().front().bytes;
+    Save(folder + "/g64-" + std::to_string(n++), G64OfImage(image));
+    std::map<std::pair<int, int>, SectorFault> faults = {
+        {{1, 0}, SectorFault::kNoHeader},       {{1, 1}, SectorFault::kNoDataBlock},
+        {{2, 0}, SectorFault::kDataChecksum},   {{2, 1}, SectorFault::kBadDataGroup},
+        {{3, 0}, SectorFault::kBadHeaderGroup}, {{3, 1}, SectorFault::kHeaderChecksum},
+        {{18, 1}, SectorFault::kOtherId},       {{20, 3}, SectorFault::kOtherTrack}};
+    Bytes faulty = G64OfImage(image, faults);
+    Save(folder + "/g64-" + std::to_string(n++), faulty);
+    // Track 1.5 a copy of track 1.
+    std::copy_n(faulty.begin() + 12, 4, faulty.begin() + 16);
+    Save(folder + "/g64-" + std::to_string(n++), faulty);
+    Bytes forty = image;
+    forty.resize(196608, 0x5A);
+    Save(folder + "/g64-" + std::to_string(n++), G64OfImage(forty));
     return 0;
   }
   if (kind == "containers") {

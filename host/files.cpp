@@ -70,6 +70,13 @@ File::~File() {
   if (IsOpen()) platform::CloseQuietly(*this);
 }
 
+size_t PeekStart(const File& file, void* buffer, size_t size) {
+  if (!file.IsOpen()) return 0;
+  const uint64_t start = 0;
+  long long got = platform::ReadSome(file, buffer, size, &start);
+  return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site) {
   return ReadFrom(file, buffer, size, nullptr, site);
 }

@@ -63,6 +63,11 @@ bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
 
+// Gives a finished file its name, in one step: a run that ends at any moment leaves
+// either the old file under that name or the new one. With replace, a file under
+// the name is replaced; without, true only when the name was free (false leaves both
+// files as they were). Any other failure is a fatal I/O error.
+bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site);
 // Puts what was written to the file on the medium before it returns, so that a write
 // made after it never reaches the disk first: the order the change tools rely on
 // holds against a power loss too. A file that cannot be synced (a pipe, a device) is
@@ -93,6 +98,9 @@ void RemoveUnfinishedFiles();
 void Seek(File& file, uint32_t offset, Site site);
 // Reads up to size bytes and returns how many came; fewer only at the end of the file.
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site);
+// Reads up to size bytes from a file's start, in one read; how many came. None when it
+// cannot be read at all (a folder): the steps that use the file then report why.
+size_t PeekStart(const File& file, void* buffer, size_t size);
 // Reads exactly size bytes; fewer is error 100.
 void ReadExact(File& file, void* buffer, size_t size, Site site);
 // Writes exactly size bytes; a write cut short (full disk, size limit) is error 101.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace host {
 namespace {
@@ -109,6 +110,26 @@ bool CreateNew(std::string_view name, File& file, Site site) {
   if (fd < 0 && errno == EEXIST) return false;
   if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
   Adopt(file, name, fd, true);
+  return true;
+}
+
+bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site) {
+  std::string source(from);
+  std::string target(to);
+  if (replace) {
+    if (::rename(source.c_str(), target.c_str()) != 0) FatalIoError(ErrorNumberFor(errno), site, to);
+    return true;
+  }
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  // A file system that cannot rename without replacing: a second link, then the
+  // first one removed.
+  if (errno != EINVAL && errno != ENOSYS) FatalIoError(ErrorNumberFor(errno), site, to);
+  if (::link(source.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    FatalIoError(ErrorNumberFor(errno), site, to);
+  }
+  if (::unlink(source.c_str()) != 0) FatalIoError(ErrorNumberFor(errno), site, from);
   return true;
 }
 

@@ -139,6 +139,16 @@ bool CreateNew(std::string_view name, File& file, Site site) {
   return true;
 }
 
+bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site) {
+  std::string source(from);
+  std::string target(to);
+  DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (MoveFileExW(windows::WidePath(source).c_str(), windows::WidePath(target).c_str(), flags)) return true;
+  DWORD error = GetLastError();
+  if (!replace && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) return false;
+  FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, to);
+}
+
 void Close(File& file, Site site) {
   RequireOpen(file, site);
   HANDLE handle = Handle(file);

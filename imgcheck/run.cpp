@@ -284,6 +284,7 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
     if (!loaded.image) return loaded.status;
     Findings findings = CheckImage(*loaded.image, loaded.errors, style);
+    if (loaded.half_tracks) findings.notes.emplace_back("Half tracks hold data; they are not read.");
     DrawnMaps drawn = DrawMaps(maps, *loaded.image, loaded.errors);
     ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
     return findings.problems.empty() ? drawn.status : host::kRefusalStatus;

@@ -81,6 +81,10 @@ int Run(const host::Invocation& invocation) {
     run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
   }
   host::LockFile(lock, host::kExclusiveLock);
+  if (d64::StartsAsG64(lock)) {
+    host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
+    return host::kRefusalStatus;
+  }
   d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 

@@ -13,6 +13,8 @@ namespace imgput {
 inline constexpr std::string_view kBanner = "ImgPut - Copy files to Retrox .D64 image";
 inline constexpr std::string_view kUsage = "Usage: IMGPUT <.D64 file> <file>";
 inline constexpr std::string_view kNotFound = "ERROR: Unable to find ";
+// A G64 image is only read; IMGCONV makes a D64 image of it.
+inline constexpr std::string_view kG64Refusal = "ERROR: Convert a G64 image with IMGCONV first: ";
 
 // The image a word names, by a search for any entry: the match named exactly as
 // typed, else the first match. False when nothing matches.

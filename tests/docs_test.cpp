@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/io_error.h"
+#include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
 #include "tests/zipcode_encoder.h"
@@ -83,21 +84,24 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   Bytes image = BlankImage();
   PutEntry(image, 1, 0, s == "never-closed" ? 0x02 : 0x82, 35, 16, "A.PRG", 1);
   PutChain(image, {{35, 16}}, Bytes(100, 1));
-  if (s == "broken-directory") image[SectorOffset(18, 1)] = 17;
+  if (s == "broken-directory" || s == "free-withheld") image[SectorOffset(18, 1)] = 17;
   if (s == "broken-chain") image[SectorOffset(35, 16)] = 36;
   if (s == "problems") image[kBamOffset + 4 * 35 + 3] |= 0x01;  // A.PRG's block free
   if (s == "notes") MarkUsed(image, 1, 0);
   if (s == "locked") image[SectorOffset(18, 1) + 2] = 0xC2;
   if (s == "short-image") image.resize(1000);
   if (s == "not-an-image") image.resize(180000);
+  if (s == "g64-image") image = G64OfImage(image);
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
   if (s == "exists" && fact.tool == "diskzip") WriteFile(dir / "2!GAME", {});
+  if (s == "exists" && fact.tool == "IMGCONV") WriteFile(dir / "disk.g64", {});
   if (s == "read-only-image") ::chmod((dir / "disk.d64").c_str(), 0444);
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
+  if (s == "free-withheld") args.insert(args.begin(), {"--fix", "--free-unheld"});
   if (s == "svg-exists") {
     WriteFile(dir / "map.svg", {});
     args.insert(args.begin(), {"--svg", "map.svg"});
@@ -112,6 +116,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   }
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
+  if (fact.tool == "IMGCONV") args.push_back(s == "same-kind" ? "copy.d64" : "disk.g64");
   if (s == "usage") args.clear();
   return RunTool(ToolBinary(fact.tool), args, dir.path());
 }
@@ -138,6 +143,7 @@ ToolRun RunScenario(const Fact& fact) {
     if (s == "refused") args = {"DISK.D64", "*.D64"};  // the image itself never fits
     if (s == "read-only-image") ::chmod((dir / "DISK.D64").c_str(), 0444);
     if (s == "short-image") WriteFile(dir / "DISK.D64", Bytes(1000, 0));
+    if (s == "g64-image") WriteFile(dir / "DISK.D64", G64OfImage(BlankImage()));
     if (s == "interrupt") {
       // A full directory and many matches: more lines than the stalled pipe takes.
       Bytes image = BlankImage();

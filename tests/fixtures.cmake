@@ -3,6 +3,7 @@
 if(NOT TARGET test_fixtures)
   add_library(test_fixtures STATIC
     ${PROJECT_SOURCE_DIR}/tests/container_fixture.cpp
+    ${PROJECT_SOURCE_DIR}/tests/g64_builder.cpp
     ${PROJECT_SOURCE_DIR}/tests/image_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/kind_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/kind_images.cpp

@@ -20,6 +20,13 @@ using namespace testing_support;
 
 const std::optional<uint16_t> kStated;
 
+// Lines as a companion run gives them: each ending with CR LF.
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // A tape as one is met: a wrong end address, a free entry between files, a SEQ file,
 // and a used count that says 5.
 Bytes Tape() {
@@ -119,7 +126,7 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
       EXPECT_EQ(Listed(target), Listed(source));
       EXPECT_EQ(Extracted(target), Extracted(source));
       EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
-      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, AsCrLf("0 problems, 0 notes.\n"));
+      EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, Crlf("0 problems, 0 notes.\n"));
       // And from that kind back into a D64.
       WriteFile(dir / "back.d64", BlankImage("BACK", "BA"));
       EXPECT_EQ(Run("IMGCOPY", {"-q", "back.d64", target}).status, 0);
@@ -136,10 +143,10 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
   // T64 -> IMGCOPY -> D64 -> IMGGET is IMGGET of the T64.
   WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
   ToolRun run = Run("IMGCOPY", {"copy.d64", "tape.t64"});
-  EXPECT_EQ(run.output, AsCrLf("\nImgCopy - Copy files into a Retrox .D64 image\n"
-                               "   GAME - 12 blocks... oooooooooooo  Copied\n"
-                               "   HISCORE - 1 blocks... o  Copied\n"
-                               "   INTRO - 2 blocks... oo  Copied\n"));
+  EXPECT_EQ(run.output, Crlf("\nImgCopy - Copy files into a Retrox .D64 image\n"
+                             "   GAME - 12 blocks... oooooooooooo  Copied\n"
+                             "   HISCORE - 1 blocks... o  Copied\n"
+                             "   INTRO - 2 blocks... oo  Copied\n"));
   EXPECT_EQ(Extracted("copy.d64"), Extracted("tape.t64"));
   EXPECT_EQ(Extracted("copy.d64", {"-p"}), Extracted("tape.t64", {"-p"}));
   EXPECT_EQ(Extracted("tape.t64").at("GAME.prg").size(), 3002u);
@@ -152,7 +159,7 @@ TEST_F(Imgcopy, ImggetNumbersContainersPastEveryNameThatExists) {
   ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "PROGRAM"}, out.path()).status, 0);
   ToolRun run = RunCompanion("IMGGET", {"-q", "-p", dir / "types.d64", "P*", "R*"}, out.path());
   EXPECT_EQ(run.output,
-            AsCrLf("   PROGRAM.P02 - 3 blocks...   Copied\n   RELATIVE.R00 - 3 blocks...   Copied\n"));
+            Crlf("   PROGRAM.P02 - 3 blocks...   Copied\n   RELATIVE.R00 - 3 blocks...   Copied\n"));
   EXPECT_EQ(ReadFile(out / "PROGRAM.P00"), Bytes({1, 2, 3}));
   EXPECT_EQ(ReadFile(out / "PROGRAM.P01"), ReadFile(out / "PROGRAM.P02"));
   EXPECT_EQ(ReadFile(out / "RELATIVE.R00")[25], 40) << "the record length";
@@ -251,8 +258,8 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "tape.t64", Tape());
     ToolRun run = Run("IMGCOPY", c.args);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.output, AsCrLf(c.output));
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.output, Crlf(c.output));
+    EXPECT_EQ(run.errors, Crlf(c.errors));
     if (c.status == 0) {
       EXPECT_EQ(Problems(), std::set<std::string>());
     }
@@ -288,60 +295,68 @@ TEST_F(Imgcopy, LinesAndStatuses) {
 TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // Eight entries already (the next one grows the directory), a file to replace, a
-  // relative file and the GEOS files.
+  // relative file and the GEOS files; on a D64, and the same files copied into a D81.
   Bytes image = TypesImage();
   PutEntry(image, 1, 6, 0x81, 33, 16, "KEPT", 1);
   PutChain(image, {{33, 16}}, Pattern(20, 12));
   PutEntry(image, 1, 7, 0x82, 33, 15, "A.TXT", 1);
   PutChain(image, {{33, 15}}, Pattern(30, 13));
+  WriteFile(dir / "disk.d64", image);
+  ASSERT_EQ(Run("IMGNEW", {"-q", "disk.d81"}).status, 0);
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d81", "disk.d64"}).status, 0);
+  const Bytes d81 = ReadFile(dir / "disk.d81");
   WriteFile(dir / "a.txt", Pattern(600, 9));
   WriteFile(dir / "geos.d64", GeosImage());
-  const std::vector<std::string> args = {"-f", "disk.d64", "a.txt", "geos.d64"};
-  WriteFile(dir / "disk.d64", image);
-  const std::set<std::string> before = Problems();
-  const Bytes kept = Extracted("disk.d64").at("KEPT.seq");
-  bool completed = false;
-  int writes = 0;
-  for (int n = 1; !completed && n < 40; ++n) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    WriteFile(dir / "disk.d64", image);
-    ToolOptions kill;
-    kill.wrapper = {"/usr/bin/strace",
-                    "-f",
-                    "-o",
-                    "/dev/null",
-                    "-e",
-                    "trace=pwrite64",
-                    "-e",
-                    "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
-    completed = Run("IMGCOPY", args, kill).signal == 0;
-    writes = n;
-    for (const std::string& problem : Problems()) EXPECT_TRUE(before.count(problem)) << "new: " << problem;
-    std::map<std::string, Bytes> files = Extracted("disk.d64");
-    EXPECT_EQ(files.at("KEPT.seq"), kept);
-    // A.TXT is the old file or the new one, whole.
-    EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
+  for (const auto& [target, bytes] : {std::pair<std::string, Bytes>{"disk.d64", image}, {"disk.d81", d81}}) {
+    SCOPED_TRACE(target);
+    const std::vector<std::string> args = {"-f", target, "a.txt", "geos.d64"};
+    WriteFile(dir / target, bytes);
+    const std::set<std::string> before = Problems(target);
+    const Bytes kept = Extracted(target).at("KEPT.seq");
+    bool completed = false;
+    int writes = 0;
+    for (int n = 1; !completed && n < 40; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / target, bytes);
+      ToolOptions kill;
+      kill.wrapper = {"/usr/bin/strace",
+                      "-f",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "trace=pwrite64",
+                      "-e",
+                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
+      completed = Run("IMGCOPY", args, kill).signal == 0;
+      writes = n;
+      for (const std::string& problem : Problems(target))
+        EXPECT_TRUE(before.count(problem)) << "new: " << problem;
+      std::map<std::string, Bytes> files = Extracted(target);
+      EXPECT_EQ(files.at("KEPT.seq"), kept);
+      // A.TXT is the old file or the new one, whole.
+      EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
+    }
+    EXPECT_TRUE(completed);
+    // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map,
+    // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed.
+    EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
   }
-  EXPECT_TRUE(completed);
-  // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map, link;
-  // GEOS DOC 3 blocks, map, entry.
-  EXPECT_EQ(writes, 4 + 2 + 9 + 5 + 1);
 }
 
 TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
   WriteFile(dir / "tape.t64", Tape());
   ToolRun run = Run("IMGDIR", {"-q", "tape.t64"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, AsCrLf("0 \"TAPE OF GAMES\"\n"
-                               "12   \"GAME\"             PRG\n"
-                               "1    \"HISCORE\"          SEQ\n"
-                               "2    \"INTRO\"            PRG\n"));
+  EXPECT_EQ(run.output, Crlf("0 \"TAPE OF GAMES\"\n"
+                             "12   \"GAME\"             PRG\n"
+                             "1    \"HISCORE\"          SEQ\n"
+                             "2    \"INTRO\"            PRG\n"));
   run = Run("IMGCHECK", {"-q", "tape.t64"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
-            AsCrLf("Note: \"GAME\" (entry 1) has the end address $C3C6; its data ends it at $13B9.\n"
-                   "Note: The header counts 5 used entries; the directory holds 3 files.\n"
-                   "0 problems, 2 notes.\n"));
+            Crlf("Note: \"GAME\" (entry 1) has the end address $C3C6; its data ends it at $13B9.\n"
+                 "Note: The header counts 5 used entries; the directory holds 3 files.\n"
+                 "0 problems, 2 notes.\n"));
   Bytes broken = TapeArchive("BROKEN", {{"ONE", Pattern(10, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
                                         {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xC0},
                                         {"FAR", {}, 1, 0x82, 0x0801, kStated, 50000},
@@ -349,13 +364,12 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
   WriteFile(dir / "broken.t64", broken);
   run = Run("IMGCHECK", {"-q", "broken.t64"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.output,
-      AsCrLf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
-             "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
-             "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
-             "Note: Entry 4 is of type 3, which is no file: passed by.\n"
-             "2 problems, 2 notes.\n"));
+  EXPECT_EQ(run.output,
+            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
+                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
+                 "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
+                 "Note: Entry 4 is of type 3, which is no file: passed by.\n"
+                 "2 problems, 2 notes.\n"));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
 }

@@ -71,6 +71,11 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
       throw std::runtime_error("openpty failed");
   } else if (::pipe(pipe_fds) != 0) {
     throw std::runtime_error("pipe failed");
+  } else if (options.closed_pipe) {
+    // Nobody reads, from before the tool starts: every write gets EPIPE, however the
+    // two processes are scheduled.
+    ::close(pipe_fds[0]);
+    pipe_fds[0] = -1;
   } else if (options.stall_output) {
     ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);  // the tool blocks once 4 KiB are unread
   }
@@ -128,10 +133,6 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     while ((got = ::read(fd, chunk, sizeof chunk)) > 0) run.errors.append(chunk, static_cast<size_t>(got));
     ::close(fd);
   });
-  if (options.closed_pipe) {
-    ::close(pipe_fds[0]);  // nobody reads: every write gets EPIPE
-    pipe_fds[0] = -1;
-  }
   std::thread interrupter;
   if (options.stall_output && options.interrupt_after_ms >= 0) {
     Interrupt(pid, options.interrupt_after_ms, options.interrupt_group);
@@ -143,9 +144,9 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   char buffer[4096];
   ssize_t n;
   // A pty reports EIO once the child has closed its side: that is the end too.
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+  while (pipe_fds[0] >= 0 && (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
     run.output.append(buffer, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
+  if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   if (interrupter.joinable()) interrupter.join();

@@ -1,0 +1,44 @@
+#pragma once
+// IMGCONV's run: a G64 image to a D64 image and back, the target's kind from its
+// extension, the target written whole under a temporary name and then given its own.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "d64/geometry.h"
+#include "host/program.h"
+
+namespace imgconv {
+
+inline constexpr std::string_view kBanner = "ImgConv - Convert a Retrox .G64 image to .D64 and back";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGCONV [-q] [-f] <source image> <target .D64 or .G64 file>";
+
+// The character of a sector's error byte in a track line: '1' for one that read
+// fine, else the byte as a hexadecimal digit (2 for error 20 ... B for error 29).
+char ErrorDigit(uint8_t error_byte);
+
+// The line of a decoded track: "Track 1 " and one character per sector, from the
+// error bytes of the image (none when every sector read fine).
+std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track);
+
+int Run(const host::Invocation& invocation);
+
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"-f", "--force", "", "replace a target that exists"},
+};
+inline constexpr host::Program kProgram{
+    "IMGCONV",
+    kBanner,
+    kUsage,
+    "Converts a G64 image to a D64 image, or a D64 image to a G64 image, as the target's extension says.",
+    host::ConsoleStyle::kHost,
+    2,
+    2,
+    kOptions,
+    Run};
+
+}  // namespace imgconv
