@@ -48,13 +48,26 @@ std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
   return {kind.header};
 }
 
-BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors)
-    : kind_(&kind), blocks_(SectorsOf(kind)), sectors_(std::move(sectors)), changed_(blocks_.size(), false) {
+BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present)
+    : kind_(&kind),
+      blocks_(SectorsOf(kind)),
+      sectors_(std::move(sectors)),
+      changed_(blocks_.size(), false),
+      present_(std::move(present)) {
   sectors_.resize(blocks_.size(), SectorBuffer{});
+  present_.resize(blocks_.size(), true);
   if (kind.map == MapLayout::kD64ExtraMap) extra_offset_ = ExtraMapOffset(sectors_[0].data());
 }
 
 std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
+  std::optional<TrackEntry> entry = LaidOut(track);
+  if (entry && (!present_[*IndexOf(entry->count_sector)] || !present_[*IndexOf(entry->bits_sector)])) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
   if (track < 1 || track > kind_->geometry->Tracks()) return std::nullopt;
   switch (kind_->map) {
     case MapLayout::kD64:
@@ -171,12 +184,15 @@ bool BlockMap::Changed() const {
 BlockMap ReadMap(const MemoryDisk& image) {
   const Kind& kind = image.kind();
   std::vector<SectorBuffer> sectors;
+  std::vector<bool> present;
   for (Block block : BlockMap::SectorsOf(kind)) {
     SectorBuffer buffer{};
-    if (const uint8_t* bytes = image.Sector(block)) std::copy_n(bytes, kSectorSize, buffer.begin());
+    const uint8_t* bytes = image.Sector(block);
+    if (bytes != nullptr) std::copy_n(bytes, kSectorSize, buffer.begin());
     sectors.push_back(buffer);
+    present.push_back(bytes != nullptr);
   }
-  return BlockMap(kind, std::move(sectors));
+  return BlockMap(kind, std::move(sectors), std::move(present));
 }
 
 BlockMap ReadMap(Disk& disk, const host::Site* held) {

@@ -46,8 +46,9 @@ class BlockMap {
   // The map sectors of a kind, in the order they are written.
   static std::vector<Block> SectorsOf(const Kind& kind);
 
-  // The map over copies of its sectors, given in SectorsOf order.
-  BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors);
+  // The map over copies of its sectors, given in SectorsOf order. A sector marked
+  // absent (past the end of a short image) maps none of its tracks.
+  BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present = {});
 
   const Kind& kind() const { return *kind_; }
   // The entry of a track, or none for a track without a map.
@@ -86,6 +87,7 @@ class BlockMap {
   std::optional<size_t> IndexOf(Block block) const;
 
  private:
+  std::optional<TrackEntry> LaidOut(uint8_t track) const;
   uint8_t& CountByte(const TrackEntry& entry);
   uint8_t& BitsByte(const TrackEntry& entry, uint8_t sector);
   uint8_t CountByte(const TrackEntry& entry) const;
@@ -95,10 +97,12 @@ class BlockMap {
   std::vector<Block> blocks_;
   std::vector<SectorBuffer> sectors_;
   std::vector<bool> changed_;
+  std::vector<bool> present_;
   std::optional<unsigned> extra_offset_;
 };
 
-// The map of an image held in memory (a map sector past its end reads as zeros).
+// The map of an image held in memory (a map sector past the end of a short image maps
+// nothing).
 BlockMap ReadMap(const MemoryDisk& image);
 // The map of an image read sector by sector, each sector its own transfer; with held
 // the reads go through the open that the caller holds.

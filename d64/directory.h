@@ -23,17 +23,17 @@ struct SlotPlace {
 
 class BlockSet;
 
-// The first free slot along kDirSectorOrder, searched with one open of the image; none
-// when all 144 slots are in use. A sector in passed_by (a file's block on track 18, an
-// unreadable one) is never taken.
+// The first free slot along the kind's order, searched with one open of the image; none
+// when every slot is in use (144 on a 5.25" disk, 296 on a 3.5" one). A sector in passed_by (a file's block
+// on track 18, an unreadable one) is never taken.
 [[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by = nullptr);
 
 // The sector whose link brings a directory sector into the directory, given the chain
-// as the readers walk it: for a sector of the chain, the one before it (the BAM before
-// the first); for any other, the sector before it in kDirSectorOrder, unless that
+// as the readers walk it: for a sector of the chain, the one before it (the header
+// before the first); for any other, the sector before it in the kind's order, unless that
 // would cut the chain (a sector of the chain but its last) or write into a sector in
 // passed_by, where the chain's last sector links it instead. On a directory whose
-// chain follows kDirSectorOrder this is always the sector before it in that order.
+// chain follows the kind's order this is always the sector before it in that order.
 [[nodiscard]] Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
                                   const BlockSet& passed_by);
 

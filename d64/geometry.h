@@ -106,19 +106,6 @@ inline constexpr Geometry kD71{70,
 // A 3.5" disk: 80 tracks of 40 sectors.
 inline constexpr Geometry kD81{80, {{1, 80, 39}}};
 
-// The directory sectors in the order they are used, after the BAM at index 0: three
-// runs of sectors three apart, 1 to 16, then 2 to 17, then 3 to 18.
-inline constexpr std::array<uint8_t, kDirectorySectors + 1> kDirSectorOrder = [] {
-  std::array<uint8_t, kDirectorySectors + 1> order{};
-  order[0] = kBamSector;
-  for (unsigned i = 0; i <= 5; ++i) {
-    order[1 + i] = static_cast<uint8_t>(3 * i + 1);
-    order[7 + i] = static_cast<uint8_t>(3 * i + 2);
-    order[13 + i] = static_cast<uint8_t>(3 * i + 3);
-  }
-  return order;
-}();
-
 static_assert(kD64.Blocks() == 683 && kD64.ImageSize() == 174848);
 static_assert(kD64FortyTracks.Blocks() == 768 && kD64FortyTracks.ImageSize() == 196608);
 static_assert(kD64FortyTwoTracks.Blocks() == 802 && kD64FortyTwoTracks.ImageSize() == 205312);

@@ -17,14 +17,13 @@
 
 #include "d64/block_map.h"
 #include "d64/directory.h"
+#include "d64/entry_name.h"
 #include "d64/image_change.h"
 #include "d64/kind.h"
 #include "d64/memory_disk.h"
-#include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"
-#include "host/wildcard.h"
 #include "imgcheck/block_classes.h"
 #include "imgcheck/run.h"
 #include "imgcheck/svg_map.h"
@@ -60,7 +59,7 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
   static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
   const char* pattern = kPatterns[choice % 6];
   for (const d64::DirSlot& entry : directory.entries) {
-    if (entry.Type() != 0 && host::WildcardMatch(pattern, d64::ShownText(entry.Name()))) {
+    if (entry.Type() != 0 && d64::NameMatches(pattern, entry)) {
       (void)d64::ScratchEntry(image, entry.place);
     }
   }

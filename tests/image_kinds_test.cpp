@@ -10,6 +10,7 @@
 #include "d64/directory.h"
 #include "d64/format.h"
 #include "d64/holdings.h"
+#include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/memory_disk.h"
 #include "tests/kind_images.h"
@@ -134,6 +135,17 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     EXPECT_EQ(image.Bytes().size(), Blank(*c.kind).Bytes().size());
     EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), Blank(*c.kind).Bytes().begin()));
   }
+}
+
+TEST(ImageKinds, AShortImageWithoutAMapSectorIsNeverGrownByAChange) {
+  // A D71 cut before 53/0: the second side has no map to repair or free into.
+  Bytes bytes = d64::FormattedImage(d64::kKindD71, "CUT", "01");
+  bytes.resize(210908);
+  d64::MemoryDisk image(d64::kD71, bytes);
+  EXPECT_FALSE(d64::ReadMap(image).Mapped(36));
+  EXPECT_TRUE(d64::ReadMap(image).Mapped(35));
+  (void)d64::RepairMap(image, true);
+  EXPECT_EQ(image.Bytes().size(), bytes.size());
 }
 
 TEST(ImageKinds, AD81DirectoryRunsThroughTrack40AndEndsEachNewSector) {
