@@ -41,11 +41,12 @@ std::string_view OutcomeText(Outcome outcome) {
   return "";
 }
 
-// Copies one file in, with its line: true when it was copied.
+// Copies one file in, with its line: true when it was copied (or passed by as a file
+// shown again, which is copied once).
 bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invocation& invocation) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
-    return false;
+    return incoming.shown_again;
   }
   host::Write("   " + incoming.shown + " - " + std::to_string(incoming.file->Blocks()) + " blocks... ");
   Placing placing;

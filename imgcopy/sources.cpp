@@ -1,6 +1,7 @@
 #include "imgcopy/sources.h"
 
 #include <algorithm>
+#include <map>
 
 #include "containers/cvt.h"
 #include "containers/p00.h"
@@ -47,10 +48,25 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
     return;
   }
   d64::Directory directory = d64::ReadDirectory(image);
+  // The first entry of each chain: an entry with no blocks that starts where an
+  // earlier one does is that file shown again (directory art), copied once.
+  std::map<uint16_t, std::pair<std::string, unsigned>> firsts;
+  unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
+    ++n;
     if (entry.IsArt() || !Wanted(d64::ShownText(entry.Name()), patterns)) continue;
     Incoming incoming;
     incoming.shown = d64::ShownText(entry.Name(), style);
+    std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
+    if (start && entry.Blocks() == 0 && firsts.contains(*start)) {
+      const auto& [first_name, first_entry] = firsts.at(*start);
+      incoming.passed_by =
+          "0 blocks...  same file as \"" + first_name + "\" (entry " + std::to_string(first_entry) + ")";
+      incoming.shown_again = true;
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
+    if (start) firsts.try_emplace(*start, incoming.shown, n);
     if (d64::IsPartition(image.kind(), entry)) {
       incoming.passed_by = "skipped: a partition is an area of the disk, not a file";
       source.files.push_back(std::move(incoming));

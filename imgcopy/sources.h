@@ -20,7 +20,8 @@ namespace imgcopy {
 struct Incoming {
   std::string shown;  // its C64 name as a line shows it
   std::optional<containers::C64File> file;
-  std::string passed_by;  // when there is no file: "skipped: the file was never closed"
+  std::string passed_by;     // when there is no file: "skipped: the file was never closed"
+  bool shown_again = false;  // passed by as an entry that shows an earlier file again
 };
 
 struct Source {
