@@ -192,7 +192,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
     sectors.push_back(buffer);
     present.push_back(bytes != nullptr);
   }
-  return BlockMap(kind, std::move(sectors), std::move(present));
+  return {kind, std::move(sectors), std::move(present)};
 }
 
 BlockMap ReadMap(Disk& disk, const host::Site* held) {
@@ -207,7 +207,7 @@ BlockMap ReadMap(Disk& disk, const host::Site* held) {
     }
     sectors.push_back(buffer);
   }
-  return BlockMap(kind, std::move(sectors));
+  return {kind, std::move(sectors)};
 }
 
 void WriteMap(Disk& disk, const BlockMap& map) {

@@ -53,7 +53,7 @@ std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name
     // A 40-track disk made here maps tracks 36 to 40 at $C0, every sector free.
     for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
       const unsigned at = kExtraMapOffsets[0] + 4u * (track - kFirstExtraTrack);
-      const uint8_t sectors = static_cast<uint8_t>(kind.geometry->MaxSector(track) + 1);
+      const auto sectors = static_cast<uint8_t>(kind.geometry->MaxSector(track) + 1);
       header[at] = sectors;
       for (uint8_t sector = 0; sector < sectors; ++sector) header[at + 1 + sector / 8u] |= BamBit(sector);
     }
