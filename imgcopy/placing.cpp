@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "d64/bam.h"
+#include "d64/block_map.h"
 #include "d64/directory.h"
 #include "d64/holdings.h"
 #include "d64/rel_file.h"

@@ -98,6 +98,11 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     }
     EXPECT_EQ(Extracted(c.image, "A.PRG"), Data(600, 1));
     EXPECT_EQ(Extracted(c.image, "B.PRG"), Data(c.big, 2));
+    ToolRun check = Run("IMGCHECK", {"-q", c.image});
+    EXPECT_EQ(check.output, "0 problems, 0 notes.\r\n");
+    const std::string left = std::to_string(c.free_blocks - 3 - static_cast<int>(c.big / 254 + 1));
+    EXPECT_NE(Run("IMGDIR", {"-q", c.image}).output.find("\r\n" + left + " BLOCKS FREE.\r\n"),
+              std::string::npos);
 
     run = Run("IMGREN", {"-q", c.image, "A.PRG", "GAME"});
     EXPECT_EQ(run.output, "   A.PRG - now GAME, PRG\r\n");
@@ -105,6 +110,7 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     run = Run("IMGDEL", {"-q", c.image, "*"});
     EXPECT_EQ(run.status, 0) << run.errors;
     ExpectBlankMap(c.kind, ReadFile(dir / c.image));
+    EXPECT_EQ(Run("IMGCHECK", {"-q", c.image}).output, "0 problems, 0 notes.\r\n");
   }
 }
 
@@ -129,6 +135,7 @@ TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
   run = Run("IMGDEL", {"-q", "-f", "disk.d81", "PART"});
   EXPECT_EQ(run.output, "   PART - 40 blocks freed\r\n");
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
   ExpectBlankMap(OtherKind::kD81, ReadFile(dir / "disk.d81"));
 }
 
@@ -148,6 +155,7 @@ TEST_F(KindTools, AD81DirectoryHolds296EntriesInTrack40) {
   }
   EXPECT_EQ(KindFreeCount(OtherKind::kD81, image, 40), 0);
   EXPECT_EQ(Extracted("disk.d81", "F1295.SEQ"), Data(10, 4));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
 }
 
 TEST_F(KindTools, AD81FillsToItsLastBlock) {
@@ -160,6 +168,7 @@ TEST_F(KindTools, AD81FillsToItsLastBlock) {
                             Copied("ALL.PRG", size) + "   MORE.PRG - 0 blocks...  Not enough disk space\r\n");
   EXPECT_EQ(Put("disk.d81", "").output, kPut + "Disk Image File: disk.d81\r\n     0 blocks free.\r\n");
   EXPECT_EQ(Extracted("disk.d81", "ALL.PRG"), Data(size, 5));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
 }
 
 TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
