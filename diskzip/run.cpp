@@ -7,6 +7,7 @@
 #include "d64/disk_header.h"
 #include "d64/g64_decode.h"
 #include "d64/image_file.h"
+#include "d64/kind.h"
 #include "d64/memory_disk.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -24,7 +25,7 @@ constexpr host::Site kSiteCreatePart{0x0060, 0x0021};
 constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
 
-// The first block of tracks 36 to 40 that holds anything but zero bytes.
+// The first block past track 35 that holds anything but zero bytes.
 std::optional<d64::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
                                                 const d64::Geometry& geometry) {
   for (uint8_t track = d64::kD64.Tracks() + 1; track <= geometry.Tracks(); ++track) {
@@ -106,6 +107,13 @@ int Run(const host::Invocation& invocation) {
   std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
   if (!kind) {
     host::WriteErrorLine(d64::NotAnImageLine(length));
+    return host::kRefusalStatus;
+  }
+  // A 5.25" disk of one side only: a 40- or 42-track image is taken when its tracks
+  // past 35 are empty.
+  if (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81) {
+    host::WriteErrorLine("ERROR: " + image_name + " is a " + std::string(kind->kind->name) +
+                         " image, and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
   if (length < d64::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);

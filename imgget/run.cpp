@@ -33,8 +33,9 @@ class Patterns {
     style_.reverse_video = false;
   }
 
-  // True when any pattern (or none given) matches the entry's name as every tool types
-  // it, or, in a UTF-8 locale, in the glyphs the listing shows there ('?' one glyph).
+  // True when any pattern (or none given) matches the entry's whole name, its tail
+  // included, as IMGDEL takes it: in the plain form, or, in a UTF-8 locale, in the
+  // glyphs the listing shows there.
   bool Match(const d64::DirSlot& entry) {
     if (command_line_.Count() < 2) return true;
     const std::string glyphs = style_.unicode ? d64::ShownName(entry, style_) : std::string();

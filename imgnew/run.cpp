@@ -1,6 +1,6 @@
 #include "imgnew/run.h"
 
-#include "d64/bam.h"
+#include "d64/block_map.h"
 #include "d64/format.h"
 #include "d64/memory_disk.h"
 #include "d64/report.h"
@@ -15,7 +15,39 @@ constexpr host::Site kSiteCreateImage{0x0040, 0x0011};
 constexpr host::Site kSiteWriteImage{0x0040, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
 
+// The kinds IMGNEW makes, by the value of --kind.
+struct KindName {
+  std::string_view name;
+  const d64::Kind* kind;
+};
+constexpr KindName kKindNames[] = {{"d64", &d64::kKindD64},
+                                   {"d64-40", &d64::kKindD64Forty},
+                                   {"d71", &d64::kKindD71},
+                                   {"d81", &d64::kKindD81}};
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+  return lower;
+}
+
 }  // namespace
+
+const d64::Kind* KindNamed(std::string_view name) {
+  for (const KindName& k : kKindNames) {
+    if (LowerCase(name) == k.name) return k.kind;
+  }
+  return nullptr;
+}
+
+const d64::Kind& KindOfName(std::string_view image_name) {
+  std::string_view name = host::NamePart(image_name);
+  size_t dot = name.rfind('.');
+  std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
+  if (extension == ".d71") return d64::kKindD71;
+  if (extension == ".d81") return d64::kKindD81;
+  return d64::kKindD64;
+}
 
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
   DiskLabel label{"", "00"};
@@ -36,8 +68,16 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
   std::string image_name = command_line.Word(1);
+  const d64::Kind* kind = &KindOfName(image_name);
+  if (invocation.Has("--kind")) {
+    kind = KindNamed(invocation.Value("--kind"));
+    if (kind == nullptr) {
+      host::WriteErrorLine("ERROR: " + invocation.Value("--kind") + " is no kind: d64, d64-40, d71 or d81");
+      return host::kRefusalStatus;
+    }
+  }
   DiskLabel label = LabelFromCommandLine(command_line);
-  std::vector<uint8_t> image = d64::FormattedImage(label.name, label.id);
+  std::vector<uint8_t> image = d64::FormattedImage(*kind, label.name, label.id);
 
   if (host::IsDevice(image_name)) {
     host::WriteErrorLine(host::DeviceRefusal(image_name));
@@ -57,7 +97,7 @@ int Run(const host::Invocation& invocation) {
 
   host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
   host::Write(d64::kReportFreeIndent);
-  host::WriteNumber(d64::FreeBlocksOf(image.data() + *d64::kD64.SectorOffset(d64::kBamBlock)));
+  host::WriteNumber(d64::ReadMap(d64::MemoryDisk(*kind->geometry, std::move(image))).FreeBlocks());
   host::WriteLine(d64::kReportFree);
   return 0;
 }

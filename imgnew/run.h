@@ -4,17 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "d64/kind.h"
 #include "host/program.h"
 
 namespace imgnew {
 
 inline constexpr std::string_view kBanner = "ImgNew - Make a blank Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGNEW [-q] <.D64 file> [<disk name>[,<id>]]";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGNEW [-q] [--kind KIND] <.D64 file> [<disk name>[,<id>]]";
 
 struct DiskLabel {
   std::string name;
   std::string id;
 };
+
+// The kind a --kind value names (d64, d64-40, d71, d81, letter case ignored), or none.
+const d64::Kind* KindNamed(std::string_view name);
+// The kind the image's name asks for: a D71 for the extension .d71, a D81 for .d81
+// (letter case ignored), else a 35-track D64.
+const d64::Kind& KindOfName(std::string_view image_name);
 
 // The disk name and id from the words after the image's: joined with one blank, the
 // name up to the first ',' and the id behind it ("00" without one). With no such
@@ -23,11 +31,16 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line);
 
 int Run(const host::Invocation& invocation);
 
-inline constexpr host::Option kOptions[] = {host::kQuietOption};
+inline constexpr host::Option kOptions[] = {
+    host::kQuietOption,
+    {"--kind", "", "KIND",
+     "make a disk of KIND: d64, d64-40 (40 tracks), d71 or d81; by default the name's "
+     "extension tells (.d71, .d81, else d64)"},
+};
 inline constexpr host::Program kProgram{"IMGNEW",
                                         kBanner,
                                         kUsage,
-                                        "Makes a blank formatted D64 image.",
+                                        "Makes a blank formatted D64, D71 or D81 image.",
                                         host::ConsoleStyle::kHost,
                                         1,
                                         host::kAnyNumberOfWords,

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/image_fixture.h"
+#include "tests/kind_images.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -136,6 +137,46 @@ TEST_F(Companion, ImgnewWritesAFormattedDisk) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ReadFile(dir / c.file), BlankImage(c.name, c.id));
   }
+}
+
+// The kind the name's extension says, or the one --kind names; each laid out as the
+// drive formats it, every byte no layout fixes 0.
+TEST_F(Companion, ImgnewMakesEveryKind) {
+  Bytes forty = BlankImage("DISK", "ID");
+  forty.resize(196608, 0);
+  for (int track = 36; track <= 40; ++track) {  // the map of tracks 36-40 at $C0
+    const size_t at = kBamOffset + 0xC0 + 4 * static_cast<size_t>(track - 36);
+    forty[at] = 17;
+    forty[at + 1] = 0xFF;
+    forty[at + 2] = 0xFF;
+    forty[at + 3] = 0x01;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    Bytes image;
+    std::string free;
+  };
+  const Case cases[] = {
+      {{"disk.d64", "DISK,ID"}, "disk.d64", BlankImage("DISK", "ID"), "664"},
+      {{"disk.img", "DISK,ID"}, "disk.img", BlankImage("DISK", "ID"), "664"},
+      {{"--kind", "d64-40", "forty.d64", "DISK,ID"}, "forty.d64", forty, "749"},
+      {{"disk.d71", "DISK,ID"}, "disk.d71", BlankKindImage(OtherKind::kD71), "1328"},
+      {{"DISK.D81", "DISK,ID"}, "DISK.D81", BlankKindImage(OtherKind::kD81), "3160"},
+      {{"--kind", "D71", "two.d64", "DISK,ID"}, "two.d64", BlankKindImage(OtherKind::kD71), "1328"},
+      {{"--kind", "d64", "back.d81", "DISK,ID"}, "back.d81", BlankImage("DISK", "ID"), "664"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolRun run = Run("IMGNEW", c.args);
+    EXPECT_EQ(run.output, kNew + "Disk Image File: " + c.file + "\r\n     " + c.free + " blocks free.\r\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(dir / c.file), c.image);
+  }
+  ToolRun run = Run("IMGNEW", {"--kind", "d82", "new.d64"});
+  EXPECT_EQ(run.errors, "ERROR: d82 is no kind: d64, d64-40, d71 or d81\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.d64"));
 }
 
 TEST_F(Companion, ImgnewNeverReplacesAnything) {

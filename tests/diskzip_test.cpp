@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/image_fixture.h"
+#include "tests/kind_images.h"
 #include "tests/run_tool.h"
 #include "tests/sample_images.h"
 
@@ -48,26 +49,47 @@ TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
   ToolRun run = Zip({"-q", "errors.d64", "E"});
   EXPECT_EQ(run.output, "The error bytes are not kept: a Zipcode disk has none.\r\n");
   EXPECT_EQ(run.status, 0);
-  // Forty tracks whose last five are empty: the 35 tracks; with data there, refused
-  // before any part file is made.
-  Bytes forty = image;
-  forty.resize(196608, 0);
-  WriteFile(dir / "forty.d64", forty);
-  EXPECT_EQ(Zip({"-q", "forty.d64", "F"}).status, 0);
-  for (const char* prefix : {"1!", "2!", "3!", "4!"}) {
-    EXPECT_EQ(ReadFile(dir / (std::string(prefix) + "E")), ReadFile(dir / (std::string(prefix) + "F")));
+  // Forty and 42 tracks whose tracks past 35 are empty: the 35 tracks; with data
+  // there, refused before any part file is made.
+  for (size_t length : {196608, 205312}) {
+    SCOPED_TRACE(length);
+    Bytes longer = image;
+    longer.resize(length, 0);
+    WriteFile(dir / "longer.d64", longer);
+    EXPECT_EQ(Zip({"-q", "longer.d64", "F"}).status, 0);
+    for (const char* prefix : {"1!", "2!", "3!", "4!"}) {
+      EXPECT_EQ(ReadFile(dir / (std::string(prefix) + "E")), ReadFile(dir / (std::string(prefix) + "F")));
+      std::filesystem::remove(dir / (std::string(prefix) + "F"));
+    }
+    // The first byte of track 36, a byte inside track 37, the last byte of the image.
+    const std::pair<size_t, std::string> past_35[] = {{174848, "36/0"},
+                                                      {174848 + 256 * 20 + 7, "37/3"},
+                                                      {length - 1, length == 196608 ? "40/16" : "42/16"}};
+    for (const auto& [offset, block] : past_35) {
+      Bytes data = longer;
+      data[offset] = 1;
+      WriteFile(dir / "longer.d64", data);
+      run = Zip({"-q", "longer.d64", "G"});
+      EXPECT_EQ(run.errors, "ERROR: Block " + block + " holds data, and a Zipcode disk has 35 tracks\r\n");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_FALSE(std::filesystem::exists(dir / "1!G"));
+    }
   }
-  // The first byte of track 36, a byte inside track 37, the last byte of track 40.
-  const std::pair<size_t, std::string> past_35[] = {
-      {174848, "36/0"}, {174848 + 256 * 20 + 7, "37/3"}, {196608 - 1, "40/16"}};
-  for (const auto& [offset, block] : past_35) {
-    Bytes data = forty;
-    data[offset] = 1;
-    WriteFile(dir / "forty.d64", data);
-    run = Zip({"-q", "forty.d64", "G"});
-    EXPECT_EQ(run.errors, "ERROR: Block " + block + " holds data, and a Zipcode disk has 35 tracks\r\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "1!G"));
+  // Both sides of a 5.25" disk, or a 3.5" disk, with or without error bytes: refused
+  // before any part file is made.
+  const std::pair<Bytes, std::string> others[] = {{BlankKindImage(OtherKind::kD71), "D71"},
+                                                  {BlankKindImage(OtherKind::kD81), "D81"}};
+  for (const auto& [other, kind] : others) {
+    for (bool errors : {false, true}) {
+      Bytes data = other;
+      if (errors) data.resize(data.size() + data.size() / 256, 0);
+      WriteFile(dir / "other.img", data);
+      run = Zip({"-q", "other.img", "K"});
+      EXPECT_EQ(run.errors,
+                "ERROR: other.img is a " + kind + " image, and a Zipcode disk holds a 35-track disk\r\n");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_FALSE(std::filesystem::exists(dir / "1!K"));
+    }
   }
   // A length no kind has.
   Bytes odd = image;

@@ -91,6 +91,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "locked") image[SectorOffset(18, 1) + 2] = 0xC2;
   if (s == "short-image") image.resize(1000);
   if (s == "not-an-image") image.resize(180000);
+  if (s == "other-kind") image.resize(819200);  // a D81's length
   if (s == "g64-image") image = G64OfImage(image);
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
@@ -101,6 +102,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
+  if (s == "unknown-kind") args.insert(args.begin(), {"--kind", "d82"});
   if (s == "free-withheld") args.insert(args.begin(), {"--fix", "--free-unheld"});
   if (s == "svg-exists") {
     WriteFile(dir / "map.svg", {});

@@ -14,6 +14,16 @@ using namespace testing_support;
 
 constexpr size_t kBlocks = 683;
 
+// Text as RunCompanion gives a tool's lines on both hosts: each ending CR LF.
+std::string Lines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 size_t BlockOf(int track, int sector) {
   return SectorOffset(track, sector) / 256;
 }
@@ -87,9 +97,9 @@ TEST_F(G64Tools, ImgcheckNotesHalfTracksThatHoldDataOnce) {
   WriteFile(dir / "disk.g64", g64);
   ToolRun checked = Run("IMGCHECK", {"-q", "disk.g64"});
   EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
-  EXPECT_EQ(checked.output, AsCrLf("Note: Half tracks hold data; they are not read.\n0 problems, 1 note.\n"));
+  EXPECT_EQ(checked.output, Lines("Note: Half tracks hold data; they are not read.\n0 problems, 1 note.\n"));
   ToolRun converted = Run("IMGCONV", {"-q", "disk.g64", "disk.d64"});
-  EXPECT_NE(converted.output.find(AsCrLf("Half tracks hold data; they are not read.\n")), std::string::npos);
+  EXPECT_NE(converted.output.find(Lines("Half tracks hold data; they are not read.\n")), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "disk.d64"), image);
 }
 
@@ -105,6 +115,7 @@ TEST_F(G64Tools, TheToolsThatChangeAnImageRefuseAG64AndLeaveItAsItWas) {
       {"IMGDEL", {"disk.d64", "ONE"}, line},
       {"IMGREN", {"disk.d64", "ONE", "THREE"}, line},
       {"IMGCHECK", {"--fix", "disk.d64"}, line},
+      {"IMGCOPY", {"disk.d64", "disk.d64"}, line},
       {"diskzip",
        {"disk.d64", "GAME"},
        "ERROR: disk.d64 is a G64 image, and a Zipcode disk holds a 35-track disk\n"},
@@ -114,7 +125,7 @@ TEST_F(G64Tools, TheToolsThatChangeAnImageRefuseAG64AndLeaveItAsItWas) {
     WriteFile(dir / "disk.d64", g64);
     ToolRun run = Run(c.program, c.args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.errors, Lines(c.errors));
     EXPECT_EQ(ReadFile(dir / "disk.d64"), g64);
     EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"disk.d64"});
   }
@@ -138,8 +149,8 @@ TEST_F(G64Tools, ConvertingAD64WithErrorBytesAndBack) {
   ToolRun to_g64 = Run("IMGCONV", {"-q", "disk.d64", "disk.G64"});
   EXPECT_EQ(to_g64.status, 0);
   EXPECT_EQ(to_g64.output,
-            AsCrLf("2 sectors are written as reading fine, as a G64 image has no form for their errors (the "
-                   "first, 4/0, error 21)\n"));
+            Lines("2 sectors are written as reading fine, as a G64 image has no form for their errors (the "
+                  "first, 4/0, error 21)\n"));
 
   ToolRun back = Run("IMGCONV", {"-q", "disk.G64", "back.d64"});
   EXPECT_EQ(back.status, 0) << back.errors;
@@ -155,7 +166,7 @@ TEST_F(G64Tools, ConvertingAD64WithErrorBytesAndBack) {
   lines +=
       "5 sectors were read with errors (error 20: 1, error 22: 1, error 23: 1, error 27: 1, error 29: 1); "
       "the image keeps their error bytes.\n";
-  EXPECT_EQ(back.output, AsCrLf(lines));
+  EXPECT_EQ(back.output, Lines(lines));
   Bytes expected = image;
   std::fill_n(expected.begin() + static_cast<long>(SectorOffset(1, 0)), 512, 0);  // 20 and 22: zeros
   expected[kImageSize + BlockOf(4, 0)] = 1;
@@ -177,7 +188,7 @@ TEST_F(G64Tools, AFortyTrackG64BecomesAFortyTrackD64) {
   WriteFile(dir / "forty.d64", image);
   ASSERT_EQ(Run("IMGCONV", {"-q", "forty.d64", "forty.g64"}).status, 0);
   ToolRun back = Run("IMGCONV", {"-q", "forty.g64", "back.d64"});
-  EXPECT_NE(back.output.find(AsCrLf("Track 40 11111111111111111\n")), std::string::npos)
+  EXPECT_NE(back.output.find(Lines("Track 40 11111111111111111\n")), std::string::npos)
       << back.output << back.errors;
   EXPECT_EQ(ReadFile(dir / "back.d64"), image);
 }
@@ -214,7 +225,7 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
     SCOPED_TRACE(c.args[1]);
     ToolRun run = Run("IMGCONV", c.args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.errors, Lines(c.errors));
     EXPECT_EQ(FolderNames(dir.path()), names);
   }
   EXPECT_EQ(ReadFile(dir / "taken.g64"), (Bytes{1, 2, 3}));

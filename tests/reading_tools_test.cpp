@@ -162,8 +162,9 @@ TEST_F(ReadingTools, NamesAsTheC64ShowsThemInAUtf8Locale) {
 // said, as IMGDEL says it.
 TEST_F(ReadingTools, ImggetPatternsTakeTheGlyphsShownOrThePlainForm) {
   Bytes image = BlankImage();
-  const std::string names[] = {"\xB0GAME", "\xD3\xD3", "PLAIN"};  // "┌GAME", "♥♥"
-  for (int i = 0; i < 3; ++i) {
+  // "┌GAME", "♥♥", and a name with bytes after its $A0, typed GAME",8,1
+  const std::string names[] = {"\xB0GAME", "\xD3\xD3", "PLAIN", std::string("GAME\xA0,8,1", 9)};
+  for (int i = 0; i < 4; ++i) {
     PutEntry(image, 1, i, 0x82, 35, 16 - i, names[i], 1);
     PutChain(image, {{35, 16 - i}}, Data(30, static_cast<uint8_t>(i)));
   }
@@ -180,6 +181,8 @@ TEST_F(ReadingTools, ImggetPatternsTakeTheGlyphsShownOrThePlainForm) {
       {"C.UTF-8", {"?GAME", "??"}, {"┌GAME.prg", "♥♥.prg"}, ""},
       {"C", {"?GAME"}, {"_GAME.prg"}, ""},
       {"C", {"┌*"}, {}, "ERROR: No file matches ┌*\r\n"},
+      {"C", {"GAME\",8,1"}, {"GAME.prg"}, ""},
+      {"C", {"GAME"}, {}, "ERROR: No file matches GAME\r\n"},  // a name is matched whole
       {"C.UTF-8",
        {"PLAIN", "nothing", "♥"},
        {"PLAIN.prg"},
