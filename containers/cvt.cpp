@@ -42,8 +42,9 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
   if (bytes.size() < kCvtRecordData) return Parsed<C64File>::Fail("its record block is cut short");
   size_t at = kCvtRecordData;
   for (unsigned pair = 0; pair < kVlirPairs; ++pair) {
-    uint8_t blocks = bytes[kCvtRecordBlock + size_t{2} * pair];
-    uint8_t last = bytes[kCvtRecordBlock + size_t{2} * pair + 1];
+    const size_t at_pair = kCvtRecordBlock + 2 * static_cast<size_t>(pair);
+    uint8_t blocks = bytes[at_pair];
+    uint8_t last = bytes[at_pair + 1];
     if (blocks == 0 && last == 0) break;
     VlirRecord record;
     if (blocks == 0) {
@@ -93,7 +94,7 @@ Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
     const ChainData& chain = *record.chain;
     if (chain.blocks > 0xFF)
       return Parsed<std::vector<uint8_t>>::Fail("record " + std::to_string(n) + " has more than 255 blocks");
-    size_t in_last = chain.bytes.size() - size_t{chain.blocks - 1} * kDataPerBlock;
+    size_t in_last = chain.bytes.size() - static_cast<size_t>(chain.blocks - 1) * kDataPerBlock;
     pair[0] = static_cast<uint8_t>(chain.blocks);
     pair[1] = static_cast<uint8_t>(in_last + 1);
     size_t start = bytes.size();

@@ -60,6 +60,7 @@ std::vector<Block> FreeBlocks(const d64::BlockMap& map, const d64::BlockSet& hel
 // Where the entry goes: a free slot of a directory sector, or slot 0 of a sector the
 // directory grows by, linked from its last sector.
 struct EntryPlace {
+  // cppcheck-suppress unusedStructMember ; read as place->slot, which it does not follow
   d64::SlotPlace slot;
   std::optional<Block> grown_from;  // the last directory sector, when the directory grows
 };
