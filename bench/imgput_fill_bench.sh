@@ -46,14 +46,15 @@ reads=$((1 + files * (4 + full * 3 + last * 2) + new_dir_sectors))  # the report
 writes=$((files * (2 + (full + last) * 2) + new_dir_sectors))
 transfers=$((reads + writes))
 console=$((($(stat -c %s console.out) + 127) / 128))
-# Once a run: the image's lock (openat, flock, close) and the one read of the whole
+# Once a run: the image's lock (openat, flock, close) and the test of its first bytes
+# on the lock's descriptor for a G64 image (pread64), and the one read of the whole
 # image before the first block is chosen, whose chains no block may be taken from
 # (openat, newfstatat, read, close, and its buffer's mmap and munmap).
 compare_syscalls trace.txt \
   "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 4" "flock 1" "mmap 1" "munmap 1" \
   "openat $((transfers + 2 * files + 2 + 2))" \
   "newfstatat $((transfers + 3 * files + 3 + 1))" \
-  "pread64 $((reads + dir_reads))" \
+  "pread64 $((reads + dir_reads + 1))" \
   "pwrite64 $writes" \
   "read $((files * (full + last) + 1))" \
   "write $console" \

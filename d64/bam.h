@@ -37,12 +37,13 @@ bool MarkInUse(SectorBuffer& bam, Block block);
 // chosen, not taken.
 [[nodiscard]] std::optional<Block> FindFreeBlock(Disk& disk, const BlockSet* held = nullptr);
 
-// Marks a free data block in use and writes the BAM back: true. False for a block
+// Marks a free data block in use and writes the map sectors it changed back (on a
+// D64 the BAM): true. False for a block
 // already in use (nothing is written) and for one that is not a data block.
 [[nodiscard]] bool AllocateBlock(Disk& disk, Block block);
 
 // Marks blocks free again (those still in use), raising their tracks' counts, in one
-// write of the BAM sector.
+// write of each map sector they are in.
 void FreeBlocks(Disk& disk, std::span<const Block> blocks);
 
 }  // namespace d64

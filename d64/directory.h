@@ -67,8 +67,9 @@ struct DirSlot {
   bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
 };
 
-// Every entry whose type byte is not 0, along the directory chain from track 18
-// sector 1, slots 0 to 7 of each sector; and how the chain ended.
+// Every entry whose type byte is not 0, along the directory chain from the kind's
+// first directory sector (18/1, 40/3 on a D81), slots 0 to 7 of each sector; and how
+// the chain ended.
 struct Directory {
   std::vector<DirSlot> entries;
   std::vector<Block> sectors;  // the directory sectors, in chain order

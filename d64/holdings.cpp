@@ -61,6 +61,10 @@ bool IsPartition(const Kind& kind, const DirSlot& entry) {
   return kind.partitions && entry.FileType() == kTypePartition;
 }
 
+std::string_view EntryTypeName(const Kind& kind, const DirSlot& entry) {
+  return IsPartition(kind, entry) ? "CBM" : TypeName(entry.Type());
+}
+
 std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry) {
   const Geometry& geometry = image.geometry();
   std::vector<Block> blocks;

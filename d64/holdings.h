@@ -37,6 +37,8 @@ std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry);
 // chain.
 bool IsPartition(const Kind& kind, const DirSlot& entry);
 std::vector<Block> PartitionBlocks(const MemoryDisk& image, const DirSlot& entry);
+// An entry's type as the drive's listing names it: "CBM" for a partition, else TypeName.
+std::string_view EntryTypeName(const Kind& kind, const DirSlot& entry);
 
 // Every block an entry holds: its chains walked with the readers' guards, or a
 // partition's blocks.

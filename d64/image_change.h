@@ -7,7 +7,8 @@
 //
 // Each operation orders its writes so that a run killed between any two leaves no
 // problem the image did not have: an entry goes before the blocks it held are freed,
-// and the map is only ever written whole.
+// and each map sector is only ever written whole. Each write is put on the medium
+// before the next goes out, so the order holds against a power loss too.
 
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "d64/directory.h"
 #include "d64/entry_name.h"
+#include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/rel_file.h"
@@ -93,6 +94,10 @@ int Run(const host::Invocation& invocation) {
                     " is a REL file: its side sectors would be held by nothing");
     }
   }
+  // A partition's area is held through its type too, and has no chain to walk.
+  if (type && d64::IsPartition(image.kind(), entry)) {
+    return Refuse(d64::ShownName(entry, style) + " is a partition: its area would be held by nothing");
+  }
   d64::DirEntry bytes;
   std::copy_n(entry.bytes, d64::kSlotSize, bytes.begin());
   if (renamed) {
@@ -108,7 +113,7 @@ int Run(const host::Invocation& invocation) {
 
   const d64::DirSlot after{entry.place, bytes.data()};
   host::WriteLine("   " + shown_before + " - now " + d64::ShownName(after, style) + ", " +
-                  std::string(d64::TypeName(after.Type())) + (after.Locked() ? "<" : ""));
+                  std::string(d64::EntryTypeName(image.kind(), after)) + (after.Locked() ? "<" : ""));
   return 0;
 }
 

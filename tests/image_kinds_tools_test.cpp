@@ -128,7 +128,12 @@ TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
 
   for (int s = 0; s < 40; ++s) KindMarkUsed(OtherKind::kD81, image, 80, s);
   WriteFile(dir / "disk.d81", image);
-  ToolRun run = Run("IMGDEL", {"-q", "disk.d81", "PART"});
+  ToolRun run = Run("IMGREN", {"-q", "-t", "prg", "disk.d81", "PART"});
+  EXPECT_EQ(run.errors, "ERROR: PART is a partition: its area would be held by nothing\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Run("IMGREN", {"-q", "disk.d81", "PART", "AREA"}).output, "   PART - now AREA, CBM\r\n");
+  EXPECT_EQ(Run("IMGREN", {"-q", "disk.d81", "AREA", "PART"}).status, 0);
+  run = Run("IMGDEL", {"-q", "disk.d81", "PART"});
   EXPECT_EQ(run.output, "   PART - a partition, not scratched (-f scratches it)\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "disk.d81"), image);
