@@ -16,6 +16,7 @@
 #include "host/io_error.h"
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
+#include "tests/kind_images.h"
 #include "tests/run_tool.h"
 #include "tests/zipcode_encoder.h"
 
@@ -93,6 +94,10 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "not-an-image") image.resize(180000);
   if (s == "other-kind") image.resize(819200);  // a D81's length
   if (s == "g64-image") image = G64OfImage(image);
+  if (s == "partition") {
+    image = BlankKindImage(OtherKind::kD81);
+    PutKindEntry(OtherKind::kD81, image, 3, 0, 0x85, 80, 0, "A.PRG", 40);
+  }
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);
   if (s == "exists" && fact.tool == "IMGGET") WriteFile(dir / "A.PRG", {});
@@ -119,6 +124,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";
   if (fact.tool == "IMGCONV") args.push_back(s == "same-kind" ? "copy.d64" : "disk.g64");
+  if (s == "rel-retype") args = {"-t", "rel", "disk.d64", "A.PRG"};
   if (s == "usage") args.clear();
   return RunTool(ToolBinary(fact.tool), args, dir.path());
 }
