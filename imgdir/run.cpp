@@ -16,7 +16,6 @@ namespace imgdir {
 namespace {
 
 constexpr size_t kQuotedNameWidth = 2 + d64::kEntryNameLength;
-constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
@@ -36,7 +35,7 @@ std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry, c
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';
-  line += d64::IsPartition(image.kind(), entry) ? kPartitionType : d64::TypeName(entry.Type());
+  line += d64::EntryTypeName(image.kind(), entry);
   if (entry.Locked()) line += '<';
   return line;
 }
