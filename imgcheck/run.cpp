@@ -13,6 +13,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "imgcheck/tape.h"
 
 namespace imgcheck {
@@ -319,9 +320,15 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   int status = 0;
+  std::vector<std::string> names;
   for (int n = 1; n <= images.Count(); ++n) {
-    if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
-    status = std::max(status, CheckOne(images.Word(n), fix, invocation.Has("--free-unheld"), maps));
+    std::vector<std::string> named = host::ImagesNamedBy(images.Word(n));
+    if (named.empty()) status = host::kRefusalStatus;
+    names.insert(names.end(), named.begin(), named.end());
+  }
+  for (const std::string& name : names) {
+    if (names.size() > 1 || images.Count() > 1) host::WriteLine(name + ":");
+    status = std::max(status, CheckOne(name, fix, invocation.Has("--free-unheld"), maps));
   }
   return status;
 }
