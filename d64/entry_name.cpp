@@ -7,18 +7,33 @@
 
 namespace d64 {
 
+namespace {
+
+// The typed name from the entry's own bytes, where the plain form has a '?' for each
+// byte beyond ASCII.
+std::string StoredTypedName(const DirSlot& entry) {
+  std::string tail = entry.Tail();
+  return entry.Name() + (tail.empty() ? "" : "\"" + tail);
+}
+
+bool SameName(std::string_view name, std::string_view typed) {
+  return std::equal(name.begin(), name.end(), typed.begin(), typed.end(),
+                    [](char a, char b) { return host::UpperCaseByte(a) == host::UpperCaseByte(b); });
+}
+
+}  // namespace
+
 std::string TypedName(const DirSlot& entry) {
   return ShownName(entry);
 }
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry) {
-  return host::WildcardMatch(pattern, TypedName(entry));
+  return host::WildcardMatch(pattern, TypedName(entry)) ||
+         host::WildcardMatch(pattern, StoredTypedName(entry));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry) {
-  const std::string typed = TypedName(entry);
-  return std::equal(name.begin(), name.end(), typed.begin(), typed.end(),
-                    [](char a, char b) { return host::UpperCaseByte(a) == host::UpperCaseByte(b); });
+  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry));
 }
 
 }  // namespace d64

@@ -4,6 +4,8 @@
 // those bytes: the entry the listing shows as "GAME",8,1 is typed GAME",8,1 (quote the
 // word for the shell). A name is always matched whole, so GAME picks "GAME" and never
 // "GAME",8,1; letters match in either case, whatever case the bytes are stored in.
+// An entry is also typed as its bytes read as UTF-8 text, the way IMGPUT stores a host
+// file's name: the entry of 🎮.prg is typed 🎮.PRG, and '?' is one of its characters.
 
 #include <string>
 #include <string_view>

@@ -161,7 +161,9 @@ void Holdings::HoldPartition(size_t holder, EntryHolding& holding) {
     if (held_by != kNobody && held_by != holder) {
       ChainResult met;
       met.stop = block;
-      holding.faults.push_back({"area", met, held_by});
+      std::optional<Block> last;
+      if (!holding.taken.empty()) last = holding.taken.back();
+      holding.faults.push_back({"area", met, held_by, last});
       return;
     }
     held_by = holder;
@@ -171,6 +173,7 @@ void Holdings::HoldPartition(size_t holder, EntryHolding& holding) {
 
 void Holdings::Walk(size_t holder, EntryHolding& holding, const HeldChain& chain) {
   size_t met = kNobody;
+  std::optional<Block> last;
   ChainResult result = WalkChain(image_, chain.start, [&](Block block, const uint8_t*) {
     size_t& held_by = holder_[*image_.geometry().BlockNumber(block)];
     if (held_by != kNobody && held_by != holder) {
@@ -179,12 +182,13 @@ void Holdings::Walk(size_t holder, EntryHolding& holding, const HeldChain& chain
     }
     held_by = holder;
     holding.taken.push_back(block);
+    last = block;
     return true;
   });
   if (met != kNobody) {
-    holding.faults.push_back({chain.what, result, met});
+    holding.faults.push_back({chain.what, result, met, last});
   } else if (result.end != ChainEnd::kComplete) {
-    holding.faults.push_back({chain.what, result, kNobody});
+    holding.faults.push_back({chain.what, result, kNobody, last});
   }
 }
 

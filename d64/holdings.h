@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -75,7 +76,8 @@ enum class EntryRole {
 struct ChainFault {
   std::string_view what;
   ChainResult chain;
-  size_t other;  // the holder of chain.stop, or kNobody for a break
+  size_t other;               // the holder of chain.stop, or kNobody for a break
+  std::optional<Block> last;  // the chain's last block taken: after a break, the one whose link broke
 };
 
 // An entry, what it is and what its walk took.

@@ -10,6 +10,7 @@
 #include "d64/kind.h"
 #include "d64/memory_disk.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/files.h"
 #include "zipcode/format.h"
 #include "zipcode/sector_coder.h"
@@ -88,7 +89,9 @@ int Run(const host::Invocation& invocation) {
       return host::kRefusalStatus;
     }
   }
-  const std::string image_name = command_line.Word(1);
+  const std::optional<std::string> named = host::OneImageNamedBy(command_line.Word(1));
+  if (!named) return host::kRefusalStatus;
+  const std::string& image_name = *named;
   std::vector<uint8_t> bytes;
   host::File file;
   host::OpenForReading(image_name, file, kSiteOpenImage);

@@ -18,6 +18,7 @@
 #include "d64/block_map.h"
 #include "d64/directory.h"
 #include "d64/entry_name.h"
+#include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/kind.h"
 #include "d64/memory_disk.h"
@@ -91,9 +92,10 @@ void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
   const d64::Geometry& geometry = image.geometry();
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
-  (void)imgcheck::CheckImage(image);
+  const d64::Holdings holdings(image);
+  (void)imgcheck::CheckImage(image, holdings);
   // The block map: a class for every sector, one line per track, a whole SVG image.
-  const imgcheck::BlockClasses classes = imgcheck::ClassifyBlocks(image);
+  const imgcheck::BlockClasses classes = imgcheck::ClassifyBlocks(image, holdings);
   for (const imgcheck::Cell& cell : classes.cells) {
     if (cell.cls == imgcheck::CellClass::kAbsent) __builtin_trap();
   }

@@ -30,7 +30,7 @@ bool OutputIsTerminal();
 // must also take such sequences (its virtual-terminal mode).
 bool OutputTakesColour();
 // True when what is written should be UTF-8 text the user's console shows: on Linux a
-// locale whose character set is UTF-8.
+// locale whose character set is UTF-8; on Windows always, wherever the output goes.
 bool OutputTakesUnicode();
 
 void Write(std::string_view text);

@@ -1,13 +1,46 @@
-#include <windows.h>
+#include "host/console_windows.h"
 
 #include "host/console.h"
 #include "host/console_platform.h"
+#include "host/files.h"
 #include "host/io_error.h"
+#include "host/process.h"
 #include "host/wide_windows.h"
 
-#include <string>
-
 namespace host {
+namespace windows {
+
+bool EnableEscapeSequences(HANDLE console) {
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode) == 0) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string WithoutReverseVideo(std::string_view text) {
+  static constexpr std::string_view kSequences[] = {"\x1b[7m", "\x1b[27m"};
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    bool dropped = false;
+    for (std::string_view sequence : kSequences) {
+      if (text.substr(i).starts_with(sequence)) {
+        i += sequence.size();
+        dropped = true;
+        break;
+      }
+    }
+    if (!dropped) shown += text[i++];
+  }
+  return shown;
+}
+
+bool ReaderHasGone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+}  // namespace windows
+
 namespace {
 
 HANDLE Stdout() {
@@ -29,8 +62,26 @@ bool IsConsole(HANDLE out) {
   return Usable(out) && GetConsoleMode(out, &mode) != 0;
 }
 
+// Reverse video reaches a console as SGR sequences once it processes them; a classic
+// console that cannot shows the glyphs alone. Asked once per handle.
+bool TakesEscapeSequences(HANDLE out) {
+  static HANDLE asked = nullptr;
+  static bool takes = false;
+  if (out != asked) {
+    asked = out;
+    takes = windows::EnableEscapeSequences(out);
+  }
+  return takes;
+}
+
 int WriteToConsole(HANDLE out, const char* data, size_t size) {
-  std::wstring text = windows::Wide(std::string_view(data, size));
+  std::string_view utf8(data, size);
+  std::string plain;
+  if (!TakesEscapeSequences(out) && utf8.find('\x1b') != std::string_view::npos) {
+    plain = windows::WithoutReverseVideo(utf8);
+    utf8 = plain;
+  }
+  std::wstring text = windows::Wide(utf8);
   const wchar_t* next = text.data();
   size_t left = text.size();
   while (left > 0) {
@@ -45,14 +96,27 @@ int WriteToConsole(HANDLE out, const char* data, size_t size) {
   return 0;
 }
 
+// A companion tool whose standard output goes into a pipe nobody reads any more ends
+// at once and says nothing, as one on Linux does: a half-made file goes first, as
+// after Ctrl-C. IMGPUT and diskmend report it as the failure it is.
+void EndOnGoneReader(HANDLE out, DWORD error) {
+  if (out != Stdout() || !windows::ReaderHasGone(error) || CurrentConsoleStyle() != ConsoleStyle::kHost)
+    return;
+  RemoveUnfinishedFiles();
+  EndProcess(kInterruptedStatus);
+}
+
 int WriteTo(HANDLE out, const char* data, size_t size) {
   if (!Usable(out)) return kFileNotOpen;
   if (IsConsole(out)) return WriteToConsole(out, data, size);
   while (size > 0) {
     DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(out, data, chunk, &written, nullptr))
-      return ErrorNumberFor(static_cast<int>(GetLastError()));
+    if (!WriteFile(out, data, chunk, &written, nullptr)) {
+      DWORD error = GetLastError();
+      EndOnGoneReader(out, error);
+      return ErrorNumberFor(static_cast<int>(error));
+    }
     if (written == 0) return kShortWrite;
     data += written;
     size -= written;
@@ -74,19 +138,18 @@ bool StdoutIsTerminal() {
 
 const char* const kHostLineEnd = "\r\n";
 
+// Always: a console gets every glyph through the wide calls, and a file or pipe gets
+// UTF-8, so that names are shown, and made, the same wherever the output goes.
+
 // A console shows SGR sequences once its virtual-terminal mode is on; where that mode
 // cannot be set (an older console) the output goes without colour.
 bool TerminalTakesColour() {
   HANDLE out = Stdout();
-  DWORD mode = 0;
-  if (!IsConsole(out) || GetConsoleMode(out, &mode) == 0) return false;
-  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-         SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  return IsConsole(out) && TakesEscapeSequences(out);
 }
 
 bool ConsoleTakesUnicode() {
-  static const bool console = IsConsole(Stdout());
-  return console;
+  return true;
 }
 
 int WriteStdout(const char* data, size_t size) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/console.h"
 #include "host/files.h"
 #include "host/wildcard.h"
 
@@ -33,16 +34,32 @@ bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& fo
   next_ = 0;
   directory_ = DirectoryPart(pattern);
   std::string_view name_pattern = NamePart(pattern);
+  auto add = [&](std::string_view name, uint32_t size) {
+    matches_.push_back(Match{std::string(name), size});
+  };
   if (!name_pattern.empty()) {
+    // Letter case as the host's file system folds it.
+    const std::string folded_pattern = CaseFoldedName(name_pattern);
     platform::ListEntries(
-        directory_, set, [&](std::string_view name) { return WildcardMatch(name_pattern, name); },
-        [&](std::string_view name, uint32_t size) {
-          matches_.push_back(Match{std::string(name), size});
-        });
+        directory_, set,
+        [&](std::string_view name) { return WildcardMatch(folded_pattern, CaseFoldedName(name)); }, add);
+    if (matches_.empty() && !HoldsWildcard(name_pattern)) {
+      platform::FindOtherName(directory_, name_pattern, set, add);
+    }
   }
   std::sort(matches_.begin(), matches_.end(),
             [](const Match& a, const Match& b) { return ComesBefore(a.name, b.name); });
   return FindNext(found);
+}
+
+std::optional<std::string> OneImageNamedBy(std::string_view word) {
+  std::vector<std::string> images = ImagesNamedBy(word);
+  if (images.size() > 1) {
+    WriteErrorLine("ERROR: " + std::string(word) + " matches " + std::to_string(images.size()) +
+                   " files; name one image");
+  }
+  if (images.size() != 1) return std::nullopt;
+  return std::move(images.front());
 }
 
 bool DirSearch::FindNext(FoundFile& found) {

@@ -5,10 +5,14 @@
 // drive's ':' on Windows) into the directory searched (the current one when there is
 // none) and the name part, matched by WildcardMatch against every entry's own name.
 // Matches come in ascending byte order of their upper-cased names, ties by the names'
-// own bytes.
+// own bytes. Letter case is folded as the host's file system folds it: ASCII letters
+// on Linux, every letter on Windows. A name without wildcards that matches no entry's
+// own name may still name one: on Windows by its 8.3 short name, which a pattern never
+// matches.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +60,15 @@ bool ComesBefore(std::string_view a, std::string_view b);
 std::string_view DirectoryPart(std::string_view pattern);
 std::string_view NamePart(std::string_view pattern);
 
+// The images a tool's image word names, or none after the line that refuses it. On
+// Linux the shell has expanded every pattern already: a word names itself. On Windows,
+// whose shell leaves patterns to the program, a word whose name part holds '*' or '?'
+// stands for the ordinary files it matches, in the search's order ("ERROR: No file
+// matches WORD" when there are none), and a device's name is refused as no image.
+std::vector<std::string> ImagesNamedBy(std::string_view word);
+// The same for a tool that takes one image: a pattern must match exactly one.
+std::optional<std::string> OneImageNamedBy(std::string_view word);
+
 namespace platform {
 // Calls found(name, size) for every entry of a directory ("" for the current one)
 // whose name is wanted and that the set admits ("." and ".." never); a
@@ -63,6 +76,11 @@ namespace platform {
 void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found);
+// Calls found(name, size) with the entry's own name when a name without wildcards,
+// which matched no entry's own name, names an entry of the set all the same (on
+// Windows by its short name); a device never.
+void FindOtherName(const std::string& directory, std::string_view name, SearchSet set,
+                   const std::function<void(std::string_view, uint32_t)>& found);
 }  // namespace platform
 
 }  // namespace host

@@ -41,4 +41,16 @@ void ListEntries(const std::string& directory, SearchSet set,
   ::closedir(dir);
 }
 
+// A name has no other form on Linux.
+void FindOtherName(const std::string& /*directory*/, std::string_view /*name*/, SearchSet /*set*/,
+                   const std::function<void(std::string_view, uint32_t)>& /*found*/) {}
+
 }  // namespace host::platform
+
+namespace host {
+
+std::vector<std::string> ImagesNamedBy(std::string_view word) {
+  return {std::string(word)};
+}
+
+}  // namespace host

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace host {
@@ -140,35 +141,29 @@ static_assert(std::atomic<const Unfinished*>::is_always_lock_free,
 constexpr size_t kTabled = 4;
 std::array<Unfinished, kTabled> g_table;
 size_t g_tabled = 0;  // the table's nodes taken since the files were last finished
-
-bool InTable(const Unfinished* node) {
-  return node >= g_table.data() && node < g_table.data() + kTabled;
-}
+// The nodes beyond the table, held here and nowhere a handler looks.
+std::vector<std::unique_ptr<Unfinished>> g_more;
 
 }  // namespace
 
 void RemoveIfUnfinished(std::string_view name) {
   // Taken nodes are never published ones: the table is given back only once the list
   // that holds them is gone.
-  Unfinished* node = g_tabled < kTabled ? &g_table[g_tabled++] : new Unfinished;
+  Unfinished* node =
+      g_tabled < kTabled ? &g_table[g_tabled++] : g_more.emplace_back(std::make_unique<Unfinished>()).get();
   node->name = name;
   node->next = g_unfinished.load();
   g_unfinished.store(node);
 }
 
 void FinishedFiles() {
-  const Unfinished* node = g_unfinished.exchange(nullptr);
-  while (node != nullptr) {
-    const Unfinished* next = node->next;
-    if (!InTable(node)) delete node;
-    node = next;
-  }
+  g_unfinished.store(nullptr);
+  g_more.clear();
   g_tabled = 0;
 }
 
 void RemoveUnfinishedFiles() {
-  // Taken first: a second end (a signal during a fatal error's report) finds none. The
-  // nodes are left to the process's end, since freeing memory is no work for a handler.
+  // Taken first: a second end (a signal during a fatal error's report) finds none.
   for (const Unfinished* node = g_unfinished.exchange(nullptr); node != nullptr; node = node->next) {
     platform::RemoveFile(node->name.c_str());
   }

@@ -118,6 +118,9 @@ std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site);
 // length of the whole file.
 uint64_t ReadToEnd(File& file, size_t keep, std::vector<uint8_t>& bytes, Site site);
 
+// The separator the host puts between a folder and a name: '/' on Linux, '\' on
+// Windows (where a \\?\ path takes no other).
+extern const char kFolderSeparator;
 // True for a byte that ends the folder part of a path: '/' on Linux; '\', '/' and the
 // ':' of a drive prefix on Windows.
 bool EndsFolderPart(char c);
@@ -134,9 +137,12 @@ std::string SafeFileName(std::string name);
 std::string CaseFoldedName(std::string_view name);
 
 // True when the name is a device rather than a file: on Windows one of the names the
-// system keeps for devices (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$,
-// in any case, with any extension, after the trailing blanks and dots the system
-// drops), in any folder; on Linux an existing device node.
+// system keeps for devices (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, COM and LPT
+// with a superscript 1 to 3, CONIN$, CONOUT$, in any case, with any extension, after
+// the trailing blanks and dots the system drops, also followed by ':' and a stream's
+// name), in any folder, and every path into the device namespace: one that starts
+// with \\.\ or //./, and one that starts with \\?\ and leads to no drive's folder or
+// share; on Linux an existing device node.
 bool IsDevice(std::string_view name);
 // The refusal of a device as a file a tool would create or write.
 std::string DeviceRefusal(std::string_view name);

@@ -186,6 +186,8 @@ long long WriteSome(const File& file, const void* data, size_t size, const uint6
 
 }  // namespace platform
 
+const char kFolderSeparator = '/';
+
 bool EndsFolderPart(char c) {
   return c == '/';
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "host/files.h"
@@ -111,10 +112,11 @@ void LockFile(const File& file, LockKind kind) {
   LockFileEx(Handle(file), kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &far_away);
 }
 
+// A folder opens too, as on Linux: the first transfer then refuses it (error 5).
 bool OpenForLocking(std::string_view name, File& file) {
   std::string path(name);
   HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   Adopt(file, name, handle, false, 0);
   return true;
@@ -204,6 +206,8 @@ long long WriteSome(const File& file, const void* data, size_t size, const uint6
 
 }  // namespace platform
 
+const char kFolderSeparator = '\\';
+
 bool EndsFolderPart(char c) {
   return c == '\\' || c == '/' || c == ':';
 }
@@ -214,16 +218,46 @@ bool IsReservedInFileName(char c) {
 
 namespace {
 
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::string UpperCaseAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+  return upper;
+}
+
 // A name part that Windows resolves to a device, whatever its extension, once the
-// blanks and dots that end it are dropped ("CON .PRG" and "nul . " are devices).
+// blanks and dots that end it are dropped ("CON .PRG" and "nul . " are devices). The
+// serial and printer ports take the digits 0 to 9 and the superscripts 1 to 3.
 bool NamesADevice(std::string_view name_part) {
-  std::string base(name_part.substr(0, name_part.find('.')));
+  std::string base = UpperCaseAscii(name_part.substr(0, name_part.find('.')));
   while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
-  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices) ||
-         (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
-          base[3] <= '9');
+  if (std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices)) return true;
+  if (!base.starts_with("COM") && !base.starts_with("LPT")) return false;
+  std::string_view number = std::string_view(base).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+// A path into the system's device namespace: everything behind \\.\ (or //./), and
+// behind \\?\ whatever is not a drive's folder, a share or a volume's folder
+// (\\?\GLOBALROOT\Device\Null, \\?\C: the volume itself).
+bool InDeviceNamespace(std::string_view path) {
+  if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || !IsSeparator(path[3]))
+    return false;
+  if (path[2] == '.') return true;
+  if (path[2] != '?') return false;
+  std::string_view rest = path.substr(4);
+  const std::string upper = UpperCaseAscii(rest.substr(0, 7));
+  bool drive = rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':' &&
+               IsSeparator(rest[2]);
+  bool share = upper.starts_with("UNC") && rest.size() > 3 && IsSeparator(rest[3]);
+  bool volume = upper == "VOLUME{" && rest.find('}') != std::string_view::npos &&
+                rest.find('}') + 1 < rest.size() && IsSeparator(rest[rest.find('}') + 1]);
+  return !drive && !share && !volume;
 }
 
 }  // namespace
@@ -235,16 +269,30 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
+// The last part of the path, behind its folders and a drive's "C:", is cut at its
+// first ':', where a stream's name would start ("NUL:", "nul:x.d64", "nul::$DATA").
 bool IsDevice(std::string_view name) {
+  if (InDeviceNamespace(name)) return true;
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+    name.remove_prefix(2);
   size_t part = name.size();
-  while (part > 0 && !EndsFolderPart(name[part - 1])) --part;
-  return NamesADevice(name.substr(part));
+  while (part > 0 && !IsSeparator(name[part - 1])) --part;
+  std::string_view last = name.substr(part);
+  return NamesADevice(last.substr(0, last.find(':')));
 }
 
+// Letter case as NTFS folds it: the system's upper-casing without the rules of a
+// language, one UTF-16 unit for one.
 std::string CaseFoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-  return folded;
+  std::wstring wide = windows::Wide(name);
+  if (wide.empty()) return {};
+  std::wstring upper(wide.size(), L'\0');
+  int count =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                    upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (count <= 0) return UpperCaseAscii(name);
+  upper.resize(static_cast<size_t>(count));
+  return windows::Narrow(upper);
 }
 
 NameUse UseOfName(std::string_view name) {

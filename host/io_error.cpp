@@ -26,6 +26,8 @@ constexpr Reason kReasons[] = {
     {8, "not enough memory"},
     {17, "not the same device"},
     {25, "cannot be positioned"},
+    {32, "another program is using the file"},  // opened there without sharing
+    {33, "another program is using the file"},  // a part of it locked there
     {80, "the file exists"},
     {87, "invalid argument"},
     {kReadPastEnd, "read past the end of the file"},

@@ -1,14 +1,16 @@
 #pragma once
 // The blocks of an image as IMGCHECK's maps draw them: each block's class, and for a
 // block that a file holds, which file and the block's place in it. Built over the
-// image already in memory and its geometry (tracks and sectors per track), walking
-// the directory and the chains the way the check does, so the map costs no read of
-// the image and every kind of disk is drawn alike.
+// image already in memory and the check's own walk of what holds each block, so the
+// map costs no second read or walk of the image, never disagrees with the findings,
+// and every kind of disk is drawn alike.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "d64/holdings.h"
 #include "d64/memory_disk.h"
 
 namespace imgcheck {
@@ -50,10 +52,11 @@ struct Cell {
 // A file that holds blocks, in directory order; directory art and the other entries
 // that show a file again share its letter and add none.
 struct MapFile {
-  std::string name;     // the stored name
-  uint8_t type = 0;     // the entry's type byte
-  uint16_t blocks = 0;  // the entry's count, as the listing shows it
-  uint16_t held = 0;    // the blocks its chains hold
+  std::string name;              // the stored name
+  uint8_t type = 0;              // the entry's type byte
+  std::string_view listed_type;  // its type as the listing names it
+  uint16_t blocks = 0;           // the entry's count, as the listing shows it
+  uint16_t held = 0;             // the blocks its chains hold
 };
 
 struct BlockClasses {
@@ -70,9 +73,10 @@ struct BlockClasses {
   const Cell& At(d64::Block block) const { return cells[*geometry->BlockNumber(block)]; }
 };
 
-// The map of an image that holds a directory; errors are its error bytes, one per
-// block, where it has them.
-BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {});
+// The map of an image that holds a directory, from what holds its blocks; errors are
+// its error bytes, one per block, where it has them.
+BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& holdings,
+                            const std::vector<uint8_t>& errors = {});
 
 // The letter of a file by its index: A-Z, a-z, 0-9, then '#' for every file past the
 // 62nd.

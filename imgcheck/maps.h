@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "d64/holdings.h"
 #include "d64/memory_disk.h"
 #include "host/program.h"
 
@@ -30,8 +31,9 @@ struct DrawnMaps {
   int status = 0;                  // 1 when the SVG's file was refused
 };
 
-// Draws the maps asked for of an image (with its error bytes, where it has them).
-DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image,
+// Draws the maps asked for of an image from what holds its blocks (with its error
+// bytes, where it has them).
+DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image, const d64::Holdings& holdings,
                    const std::vector<uint8_t>& errors);
 
 }  // namespace imgcheck

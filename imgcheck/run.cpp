@@ -13,6 +13,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "imgcheck/tape.h"
 
 namespace imgcheck {
@@ -189,8 +190,8 @@ void ReportWalk(const d64::EntryHolding& holding, const Comparison& comparison, 
 
 }  // namespace
 
-Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors,
-                    const d64::TextStyle& style) {
+Findings CheckImage(const d64::MemoryDisk& image, const d64::Holdings& holdings,
+                    const std::vector<uint8_t>& errors, const d64::TextStyle& style) {
   Findings findings;
   // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
   if (size_t length = image.Bytes().size(); length < d64::kD64.ImageSize()) {
@@ -198,7 +199,6 @@ Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& er
                                 " bytes: a 35-track image has " + d64::WithThousands(d64::kD64.ImageSize()) +
                                 ".");
   }
-  const d64::Holdings holdings(image);
   Comparison comparison(image, holdings, style, findings);
   comparison.CompareOwnMarks();
   if (holdings.directory().chain.end != d64::ChainEnd::kComplete) {
@@ -282,9 +282,11 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
     if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
     if (!loaded.image) return loaded.status;
-    Findings findings = CheckImage(*loaded.image, loaded.errors, style);
+    // One walk of what holds each block serves the findings and the maps.
+    const d64::Holdings holdings(*loaded.image);
+    Findings findings = CheckImage(*loaded.image, holdings, loaded.errors, style);
     if (loaded.half_tracks) findings.notes.emplace_back("Half tracks hold data; they are not read.");
-    DrawnMaps drawn = DrawMaps(maps, *loaded.image, loaded.errors);
+    DrawnMaps drawn = DrawMaps(maps, *loaded.image, holdings, loaded.errors);
     ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
     return findings.problems.empty() ? drawn.status : host::kRefusalStatus;
   }
@@ -298,12 +300,13 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     return host::kRefusalStatus;
   }
   d64::ImageFileChange& image = *opening.image;
-  ReportFindings(CheckImage(image, image.Errors(), style));
+  ReportFindings(CheckImage(image, d64::Holdings(image), image.Errors(), style));
   d64::MapRepair repair = d64::RepairMap(image, free_unheld);
   image.Close();
   for (const std::string& line : RepairLines(repair)) host::WriteLine(line);
-  Findings after = CheckImage(image, image.Errors(), style);
-  DrawnMaps drawn = DrawMaps(maps, image, image.Errors());
+  const d64::Holdings holdings(image);
+  Findings after = CheckImage(image, holdings, image.Errors(), style);
+  DrawnMaps drawn = DrawMaps(maps, image, holdings, image.Errors());
   ReportFindings(after, drawn.lines);
   return after.problems.empty() ? drawn.status : host::kRefusalStatus;
 }
@@ -317,9 +320,15 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   int status = 0;
+  std::vector<std::string> names;
   for (int n = 1; n <= images.Count(); ++n) {
-    if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
-    status = std::max(status, CheckOne(images.Word(n), fix, invocation.Has("--free-unheld"), maps));
+    std::vector<std::string> named = host::ImagesNamedBy(images.Word(n));
+    if (named.empty()) status = host::kRefusalStatus;
+    names.insert(names.end(), named.begin(), named.end());
+  }
+  for (const std::string& name : names) {
+    if (names.size() > 1 || images.Count() > 1) host::WriteLine(name + ":");
+    status = std::max(status, CheckOne(name, fix, invocation.Has("--free-unheld"), maps));
   }
   return status;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "d64/holdings.h"
 #include "d64/image_change.h"
 #include "d64/memory_disk.h"
 #include "d64/shown_text.h"
@@ -26,10 +27,11 @@ struct Findings {
   std::vector<std::string> notes;
 };
 
-// The findings of an image that holds a directory, one line each; errors are its
-// error bytes, one per block, where it has them; names shown in the style.
-Findings CheckImage(const d64::MemoryDisk& image, const std::vector<uint8_t>& errors = {},
-                    const d64::TextStyle& style = {});
+// The findings of an image that holds a directory, from what holds its blocks, one
+// line each; errors are its error bytes, one per block, where it has them; names shown
+// in the style.
+Findings CheckImage(const d64::MemoryDisk& image, const d64::Holdings& holdings,
+                    const std::vector<uint8_t>& errors = {}, const d64::TextStyle& style = {});
 
 // Writes the findings, the lines of a map and the last line, "N problems, M notes.";
 // on standard error when standard output holds an SVG image.

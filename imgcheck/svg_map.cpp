@@ -275,8 +275,8 @@ std::string SvgMap(const BlockClasses& map) {
     cell.cls = CellClass::kFile;
     cell.file = static_cast<uint16_t>(n);
     row(SvgFill(cell), kSwatchBorder, "0.5",
-        std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " +
-            std::string(d64::TypeName(file.type)) + ", " + Blocks(file.blocks));
+        std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " + std::string(file.listed_type) +
+            ", " + Blocks(file.blocks));
   }
   if (more > 0) {
     row(kSvgMoreFiles, kSwatchBorder, "0.5",

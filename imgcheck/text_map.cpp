@@ -60,10 +60,10 @@ std::string Blocks(size_t n) {
 
 // The type as the listing shows it: '*' before the type of a file never closed, '<'
 // after a locked one's.
-std::string TypeShown(uint8_t type) {
-  std::string shown = (type & d64::kClosedBit) != 0 ? "" : "*";
-  shown += d64::TypeName(type);
-  if ((type & d64::kLockedBit) != 0) shown += '<';
+std::string TypeShown(const MapFile& file) {
+  std::string shown = (file.type & d64::kClosedBit) != 0 ? "" : "*";
+  shown += file.listed_type;
+  if ((file.type & d64::kLockedBit) != 0) shown += '<';
   return shown;
 }
 
@@ -130,8 +130,7 @@ std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextSt
     std::string line;
     painter.Put(line, FileLetter(n), ColourOf(lettered));
     painter.End(line);
-    line += "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file.type) + "  " +
-            Blocks(file.blocks);
+    line += "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + Blocks(file.blocks);
     lines.push_back(std::move(line));
   }
   if (more > 0) {

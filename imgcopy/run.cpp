@@ -1,5 +1,6 @@
 #include "imgcopy/run.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  const std::string target = words.Word(1);
+  const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
+  if (!named) return host::kRefusalStatus;
+  const std::string& target = *named;
   d64::ChangeOpening opening = d64::ImageFileChange::Open(target);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);

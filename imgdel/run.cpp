@@ -10,6 +10,7 @@
 #include "d64/image_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 
 namespace imgdel {
 namespace {
@@ -37,7 +38,9 @@ std::string ScratchedLine(const d64::Scratched& scratched) {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  d64::ChangeOpening opening = d64::ImageFileChange::Open(words.Word(1));
+  std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
+  if (!image_name) return host::kRefusalStatus;
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(*image_name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;

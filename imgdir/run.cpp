@@ -9,13 +9,13 @@
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "imgdir/tape.h"
 
 namespace imgdir {
 namespace {
 
 constexpr size_t kQuotedNameWidth = 2 + d64::kEntryNameLength;
-constexpr std::string_view kPartitionType = "CBM";
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry, c
   line += quoted;
   line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, d64::ShownWidth(quoted)), ' ');
   line += entry.Closed() ? ' ' : '*';
-  line += d64::IsPartition(image.kind(), entry) ? kPartitionType : d64::TypeName(entry.Type());
+  line += d64::EntryTypeName(image.kind(), entry);
   if (entry.Locked()) line += '<';
   return line;
 }
@@ -58,13 +58,18 @@ int ListDirectory(const d64::MemoryDisk& image, const d64::TextStyle& style) {
 }
 
 int Run(const host::Invocation& invocation) {
-  const host::CommandLine& images = invocation.words;
+  const host::CommandLine& words = invocation.words;
   const d64::TextStyle style = d64::ConsoleTextStyle(CharacterSetOf(invocation));
   int status = 0;
-  for (int n = 1; n <= images.Count(); ++n) {
-    if (images.Count() > 1) host::WriteLine(images.Word(n) + ":");
-    d64::LoadedImage loaded =
-        d64::LoadImageWithDirectory(images.Word(n), host::kRefusalStatus, &containers::kT64Input);
+  std::vector<std::string> images;
+  for (int n = 1; n <= words.Count(); ++n) {
+    std::vector<std::string> named = host::ImagesNamedBy(words.Word(n));
+    if (named.empty()) status = host::kRefusalStatus;
+    images.insert(images.end(), named.begin(), named.end());
+  }
+  for (const std::string& name : images) {
+    if (images.size() > 1 || words.Count() > 1) host::WriteLine(name + ":");
+    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
     if (!loaded.other.empty()) {
       status = std::max(status, ListTape(std::move(loaded.other), style));
       continue;

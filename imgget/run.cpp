@@ -14,6 +14,7 @@
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/files.h"
 #include "host/wildcard.h"
 
@@ -23,41 +24,6 @@ namespace {
 constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
-
-// The characters of UTF-8 text: a byte and the continuation bytes after it.
-std::vector<std::string_view> Characters(std::string_view text) {
-  std::vector<std::string_view> characters;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    characters.push_back(text.substr(i, n));
-    i += n;
-  }
-  return characters;
-}
-
-// A pattern typed in the glyphs the listing shows, matched against the name shown in
-// them with '?' standing for one glyph: both are matched with every character made one
-// byte, ASCII as itself and each glyph of the name a byte of its own above $7F. A
-// glyph the name does not hold becomes $FF, which no character of the name is.
-bool GlyphMatch(std::string_view pattern, std::string_view shown) {
-  std::vector<std::string_view> glyphs;
-  auto one_byte_each = [&glyphs](std::string_view text, bool name) {
-    std::string bytes;
-    for (std::string_view c : Characters(text)) {
-      if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
-        bytes += c[0];
-        continue;
-      }
-      auto found = std::find(glyphs.begin(), glyphs.end(), c);
-      if (found == glyphs.end() && name && glyphs.size() < 0x7F) found = glyphs.insert(glyphs.end(), c);
-      bytes += found == glyphs.end() ? '\xFF' : static_cast<char>(0x80 + (found - glyphs.begin()));
-    }
-    return bytes;
-  };
-  std::string name = one_byte_each(shown, true);
-  return host::WildcardMatch(one_byte_each(pattern, false), name);
-}
 
 // The patterns of a run and which of them matched an entry.
 class Patterns {
@@ -76,7 +42,7 @@ class Patterns {
     bool wanted = false;
     for (int n = 2; n <= command_line_.Count(); ++n) {
       const std::string pattern = command_line_.Word(n);
-      if (d64::NameMatches(pattern, entry) || (style_.unicode && GlyphMatch(pattern, glyphs))) {
+      if (d64::NameMatches(pattern, entry) || (style_.unicode && host::WildcardMatch(pattern, glyphs))) {
         wanted = matched_[static_cast<size_t>(n)] = true;
       }
     }
@@ -287,7 +253,7 @@ int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, 
 
 std::string FolderPrefix(const std::string& folder) {
   if (folder.empty() || host::EndsFolderPart(folder.back())) return folder;
-  return folder + "/";
+  return folder + host::kFolderSeparator;
 }
 
 }  // namespace
@@ -324,8 +290,10 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine("ERROR: " + folder + " is no folder");
     return host::kRefusalStatus;
   }
+  std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
+  if (!image_name) return host::kRefusalStatus;
   d64::LoadedImage loaded =
-      d64::LoadImageWithDirectory(command_line.Word(1), host::kRefusalStatus, &containers::kT64Input);
+      d64::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
   const d64::TextStyle style = d64::ConsoleTextStyle(
       invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics);
   if (!loaded.other.empty()) {

@@ -11,6 +11,7 @@
 #include "d64/rel_file.h"
 #include "d64/shown_text.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/wildcard.h"
 
 namespace imgren {
@@ -56,7 +57,9 @@ int Run(const host::Invocation& invocation) {
     return Refuse("A name holds 1 to 16 bytes: " + words.Word(3));
   }
 
-  d64::ChangeOpening opening = d64::ImageFileChange::Open(words.Word(1));
+  std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
+  if (!image_name) return host::kRefusalStatus;
+  d64::ChangeOpening opening = d64::ImageFileChange::Open(*image_name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;

@@ -235,6 +235,36 @@ TEST_F(BlockMap, WithFixTheMapShowsTheRepairedImage) {
   EXPECT_LT(run.output.find("Marked 1 block in use."), run.output.find("   0123456789"));
 }
 
+// The map's problems are the check's: an entry that starts in the directory is art,
+// which the check notes, and a partition that runs into an earlier file's block meets
+// it there once, its run ending, as the one problem the check reports.
+TEST_F(BlockMap, TheMapMarksTheProblemsTheCheckFinds) {
+  Bytes art = BlankImage("ART", "AR");
+  PutEntry(art, 1, 0, 0x82, 18, 1, "ART", 1);
+  WriteFile(dir / "art.d64", art);
+  ToolRun art_run = Run({"-q", "--map", "art.d64"});
+  EXPECT_EQ(art_run.status, 0) << art_run.output;
+  TextMap art_map(art_run.output);
+  ASSERT_TRUE(art_map.Found()) << art_run.output;
+  EXPECT_EQ(art_map.Cell(18, 1), '=') << art_run.output;
+
+  const OtherKind kind = OtherKind::kD81;
+  Bytes overlap = BlankKindImage(kind);
+  PutKindEntry(kind, overlap, 3, 0, 0x82, 39, 0, "DATA", 3);
+  PutKindChain(kind, overlap, {{39, 0}, {39, 1}, {39, 2}});
+  PutKindEntry(kind, overlap, 3, 1, 0x85, 38, 38, "AREA", 5);
+  KindMarkUsed(kind, overlap, 38, 38);
+  KindMarkUsed(kind, overlap, 38, 39);
+  WriteFile(dir / "overlap.d81", overlap);
+  ToolRun overlap_run = Run({"-q", "--map", "overlap.d81"});
+  EXPECT_EQ(overlap_run.status, 1);
+  EXPECT_NE(overlap_run.output.find("\n1 problem, "), std::string::npos) << overlap_run.output;
+  TextMap overlap_map(overlap_run.output);
+  ASSERT_TRUE(overlap_map.Found()) << overlap_run.output;
+  EXPECT_EQ(overlap_map.Row(38).substr(overlap_map.prefix + 37), ".BB") << overlap_run.output;
+  EXPECT_EQ(overlap_map.Row(39).substr(overlap_map.prefix, 4), "!AA.") << overlap_run.output;
+}
+
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track
 // numbers, each kind's own blocks, a partition's blocks held.
 TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
@@ -300,6 +330,7 @@ TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
   const std::string& area = d81.lines.at(d81.units_row + 82);
   EXPECT_EQ(area.rfind("B  \"AREA\"  ", 0), 0u) << d81_output;
   EXPECT_TRUE(area.ends_with("  3 blocks")) << area;
+  EXPECT_EQ(area, "B  \"AREA\"  CBM  3 blocks");
 }
 
 // Directory order decides the letters: a file that holds no block takes none; A-Z, a-z,
@@ -536,9 +567,9 @@ TEST_F(BlockMap, TheSvgImageOfA35InchDisk) {
   const std::regex title("<title>[^<]*</title>");
   EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), title), std::sregex_iterator()),
             3200 + 1);
-  for (const char* shown :
-       {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
-        "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>"}) {
+  for (const char* shown : {"<title>40/0: the header</title>", "<title>40/1: the BAM</title>",
+                            "<title>40/3: the directory</title>", "<title>41/2: AREA, block 3 of 3</title>",
+                            "\"AREA\" CBM, 3 blocks"}) {
     EXPECT_NE(svg.find(shown), std::string::npos) << shown;
   }
   ASSERT_EQ(RunHostProgram("/usr/bin/rsvg-convert", {"-o", "map.png", "map.svg"}, dir.path()).status, 0);

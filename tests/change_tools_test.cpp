@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
 #include "tests/kind_images.h"
 #include "tests/run_tool.h"
@@ -94,6 +95,25 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "-*"}).output, "   ---------------- - 3 blocks freed\r\n");
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("664 BLOCKS FREE."), std::string::npos);
   EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(ChangeTools, NamesStoredAsUtf8TextAreFoundByEveryTool) {
+  // IMGPUT stores a host name's UTF-8 bytes; a pattern takes them as characters, so
+  // IMGDEL and IMGGET find what IMGREN finds, and '?' is one character, not one byte.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "\U0001F3AE.PRG", 1);  // 🎮.PRG
+  PutChain(image, {{35, 16}}, Data(10, 1));
+  PutEntry(image, 1, 1, 0x82, 35, 15, "\u65E5\u672C.PRG", 1);  // 日本.PRG
+  PutChain(image, {{35, 15}}, Data(10, 2));
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGGET", {"-q", "-d", ".", "disk.d64", "?\u672C.prg"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.output.find("Copied"), std::string::npos) << run.output;
+  EXPECT_EQ(Run("IMGREN", {"-q", "-L", "disk.d64", "\U0001F3AE.prg"}).status, 0);
+  run = Run("IMGDEL", {"-q", "-f", "disk.d64", "\U0001F3AE.prg", "?\u672C.*"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(ReadImage(ReadFile(dir / "disk.d64")).files.empty());
 }
 
 TEST_F(ChangeTools, ImgdelOfEveryFileOfAFullDiskGivesBack664Blocks) {

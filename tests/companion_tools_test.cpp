@@ -223,6 +223,9 @@ TEST_F(Companion, ImgdirListsAsTheDrivesListing) {
   WriteFile(dir / "disk.d64", RichImage());
   ::chmod((dir / "disk.d64").c_str(), 0444);  // a read-only image is fine
   ToolRun run = Run("IMGDIR", {"disk.d64"});
+  // The Windows programs show the C64's glyphs wherever output goes; Linux in the C
+  // locale the plain form.
+  const std::string odd = UnderWine() ? "A/BA\u2660" : "A/B??";
   EXPECT_EQ(run.output, kDir +
                             "0 \"MY GAMES        \" 01 2A\r\n"
                             "2    \"GAME.PRG\"         PRG\r\n"
@@ -231,7 +234,9 @@ TEST_F(Companion, ImgdirListsAsTheDrivesListing) {
                             "1    \"SPLAT\"           *PRG\r\n"
                             "1    \"LOCKED\"           PRG<\r\n"
                             "1    \"REL\"              REL\r\n"
-                            "1    \"A/B??\"            ???\r\n"
+                            "1    \"" +
+                            odd +
+                            "\"            ???\r\n"
                             "1    \"..\"               USR\r\n"
                             "654 BLOCKS FREE.\r\n");
   EXPECT_EQ(run.status, 0);
@@ -341,8 +346,9 @@ TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
   WriteFile(dir / "out/LOCKED.prg", {9});
   std::filesystem::create_symlink("../victim", dir / "out/NOTES.seq");
   ToolRun run = Run("IMGGET", {"../disk.d64"}, dir / "out");
-  // A name's '?' is made '_' on both hosts; the type's stays on Linux.
-  const std::string odd = UnderWine() ? "A_B__.___" : "A_B__.???";
+  // A name's '?' is made '_' on both hosts; the type's stays on Linux. The Windows
+  // programs name files with the C64's glyphs wherever output goes.
+  const std::string odd = UnderWine() ? "A_BA\u2660.___" : "A_B__.???";
   EXPECT_EQ(run.output, kGet +
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
                             "   NOTES.seq - 1 blocks...  Not copied: a file of that name exists\r\n"

@@ -1,46 +1,23 @@
 // The host layer on Linux: the arguments joined and split, the errno table, what the
-// search takes as ordinary files, and the outcomes of opening a file.
+// search takes as ordinary files, the outcomes of opening a file, and the half-made
+// files a signal removes.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
 #include "host/command_line.h"
 #include "host/dir_search.h"
 #include "host/files.h"
 #include "host/io_error.h"
 #include "tests/host_test_fixture.h"
-
-// Lands a signal inside the next allocation: the moment a step of the run is halfway.
-namespace {
-volatile std::sig_atomic_t g_signal_in_next_allocation = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_signal_in_next_allocation != 0) {
-    g_signal_in_next_allocation = 0;
-    std::raise(SIGUSR1);
-  }
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-// The pair of the malloc above, which the compiler cannot see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -184,16 +161,38 @@ TEST_F(UnfinishedFiles, EveryOneNamedIsRemoved) {
   for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
-TEST_F(UnfinishedFiles, ASignalWhileTheNextIsNamedLeavesTheFinishedOne) {
+// The next file's name lies in a page that cannot be read until a handler has run, so
+// the signal comes while the name is being stored.
+volatile std::sig_atomic_t g_stored_at_signal = 0;
+void* g_guarded_page = nullptr;
+
+TEST_F(UnfinishedFiles, ASignalWhileTheNextNameIsStoredLeavesTheFinishedOne) {
   const std::string finished = Made("first");
   host::RemoveIfUnfinished(finished);
   host::FinishedFiles();
   const std::string next = Made("the second file, with a longer name than the first");
-  g_signal_in_next_allocation = 1;
-  host::RemoveIfUnfinished(next);
-  EXPECT_EQ(static_cast<int>(g_signal_in_next_allocation), 0);  // the signal came while the name was stored
+
+  const size_t page_size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  g_guarded_page = ::mmap(nullptr, page_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(g_guarded_page, MAP_FAILED);
+  std::memcpy(g_guarded_page, next.data(), next.size());
+  ASSERT_EQ(::mprotect(g_guarded_page, page_size, PROT_NONE), 0);
+  struct sigaction on_fault = {};
+  struct sigaction old_fault = {};
+  on_fault.sa_handler = [](int) {
+    host::RemoveUnfinishedFiles();
+    g_stored_at_signal = 1;
+    ::mprotect(g_guarded_page, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_READ);
+  };
+  sigemptyset(&on_fault.sa_mask);
+  sigaction(SIGSEGV, &on_fault, &old_fault);
+  host::RemoveIfUnfinished(std::string_view(static_cast<const char*>(g_guarded_page), next.size()));
+  sigaction(SIGSEGV, &old_fault, nullptr);
+  ::munmap(g_guarded_page, page_size);
+
+  EXPECT_EQ(static_cast<int>(g_stored_at_signal), 1);
   EXPECT_TRUE(std::filesystem::exists(finished));
-  std::raise(SIGUSR1);
+  std::raise(SIGUSR1);  // once stored, the name is there whole
   EXPECT_FALSE(std::filesystem::exists(next));
 }
 

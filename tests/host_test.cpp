@@ -56,6 +56,16 @@ TEST(Wildcard, MatchesByTheHostRules) {
       {"G*E", "GAME.PRG", false},
       {"**", "anything", true},
       {"*.d64", "disk.D64", true},
+      // Characters, not bytes: '?' takes a whole UTF-8 sequence, a stray byte alone.
+      {"?\u672C.prg", "\u65E5\u672C.prg", true},
+      {"??.prg", "\u65E5\u672C.prg", true},
+      {"???.prg", "\u65E5\u672C.prg", false},
+      {"?", "\U0001F3AE", true},
+      {"\U0001F3AE*", "\U0001F3AE.PRG", true},
+      {"?", "\xe9", true},
+      {"??", "\xe9t", true},
+      {"?", "\xe6\x97", false},    // a sequence cut short is two stray bytes
+      {"*\xA5", "\u65E5", false},  // a pattern's stray byte never matches inside a character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -1,6 +1,6 @@
 // The host layer on Windows: the Win32 error table, the read-only attribute tested on
 // the open handle, what the search takes as ordinary files and how it matches names,
-// and the parts of a path.
+// the parts of a path, and what the console does with reverse video.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/console_windows.h"
 #include "host/dir_search.h"
 #include "host/files.h"
 #include "host/io_error.h"
+#include "host/wide_windows.h"
 #include "tests/host_test_fixture.h"
 
 namespace {
@@ -47,8 +49,31 @@ TEST(Devices, NamesWindowsResolvesToADeviceAreDevices) {
   for (const char* name : {"NUL", "nul.d64", "C:\\x\\CON .PRG", "aux . ", "COM1", "lpt0.txt", "CONOUT$"}) {
     EXPECT_TRUE(host::IsDevice(name)) << name;
   }
-  for (const char* name : {"NUL_.prg", "CONSOLE", "COM10", "xnul", "CON_"})
+  // A colon behind the name (a stream's name may follow it), the superscript ports,
+  // a drive-relative name, and every path into the device namespace.
+  for (const char* name :
+       {"NUL:", "nul:x.d64", "nul::$DATA", "CON:", "C:NUL", "d:\\x\\nul .txt:s", "COM\u00B9", "lpt\u00B3.txt",
+        "\\\\.\\GLOBALROOT\\Device\\Null", "\\\\?\\GLOBALROOT\\Device\\Null", "\\\\.\\C:\\x.d64", "//./nul",
+        "\\\\?\\C:", "\\\\?\\pipe\\x"}) {
+    EXPECT_TRUE(host::IsDevice(name)) << name;
+  }
+  for (const char* name : {"NUL_.prg", "CONSOLE", "COM10", "xnul", "CON_", "x.d64:NUL", "A:", "COM\u2074",
+                           "\\\\?\\C:\\x\\game.d64", "\\\\?\\unc\\server\\share\\game.d64",
+                           "\\\\server\\share\\game.d64", "NUL\\game.d64"}) {
     EXPECT_FALSE(host::IsDevice(name)) << name;
+  }
+}
+
+TEST(OpenExisting, AFileAnotherProgramUsesWithoutSharingIsError32) {
+  ScratchDir dir;
+  std::ofstream(dir / "busy.d64") << "data";
+  HANDLE other = CreateFileW(std::filesystem::path(dir / "busy.d64").wstring().c_str(), GENERIC_READ, 0,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  host::File file;
+  EXPECT_EQ(host::TryOpenForReading(dir / "busy.d64", file), 32);
+  EXPECT_EQ(host::ReasonFor(32), "another program is using the file");
+  CloseHandle(other);
 }
 
 TEST(OpenExisting, ReadOnlyAttributeAndFoldersGiveError5) {
@@ -87,6 +112,34 @@ TEST_F(DirSearchTest, LongNamesAloneAreMatchedNeverTheirShortNames) {
   Touch("longname.prgx");
   Touch("game.prg");
   EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles), (std::vector<std::string>{"game.prg"}));
+  // Typed out without wildcards, the short name finds the file, by its own name.
+  wchar_t short_path[MAX_PATH];
+  DWORD length =
+      GetShortPathNameW(std::filesystem::path(dir / "longname.prgx").wstring().c_str(), short_path, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  std::string short_name = std::filesystem::path(short_path).filename().string();
+  ASSERT_NE(short_name, "longname.prgx");
+  EXPECT_EQ(Names(short_name, host::kAnyEntry), (std::vector<std::string>{"longname.prgx"}));
+  EXPECT_EQ(Names(short_name, host::kOrdinaryFiles), (std::vector<std::string>{"longname.prgx"}));
+}
+
+TEST_F(DirSearchTest, LettersOfEveryScriptMatchInEitherCase) {
+  // As NTFS compares names: the Greek capitals find the small letters, accent and all;
+  // '?' takes one character however many bytes it has.
+  for (const char* name :
+       {"\u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg", "\u65E5\u672C.prg", "\u00E9t\u00E9.seq"}) {
+    // The C++ library reads a narrow name in the code page: the file is made by its UTF-16 name.
+    HANDLE file = CreateFileW(host::windows::Wide(dir.path() + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(file);
+  }
+  EXPECT_EQ(Names("\u039C\u039F\u03A5\u03A3\u0399\u039A\u0389.PRG", host::kOrdinaryFiles),
+            (std::vector<std::string>{"\u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg"}));
+  EXPECT_EQ(Names("?\u672C.prg", host::kOrdinaryFiles), (std::vector<std::string>{"\u65E5\u672C.prg"}));
+  EXPECT_EQ(Names("\u00C9T\u00C9.*", host::kOrdinaryFiles), (std::vector<std::string>{"\u00E9t\u00E9.seq"}));
+  EXPECT_EQ(Names("??.prg", host::kOrdinaryFiles), (std::vector<std::string>{"\u65E5\u672C.prg"}));
+  EXPECT_EQ(host::CaseFoldedName("\u00E9t\u00E9"), host::CaseFoldedName("\u00C9T\u00C9"));
 }
 
 TEST(PathParts, BackslashSlashAndDrivePrefixEndAFolderPart) {
@@ -108,6 +161,51 @@ TEST(SafeFileName, NamesNeitherADeviceNorAnotherFolder) {
       {"COMET.prg", "COMET.prg"}, {"GAME.", "GAME_"},      {"SPACE ", "SPACE_"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(host::SafeFileName(name), safe) << name;
+}
+
+TEST(ReverseVideo, AConsoleWithoutEscapeSequencesShowsTheGlyphsAlone) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"A\x1b[7mE\x1b[27m\"", "\"AE\""},
+      {"\x1b[7m\u2660\x1b[27m\x1b[7m\u2665\x1b[27m", "\u2660\u2665"},
+      {"no sequence", "no sequence"},
+      {"\x1b[31mred\x1b[7", "\x1b[31mred\x1b[7"},  // only SGR 7 and 27 are the tools' own
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(host::windows::WithoutReverseVideo(text), shown) << text;
+}
+
+TEST(ClosedPipe, OnlyAGoneReaderEndsACompanionQuietly) {
+  // Windows says the pipe is being closed, wine that no process is on its other end.
+  for (DWORD error : {ERROR_NO_DATA, ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED})
+    EXPECT_TRUE(host::windows::ReaderHasGone(error)) << error;
+  for (DWORD error : {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE})
+    EXPECT_FALSE(host::windows::ReaderHasGone(error)) << error;
+}
+
+TEST(ReverseVideo, EscapeSequencesAreTurnedOnOnAConsoleOnly) {
+  ScratchDir dir;
+  HANDLE file =
+      CreateFileW(std::filesystem::path(dir / "out.txt").wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(host::windows::EnableEscapeSequences(file));
+  CloseHandle(file);
+  // A console of the test's own, where the system can give one.
+  bool own_console = AllocConsole() != 0;
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) {
+    if (own_console) FreeConsole();
+    GTEST_SKIP() << "no console here";
+  }
+  SetConsoleMode(console, mode & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING});
+  bool taken = host::windows::EnableEscapeSequences(console);
+  DWORD after = 0;
+  ASSERT_NE(GetConsoleMode(console, &after), 0);
+  // Either the console now processes them, or it could not, and says so.
+  EXPECT_EQ(taken, (after & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0);
+  CloseHandle(console);
+  if (own_console) FreeConsole();
 }
 
 }  // namespace

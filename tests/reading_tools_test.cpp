@@ -27,6 +27,15 @@ size_t FortyTrackOffset(int track, int sector) {
              : 174848 + (static_cast<size_t>(track) - 36) * 17 * 256 + static_cast<size_t>(sector) * 256;
 }
 
+// A name as a reading tool shows it when run in the tests: in the C locale's plain
+// form on Linux; the Windows programs show the C64's glyphs wherever output goes.
+std::string AsShown(const std::string& plain, const std::string& glyphs) {
+  return UnderWine() ? glyphs : plain;
+}
+
+// The host name IMGGET gives the demo disk's "Game".
+const std::string kGameName = AsShown("_AME.prg", "\U0001FB71AME.prg");
+
 // A demo disk as real ones are built: the boot file on track 18, art entries that
 // show it again, a loader's blocks that no file holds, a name in PC letters.
 Bytes DemoImage() {
@@ -101,13 +110,17 @@ TEST_F(ReadingTools, ADemoDiskHasNotesAndNoProblemsAndEveryFileComesOutOnce) {
   ToolRun get = Run("IMGGET", {"-q", "-d", "out", "demo.d64"});
   EXPECT_EQ(get.output,
             "   BOOT.prg - 2 blocks...   Copied\r\n"
-            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
-            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
-            "   ???? - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n"
-            "   _AME.prg - 1 blocks...   Copied\r\n");
+            "   " +
+                AsShown("????", "\u250C\u2500\u2500\u2510") +
+                " - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n" + "   " +
+                AsShown("????", "\u2502\u2665\u2665\u2502") +
+                " - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n" + "   " +
+                AsShown("????", "\u2514\u2500\u2500\u2518") +
+                " - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n" + "   " + kGameName +
+                " - 1 blocks...   Copied\r\n");
   EXPECT_EQ(get.status, 0);
   EXPECT_EQ(ReadFile(dir / "out/BOOT.prg"), Data(400, 1));
-  EXPECT_EQ(ReadFile(dir / "out/_AME.prg"), Data(200, 2));
+  EXPECT_EQ(ReadFile(dir / ("out/" + kGameName)), Data(200, 2));
   EXPECT_EQ(Run("IMGGET", {"-d", "nowhere", "demo.d64"}).errors, "ERROR: nowhere is no folder\r\n");
 }
 
@@ -234,7 +247,8 @@ TEST_F(ReadingTools, ImageKindsAreToldByLength) {
   with_errors[174848 + 100] = 1;              // 1 is a sector that read fine
   WriteFile(dir / "errors.d64", with_errors);
   ToolRun check = Run("IMGCHECK", {"-q", "errors.d64"});
-  EXPECT_NE(check.output.find("Block 35/16 of \"?AME\" (entry 5) was read with error 23.\r\n"),
+  EXPECT_NE(check.output.find("Block 35/16 of \"" + AsShown("?AME", "\U0001FB71AME") +
+                              "\" (entry 5) was read with error 23.\r\n"),
             std::string::npos)
       << check.output;
   EXPECT_NE(check.output.find("Note: Block 19/1 was read with error 21.\r\n"), std::string::npos);
@@ -277,7 +291,7 @@ TEST_F(ReadingTools, AnImageIsReadToItsEndFromAPipe) {
 // every distinct file whole with status 0, and IMGCHECK finds a problem only where
 // data is at risk (a held block marked free, a held block read with an error).
 TEST_F(ReadingTools, EveryReadingToolTakesEachKindOfRealDisk) {
-  const std::map<std::string, Bytes> demo_files = {{"BOOT.prg", Data(400, 1)}, {"_AME.prg", Data(200, 2)}};
+  const std::map<std::string, Bytes> demo_files = {{"BOOT.prg", Data(400, 1)}, {kGameName, Data(200, 2)}};
   std::map<std::string, Bytes> forty_files = demo_files;
   forty_files["FAR.prg"] = kFarData;
   const struct {

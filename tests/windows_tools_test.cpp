@@ -1,10 +1,12 @@
 // What the Windows programs do differently, run under wine (D64_WINE_TOOLS set; the
 // tests skip themselves otherwise): the raw command line with its quotes, the names a
-// search must not match through their short names, and names that would reach a
-// device.
+// search must not match through their short names, names that would reach a device,
+// patterns the programs expand themselves, and names shown and made the same wherever
+// the output goes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/d64_reader.h"
@@ -147,6 +149,154 @@ TEST_F(UnderWindowsToo, PathsBeyond260CharactersWork) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadFile(dir / image), BlankImage("DISK", "00"));
   EXPECT_EQ(RunCompanion("IMGDIR", {"-q", image}, dir.path()).status, 0);
+}
+
+// The scratch folder as a Windows path with the long-path prefix: wine's Z: is /.
+std::string LongPathOf(const std::string& linux_path) {
+  std::string path = "\\\\?\\Z:" + linux_path;
+  std::replace(path.begin() + 4, path.end(), '/', '\\');
+  return path;
+}
+
+TEST_F(UnderWindowsToo, DeviceNamesInEveryFormAreRefusedBeforeAnythingIsWritten) {
+  // A colon and a stream's name behind a device's name, the superscript ports and
+  // the device namespace all reach a device on Windows.
+  const std::string names[] = {"NUL:",
+                               "nul:x.d64",
+                               "nul::$DATA",
+                               "CON:",
+                               "COM\u00B9",
+                               "lpt\u00B2.d64",
+                               "\\\\.\\GLOBALROOT\\Device\\Null",
+                               "\\\\?\\GLOBALROOT\\Device\\Null",
+                               "//./nul"};
+  for (const std::string& name : names) {
+    ToolRun run = RunCompanion("IMGNEW", {"-q", name}, dir.path());
+    EXPECT_EQ(run.errors, "ERROR: " + name + " is a device, not a file\r\n") << name;
+    EXPECT_EQ(run.status, 1) << name;
+  }
+  WriteFile(dir / "x.d64", BlankImage());
+  ToolRun run = RunCompanion("diskzip", {"-q", "x.d64", "NUL:"}, dir.path());
+  EXPECT_EQ(run.errors, "ERROR: NUL:1! is a device, not a file\r\n");
+  EXPECT_EQ(run.status, 1);
+  run = RunTool(ToolBinary("diskmend"), {"SAMPLE", "NUL:"}, dir.path());
+  EXPECT_NE(run.output.find("ERROR: NUL:.D64 is a device, not a file\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 2);
+  // The reading tools and the change tools take no device for an image, at once (a
+  // serial port would keep a read waiting).
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    std::string image;
+  } readers[] = {
+      {"IMGDIR", {"-q", "COM1"}, "COM1"},
+      {"IMGGET", {"-q", "NUL:"}, "NUL:"},
+      {"IMGCHECK", {"-q", "\\\\.\\COM1"}, "\\\\.\\COM1"},
+      {"IMGCHECK", {"-q", "--fix", "aux.d64"}, "aux.d64"},
+      {"IMGDEL", {"-q", "CON", "X"}, "CON"},
+      {"IMGREN", {"-q", "nul:", "X", "Y"}, "nul:"},
+      {"diskzip", {"-q", "COM2", "out"}, "COM2"},
+  };
+  for (const auto& reader : readers) {
+    run = RunCompanion(reader.program, reader.args, dir.path());
+    EXPECT_EQ(run.errors, "ERROR: " + reader.image + " is a device, not a file\r\n") << reader.program;
+    EXPECT_EQ(run.status, 1) << reader.program;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // x.d64 alone
+}
+
+TEST_F(UnderWindowsToo, PatternsInImageWordsAreExpandedByTheTools) {
+  // cmd leaves "*" to the program. Name order; a short name never matches.
+  WriteFile(dir / "b.d64", BlankImage("B", "02"));
+  WriteFile(dir / "a.d64", BlankImage("A", "01"));
+  WriteFile(dir / "longname.d64x", BlankImage());  // its short name ends in .D64
+  ToolRun run = RunCompanion("IMGCHECK", {"-q", "*.d64"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output.find("a.d64:\r\n"), 0u) << run.output;
+  EXPECT_NE(run.output.find("\r\nb.d64:\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("longname"), std::string::npos) << run.output;
+  // One match is the image itself, shown without a heading.
+  run = RunCompanion("IMGDIR", {"-q", "b*.D64"}, dir.path());
+  EXPECT_EQ(run.output.find("0 \"B"), 0u) << run.output << run.errors;
+  EXPECT_EQ(run.status, 0);
+  run = RunCompanion("IMGDIR", {"-q", "none*.d64", "a.d64"}, dir.path());
+  EXPECT_EQ(run.errors, "ERROR: No file matches none*.d64\r\n");
+  EXPECT_EQ(run.output.find("a.d64:\r\n0 \"A"), 0u) << run.output;
+  EXPECT_EQ(run.status, 1);
+  // The tools that take one image take a pattern that matches exactly one.
+  run = RunCompanion("IMGGET", {"-q", "?.d64"}, dir.path());
+  EXPECT_EQ(run.errors, "ERROR: ?.d64 matches 2 files; name one image\r\n");
+  EXPECT_EQ(run.status, 1);
+  run = RunCompanion("IMGDEL", {"-q", "z*.d64", "X"}, dir.path());
+  EXPECT_EQ(run.errors, "ERROR: No file matches z*.d64\r\n");
+  EXPECT_EQ(run.status, 1);
+  WriteFile(dir / "c.d64", BlankImage());
+  EXPECT_EQ(RunCompanion("diskzip", {"-q", "c*", "C"}, dir.path()).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "1!C"));
+}
+
+TEST_F(UnderWindowsToo, NamesAreShownAndMadeTheSameWhereverTheOutputGoes) {
+  // A pipe or a file: glyphs in UTF-8 either way, and the lower-case set with -l.
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "\xB0\xC0\xC0\xAE", 1);
+  PutChain(image, {{35, 16}}, Bytes(20, 1));
+  PutEntry(image, 1, 1, 0x82, 35, 15, "\xC7\x41\x4D\x45", 1);  // "Game" in the lower-case set
+  PutChain(image, {{35, 15}}, Bytes(20, 2));
+  WriteFile(dir / "art.d64", image);
+  for (bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file ? "output to a file" : "output to a pipe");
+    ToolOptions options;
+    if (to_file) options.stdout_path = dir / "out.txt";
+    ScratchDir out;
+    ToolRun run = RunCompanion("IMGGET", {"-q", "-d", out.path(), "art.d64"}, dir.path(), options);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(out / "\u250C\u2500\u2500\u2510.prg"));
+    run = RunCompanion("IMGDIR", {"-q", "-l", "art.d64"}, dir.path(), options);
+    std::string listing = to_file ? AsCrLf([&] {
+      Bytes bytes = ReadFile(dir / "out.txt");
+      return std::string(bytes.begin(), bytes.end());
+    }())
+                                  : run.output;
+    EXPECT_NE(listing.find("1    \"Game\"             PRG\r\n"), std::string::npos) << listing;
+  }
+  ToolRun run = RunCompanion("IMGDIR", {"-q", "art.d64"}, dir.path());
+  EXPECT_NE(run.output.find("1    \"\u250C\u2500\u2500\u2510\"             PRG\r\n"), std::string::npos)
+      << run.output;
+}
+
+TEST_F(UnderWindowsToo, PatternsMatchCharactersAndLettersOfEveryScript) {
+  WriteFile(dir / "u.d64", BlankImage());
+  WriteFile(dir / "\u65E5\u672C.prg", Bytes(10, 1));
+  WriteFile(dir / "\u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg", Bytes(10, 2));
+  ToolRun run = RunTool(
+      ImgputBinary(), {"u.d64", "?\u672C.prg", "\u039C\u039F\u03A5\u03A3\u0399\u039A\u0389.PRG"}, dir.path());
+  EXPECT_NE(run.output.find("   \u65E5\u672C.prg - 0 blocks... o  Copied\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("   \u03BC\u03BF\u03C5\u03C3\u03B9\u03BA\u03AE.prg - 0 blocks... o  Copied\r\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(UnderWindowsToo, AFolderWithTheLongPathPrefixTakesTheFilesOut) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "GAME", 1);
+  PutChain(image, {{35, 16}}, Bytes(30, 5));
+  WriteFile(dir / "x.d64", image);
+  std::filesystem::create_directory(dir / "q");
+  ToolRun run = RunCompanion("IMGGET", {"-q", "-d", LongPathOf(dir / "q"), "x.d64"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadFile(dir / "q/GAME.prg"), Bytes(30, 5));
+}
+
+TEST_F(UnderWindowsToo, AClosedPipeEndsACompanionQuietly) {
+  WriteFile(dir / "x.d64", BlankImage());
+  ToolOptions closed;
+  closed.closed_pipe = true;
+  for (std::string program : {"IMGDIR", "IMGCHECK"}) {
+    ToolRun run = RunCompanion(program, {"x.d64"}, dir.path(), closed);
+    EXPECT_EQ(run.status, 255) << program;
+    EXPECT_EQ(run.errors, "") << program;
+  }
 }
 
 }  // namespace
