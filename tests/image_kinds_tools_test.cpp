@@ -175,7 +175,7 @@ TEST_F(KindTools, AD81FillsToItsLastBlock) {
   EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
 }
 
-TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
+TEST_F(KindTools, TheMapOfTracks36To40IsFreedByImgdelAndRepairedByFix) {
   Bytes image = BlankImage();
   image.resize(196608, 0);
   for (int track = 36; track <= 40; ++track) {
@@ -201,6 +201,19 @@ TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
   Bytes after = ReadFile(dir / "disk.d64");
   EXPECT_TRUE(
       std::equal(blank.begin() + kBamOffset, blank.begin() + kBamOffset + 256, after.begin() + kBamOffset));
+
+  // The same file on a map that calls its blocks free: --fix takes them, with the count.
+  image[kBamOffset + 0xC0 + 16 + 0] = 17;
+  image[kBamOffset + 0xC0 + 16 + 2] = 0xFF;
+  image[kBamOffset + 0xC0 + 16 + 3] = 0x01;
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).status, 1);
+  run = Run("IMGCHECK", {"-q", "--fix", "disk.d64"});
+  EXPECT_NE(run.output.find("Marked 2 blocks in use.\r\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.ends_with("0 problems, 0 notes.\r\n")) << run.output;
+  after = ReadFile(dir / "disk.d64");
+  EXPECT_EQ(Bytes(after.begin() + kBamOffset + 0xD0, after.begin() + kBamOffset + 0xD4),
+            (Bytes{15, 0xFF, 0x7F, 0}));
 }
 
 }  // namespace
