@@ -15,7 +15,7 @@
 
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -239,15 +239,16 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
   Bytes stale = FilesImage(false);
   stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
   // A D81 whose file ACROSS has a block in each of its two map sectors' halves.
-  Bytes d81 = BlankKindImage(OtherKind::kD81);
-  PutKindEntry(OtherKind::kD81, d81, 3, 0, 0x82, 80, 5, "ACROSS", 2);
-  PutKindEntry(OtherKind::kD81, d81, 3, 1, 0x81, 2, 0, "LOW", 1);
+  KindImage across(DiskKind::kD81, "DISK", "ID");
+  across.PutEntry(3, 0, 0x82, 80, 5, "ACROSS", 2);
+  across.PutEntry(3, 1, 0x81, 2, 0, "LOW", 1);
   for (auto [track, sector, link_track, link_sector] :
        {std::array{80, 5, 20, 1}, {20, 1, 0, 90}, {2, 0, 0, 40}}) {
-    d81[KindSectorOffset(OtherKind::kD81, track, sector)] = static_cast<uint8_t>(link_track);
-    d81[KindSectorOffset(OtherKind::kD81, track, sector) + 1] = static_cast<uint8_t>(link_sector);
-    KindMarkUsed(OtherKind::kD81, d81, track, sector);
+    across.Sector(track, sector)[0] = static_cast<uint8_t>(link_track);
+    across.Sector(track, sector)[1] = static_cast<uint8_t>(link_sector);
+    across.MarkUsed(track, sector);
   }
+  const Bytes& d81 = across.bytes;
   const struct {
     std::string program;
     std::vector<std::string> args;
