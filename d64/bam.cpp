@@ -1,8 +1,5 @@
 #include "d64/bam.h"
 
-#include <algorithm>
-#include <bit>
-
 namespace d64 {
 namespace {
 

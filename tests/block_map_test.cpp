@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -93,43 +93,36 @@ Bytes EveryClass(const Kind& kind) {
   return image;
 }
 
-// Links blocks of a D71 or a D81 into a chain, each marked in use but those in free.
-void PutKindChain(OtherKind kind, Bytes& image, const std::vector<std::pair<int, int>>& blocks,
+// Links blocks of a D71 or a D81 into a chain, its last block holding 9 bytes, each
+// marked in use but those in free.
+void PutKindChain(KindImage& image, const std::vector<std::pair<int, int>>& blocks,
                   const std::vector<std::pair<int, int>>& free = {}) {
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    uint8_t* b = image.data() + KindSectorOffset(kind, blocks[i].first, blocks[i].second);
-    b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
-    b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 10;
-    if (std::find(free.begin(), free.end(), blocks[i]) == free.end()) {
-      KindMarkUsed(kind, image, blocks[i].first, blocks[i].second);
-    }
-  }
+  image.PutChain(blocks, Bytes(254 * (blocks.size() - 1) + 9, 0));
+  for (auto [track, sector] : free) image.MarkFree(track, sector);
 }
 
 // A D71 with a file on each side, a loader's block on side two and a block of the
 // second side's file that the map calls free.
 Bytes BothSides() {
-  const OtherKind kind = OtherKind::kD71;
-  Bytes image = BlankKindImage(kind);
-  PutKindEntry(kind, image, 1, 0, 0x82, 17, 0, "FRONT", 1);
-  PutKindChain(kind, image, {{17, 0}});
-  PutKindEntry(kind, image, 1, 1, 0x82, 40, 0, "BACK", 2);
-  PutKindChain(kind, image, {{40, 0}, {40, 1}}, {{40, 1}});
-  KindMarkUsed(kind, image, 60, 0);
-  return image;
+  KindImage image(DiskKind::kD71, "DISK", "ID");
+  image.PutEntry(1, 0, 0x82, 17, 0, "FRONT", 1);
+  PutKindChain(image, {{17, 0}});
+  image.PutEntry(1, 1, 0x82, 40, 0, "BACK", 2);
+  PutKindChain(image, {{40, 0}, {40, 1}}, {{40, 1}});
+  image.MarkUsed(60, 0);
+  return image.bytes;
 }
 
 // A D81 with a file, a partition of three blocks, a loader's block and a block of the
 // file that the map calls free.
 Bytes ThreeAndHalf() {
-  const OtherKind kind = OtherKind::kD81;
-  Bytes image = BlankKindImage(kind);
-  PutKindEntry(kind, image, 3, 0, 0x82, 39, 0, "DATA", 2);
-  PutKindChain(kind, image, {{39, 0}, {39, 1}}, {{39, 1}});
-  PutKindEntry(kind, image, 3, 1, 0x85, 41, 0, "AREA", 3);
-  for (int s = 0; s < 3; ++s) KindMarkUsed(kind, image, 41, s);
-  KindMarkUsed(kind, image, 80, 39);
-  return image;
+  KindImage image(DiskKind::kD81, "DISK", "ID");
+  image.PutEntry(3, 0, 0x82, 39, 0, "DATA", 2);
+  PutKindChain(image, {{39, 0}, {39, 1}}, {{39, 1}});
+  image.PutEntry(3, 1, 0x85, 41, 0, "AREA", 3);
+  for (int s = 0; s < 3; ++s) image.MarkUsed(41, s);
+  image.MarkUsed(80, 39);
+  return image.bytes;
 }
 
 // The text map of a run's output: the lines from the units row of the header to the
@@ -248,14 +241,13 @@ TEST_F(BlockMap, TheMapMarksTheProblemsTheCheckFinds) {
   ASSERT_TRUE(art_map.Found()) << art_run.output;
   EXPECT_EQ(art_map.Cell(18, 1), '=') << art_run.output;
 
-  const OtherKind kind = OtherKind::kD81;
-  Bytes overlap = BlankKindImage(kind);
-  PutKindEntry(kind, overlap, 3, 0, 0x82, 39, 0, "DATA", 3);
-  PutKindChain(kind, overlap, {{39, 0}, {39, 1}, {39, 2}});
-  PutKindEntry(kind, overlap, 3, 1, 0x85, 38, 38, "AREA", 5);
-  KindMarkUsed(kind, overlap, 38, 38);
-  KindMarkUsed(kind, overlap, 38, 39);
-  WriteFile(dir / "overlap.d81", overlap);
+  KindImage overlap(DiskKind::kD81);
+  overlap.PutEntry(3, 0, 0x82, 39, 0, "DATA", 3);
+  PutKindChain(overlap, {{39, 0}, {39, 1}, {39, 2}});
+  overlap.PutEntry(3, 1, 0x85, 38, 38, "AREA", 5);
+  overlap.MarkUsed(38, 38);
+  overlap.MarkUsed(38, 39);
+  WriteFile(dir / "overlap.d81", overlap.bytes);
   ToolRun overlap_run = Run({"-q", "--map", "overlap.d81"});
   EXPECT_EQ(overlap_run.status, 1);
   EXPECT_NE(overlap_run.output.find("\n1 problem, "), std::string::npos) << overlap_run.output;

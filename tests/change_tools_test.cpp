@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -236,6 +238,17 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   Bytes stale = FilesImage(false);
   stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
+  // A D81 whose file ACROSS has a block in each of its two map sectors' halves.
+  KindImage across(DiskKind::kD81, "DISK", "ID");
+  across.PutEntry(3, 0, 0x82, 80, 5, "ACROSS", 2);
+  across.PutEntry(3, 1, 0x81, 2, 0, "LOW", 1);
+  for (auto [track, sector, link_track, link_sector] :
+       {std::array{80, 5, 20, 1}, {20, 1, 0, 90}, {2, 0, 0, 40}}) {
+    across.Sector(track, sector)[0] = static_cast<uint8_t>(link_track);
+    across.Sector(track, sector)[1] = static_cast<uint8_t>(link_sector);
+    across.MarkUsed(track, sector);
+  }
+  const Bytes& d81 = across.bytes;
   const struct {
     std::string program;
     std::vector<std::string> args;
@@ -243,6 +256,7 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
     std::vector<std::string> untouched;  // host names of files that must stay whole
   } cases[] = {
       {"IMGDEL", {"-f", "disk.d64", "TWO", "LOCKED", "SHARES"}, FilesImage(), {"ONE.prg"}},
+      {"IMGDEL", {"disk.d64", "ACROSS"}, d81, {"LOW.seq"}},
       {"IMGREN", {"-t", "seq", "disk.d64", "ONE", "NEW NAME"}, FilesImage(), {"TWO.prg", "LOCKED.prg"}},
       {"IMGCHECK", {"--fix", "--free-unheld", "disk.d64"}, stale, {"ONE.prg", "TWO.prg", "LOCKED.prg"}},
   };

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -142,15 +142,7 @@ TEST_F(Companion, ImgnewWritesAFormattedDisk) {
 // The kind the name's extension says, or the one --kind names; each laid out as the
 // drive formats it, every byte no layout fixes 0.
 TEST_F(Companion, ImgnewMakesEveryKind) {
-  Bytes forty = BlankImage("DISK", "ID");
-  forty.resize(196608, 0);
-  for (int track = 36; track <= 40; ++track) {  // the map of tracks 36-40 at $C0
-    const size_t at = kBamOffset + 0xC0 + 4 * static_cast<size_t>(track - 36);
-    forty[at] = 17;
-    forty[at + 1] = 0xFF;
-    forty[at + 2] = 0xFF;
-    forty[at + 3] = 0x01;
-  }
+  const Bytes forty = KindImage(DiskKind::kD64Forty, "DISK", "ID").bytes;  // the map of tracks 36-40 at $C0
   struct Case {
     std::vector<std::string> args;
     std::string file;
@@ -161,9 +153,12 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
       {{"disk.d64", "DISK,ID"}, "disk.d64", BlankImage("DISK", "ID"), "664"},
       {{"disk.img", "DISK,ID"}, "disk.img", BlankImage("DISK", "ID"), "664"},
       {{"--kind", "d64-40", "forty.d64", "DISK,ID"}, "forty.d64", forty, "749"},
-      {{"disk.d71", "DISK,ID"}, "disk.d71", BlankKindImage(OtherKind::kD71), "1328"},
-      {{"DISK.D81", "DISK,ID"}, "DISK.D81", BlankKindImage(OtherKind::kD81), "3160"},
-      {{"--kind", "D71", "two.d64", "DISK,ID"}, "two.d64", BlankKindImage(OtherKind::kD71), "1328"},
+      {{"disk.d71", "DISK,ID"}, "disk.d71", KindImage(DiskKind::kD71, "DISK", "ID").bytes, "1328"},
+      {{"DISK.D81", "DISK,ID"}, "DISK.D81", KindImage(DiskKind::kD81, "DISK", "ID").bytes, "3160"},
+      {{"--kind", "D71", "two.d64", "DISK,ID"},
+       "two.d64",
+       KindImage(DiskKind::kD71, "DISK", "ID").bytes,
+       "1328"},
       {{"--kind", "d64", "back.d81", "DISK,ID"}, "back.d81", BlankImage("DISK", "ID"), "664"},
   };
   for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 #include "tests/sample_images.h"
 
@@ -77,8 +77,8 @@ TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
   }
   // Both sides of a 5.25" disk, or a 3.5" disk, with or without error bytes: refused
   // before any part file is made.
-  const std::pair<Bytes, std::string> others[] = {{BlankKindImage(OtherKind::kD71), "D71"},
-                                                  {BlankKindImage(OtherKind::kD81), "D81"}};
+  const std::pair<Bytes, std::string> others[] = {{KindImage(DiskKind::kD71).bytes, "D71"},
+                                                  {KindImage(DiskKind::kD81).bytes, "D81"}};
   for (const auto& [other, kind] : others) {
     for (bool errors : {false, true}) {
       Bytes data = other;

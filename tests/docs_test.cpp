@@ -16,7 +16,7 @@
 #include "host/io_error.h"
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 #include "tests/zipcode_encoder.h"
 
@@ -95,8 +95,9 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "other-kind") image.resize(819200);  // a D81's length
   if (s == "g64-image") image = G64OfImage(image);
   if (s == "partition") {
-    image = BlankKindImage(OtherKind::kD81);
-    PutKindEntry(OtherKind::kD81, image, 3, 0, 0x85, 80, 0, "A.PRG", 40);
+    KindImage d81(DiskKind::kD81, "DISK", "ID");
+    d81.PutEntry(3, 0, 0x85, 80, 0, "A.PRG", 40);
+    image = d81.bytes;
   }
   if (fact.tool == "IMGREN" && s == "exists") PutEntry(image, 1, 1, 0x82, 35, 16, "B.PRG", 1);
   if ((fact.tool != "IMGNEW" || s == "exists") && s != "missing-image") WriteFile(dir / "disk.d64", image);

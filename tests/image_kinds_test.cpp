@@ -13,7 +13,7 @@
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "d64/memory_disk.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 
 namespace {
 
@@ -98,8 +98,9 @@ TEST(ImageKinds, BlankDisksOfEveryKind) {
 TEST(ImageKinds, BlankLayoutsAgreeWithTheTestsOwn) {
   const Bytes d71 = d64::FormattedImage(d64::kKindD71, "disk", "id");
   const Bytes d81 = d64::FormattedImage(d64::kKindD81, "disk", "id");
-  EXPECT_TRUE(d71 == testing_support::BlankKindImage(testing_support::OtherKind::kD71));
-  EXPECT_TRUE(d81 == testing_support::BlankKindImage(testing_support::OtherKind::kD81));
+  using testing_support::DiskKind;
+  EXPECT_TRUE(d71 == testing_support::KindImage(DiskKind::kD71, "DISK", "ID").bytes);
+  EXPECT_TRUE(d81 == testing_support::KindImage(DiskKind::kD81, "DISK", "ID").bytes);
 }
 
 TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/image_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -44,14 +44,13 @@ class KindTools : public ::testing::Test {
     return std::filesystem::exists(out / host_name) ? ReadFile(out / host_name) : Bytes{};
   }
   // Every track's count and bits as a blank disk of the kind has them.
-  static void ExpectBlankMap(OtherKind kind, const Bytes& image) {
-    const Bytes blank = BlankKindImage(kind);
-    const int tracks = kind == OtherKind::kD81 ? 80 : 70;
-    for (int track = 1; track <= tracks; ++track) {
-      EXPECT_EQ(KindFreeCount(kind, image, track), KindFreeCount(kind, blank, track)) << track;
-      for (int sector = 0; sector <= KindMaxSector(kind, track); ++sector) {
-        EXPECT_EQ(KindBlockFree(kind, image, track, sector), KindBlockFree(kind, blank, track, sector))
-            << track << "/" << sector;
+  static void ExpectBlankMap(DiskKind kind, const Bytes& bytes) {
+    KindImage image(kind, bytes);
+    KindImage blank(kind);
+    for (int track = 1; track <= blank.Tracks(); ++track) {
+      EXPECT_EQ(*image.CountOf(track), *blank.CountOf(track)) << track;
+      for (int sector = 0; sector < blank.SectorsOf(track); ++sector) {
+        EXPECT_EQ(image.IsFree(track, sector), blank.IsFree(track, sector)) << track << "/" << sector;
       }
     }
   }
@@ -60,41 +59,41 @@ class KindTools : public ::testing::Test {
 
 TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
   const struct {
-    OtherKind kind;
+    DiskKind kind;
     std::string image;
     int free_blocks;
     int first_track, first_sector;  // the first block handed out
     int dir_track, dir_sector;      // the first directory sector
     size_t big;                     // a file that runs over the kind's middle track
   } cases[] = {
-      {OtherKind::kD71, "disk.d71", 1328, 70, 16, 18, 1, 254 * 699 + 3},  // both sides
-      {OtherKind::kD81, "disk.d81", 3160, 80, 39, 40, 3, 254 * 1700},     // both maps
+      {DiskKind::kD71, "disk.d71", 1328, 70, 16, 18, 1, 254 * 699 + 3},  // both sides
+      {DiskKind::kD81, "disk.d81", 3160, 80, 39, 40, 3, 254 * 1700},     // both maps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.image);
-    WriteFile(dir / c.image, BlankKindImage(c.kind));
+    WriteFile(dir / c.image, KindImage(c.kind, "DISK", "ID").bytes);
     WriteFile(dir / "A.PRG", Data(600, 1));
     WriteFile(dir / "B.PRG", Data(c.big, 2));
     ToolRun run = Put(c.image, "*.PRG");
     EXPECT_EQ(run.output, kPut + "Disk Image File: " + c.image + "\r\n     " + std::to_string(c.free_blocks) +
                               " blocks free.\r\n" + Copied("A.PRG", 600) + Copied("B.PRG", c.big));
     EXPECT_EQ(run.status, 0);
-    Bytes image = ReadFile(dir / c.image);
-    ASSERT_EQ(image.size(), BlankKindImage(c.kind).size());
-    const uint8_t* entry = image.data() + KindSectorOffset(c.kind, c.dir_track, c.dir_sector);
+    KindImage image(c.kind, ReadFile(dir / c.image));
+    ASSERT_EQ(image.bytes.size(), KindImage(c.kind).bytes.size());
+    const uint8_t* entry = image.Sector(c.dir_track, c.dir_sector);
     EXPECT_EQ(entry[2], 0x82);
     EXPECT_EQ(entry[3], c.first_track);
     EXPECT_EQ(entry[4], c.first_sector);
     EXPECT_EQ(entry[32 + 2], 0x82);  // B.PRG in slot 1
-    EXPECT_FALSE(KindBlockFree(c.kind, image, c.first_track, c.first_sector));
-    EXPECT_EQ(KindFreeCount(c.kind, image, c.first_track), 0);
+    EXPECT_FALSE(image.IsFree(c.first_track, c.first_sector));
+    EXPECT_EQ(*image.CountOf(c.first_track), 0);
     // The kept tracks gave nothing; the first side's last track and the map sector
     // of tracks 1-40 did.
-    if (c.kind == OtherKind::kD71) {
-      for (int s = 0; s <= 18; ++s) EXPECT_FALSE(KindBlockFree(c.kind, image, 53, s));
-      EXPECT_LT(KindFreeCount(c.kind, image, 35), 17);
+    if (c.kind == DiskKind::kD71) {
+      for (int s = 0; s <= 18; ++s) EXPECT_FALSE(image.IsFree(53, s));
+      EXPECT_LT(*image.CountOf(35), 17);
     } else {
-      EXPECT_LT(KindFreeCount(c.kind, image, 39), 40);
+      EXPECT_LT(*image.CountOf(39), 40);
     }
     EXPECT_EQ(Extracted(c.image, "A.PRG"), Data(600, 1));
     EXPECT_EQ(Extracted(c.image, "B.PRG"), Data(c.big, 2));
@@ -116,18 +115,18 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
 
 TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
   // PART holds track 80 whole, in a map gone stale that calls it free.
-  Bytes image = BlankKindImage(OtherKind::kD81);
-  PutKindEntry(OtherKind::kD81, image, 3, 0, 0x85, 80, 0, "PART", 40);
-  WriteFile(dir / "disk.d81", image);
+  KindImage image(DiskKind::kD81, "DISK", "ID");
+  image.PutEntry(3, 0, 0x85, 80, 0, "PART", 40);
+  WriteFile(dir / "disk.d81", image.bytes);
   WriteFile(dir / "A.PRG", Data(300, 3));
   ASSERT_EQ(Put("disk.d81", "A.PRG").status, 0);
-  Bytes after = ReadFile(dir / "disk.d81");
-  const uint8_t* entry = after.data() + KindSectorOffset(OtherKind::kD81, 40, 3) + 32;
+  KindImage after(DiskKind::kD81, ReadFile(dir / "disk.d81"));
+  const uint8_t* entry = after.Sector(40, 3) + 32;
   EXPECT_EQ(entry[3], 79);  // past the partition's blocks
   EXPECT_EQ(entry[4], 39);
 
-  for (int s = 0; s < 40; ++s) KindMarkUsed(OtherKind::kD81, image, 80, s);
-  WriteFile(dir / "disk.d81", image);
+  for (int s = 0; s < 40; ++s) image.MarkUsed(80, s);
+  WriteFile(dir / "disk.d81", image.bytes);
   ToolRun run = Run("IMGREN", {"-q", "-t", "prg", "disk.d81", "PART"});
   EXPECT_EQ(run.errors, "ERROR: PART is a partition: its area would be held by nothing\r\n");
   EXPECT_EQ(run.status, 1);
@@ -136,35 +135,35 @@ TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
   run = Run("IMGDEL", {"-q", "disk.d81", "PART"});
   EXPECT_EQ(run.output, "   PART - a partition, not scratched (-f scratches it)\r\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFile(dir / "disk.d81"), image);
+  EXPECT_EQ(ReadFile(dir / "disk.d81"), image.bytes);
   run = Run("IMGDEL", {"-q", "-f", "disk.d81", "PART"});
   EXPECT_EQ(run.output, "   PART - 40 blocks freed\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
-  ExpectBlankMap(OtherKind::kD81, ReadFile(dir / "disk.d81"));
+  ExpectBlankMap(DiskKind::kD81, ReadFile(dir / "disk.d81"));
 }
 
 TEST_F(KindTools, AD81DirectoryHolds296EntriesInTrack40) {
-  WriteFile(dir / "disk.d81", BlankKindImage(OtherKind::kD81));
+  WriteFile(dir / "disk.d81", KindImage(DiskKind::kD81, "DISK", "ID").bytes);
   for (int i = 0; i < 297; ++i) WriteFile(dir / ("F" + std::to_string(1000 + i) + ".SEQ"), Data(10, 4));
   ToolRun run = Put("disk.d81", "*.SEQ");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.output.ends_with("   F1296.SEQ - 0 blocks... \r\n"))
       << run.output.substr(run.output.size() - 200);
-  Bytes image = ReadFile(dir / "disk.d81");
+  KindImage image(DiskKind::kD81, ReadFile(dir / "disk.d81"));
   for (int s = 3; s <= 39; ++s) {
-    const uint8_t* sector = image.data() + KindSectorOffset(OtherKind::kD81, 40, s);
+    const uint8_t* sector = image.Sector(40, s);
     EXPECT_EQ(sector[0], s < 39 ? 40 : 0) << s;
     EXPECT_EQ(sector[1], s < 39 ? s + 1 : 0xFF) << s;
-    EXPECT_FALSE(KindBlockFree(OtherKind::kD81, image, 40, s));
+    EXPECT_FALSE(image.IsFree(40, s));
   }
-  EXPECT_EQ(KindFreeCount(OtherKind::kD81, image, 40), 0);
+  EXPECT_EQ(*image.CountOf(40), 0);
   EXPECT_EQ(Extracted("disk.d81", "F1295.SEQ"), Data(10, 4));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
 }
 
 TEST_F(KindTools, AD81FillsToItsLastBlock) {
-  WriteFile(dir / "disk.d81", BlankKindImage(OtherKind::kD81));
+  WriteFile(dir / "disk.d81", KindImage(DiskKind::kD81, "DISK", "ID").bytes);
   const size_t size = 254 * 3159 + 10;  // 3,160 blocks
   WriteFile(dir / "ALL.PRG", Data(size, 5));
   WriteFile(dir / "MORE.PRG", Data(0, 5));
@@ -176,7 +175,7 @@ TEST_F(KindTools, AD81FillsToItsLastBlock) {
   EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).output, "0 problems, 0 notes.\r\n");
 }
 
-TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
+TEST_F(KindTools, TheMapOfTracks36To40IsFreedByImgdelAndRepairedByFix) {
   Bytes image = BlankImage();
   image.resize(196608, 0);
   for (int track = 36; track <= 40; ++track) {
@@ -202,6 +201,19 @@ TEST_F(KindTools, ImgdelFreesTheMapOfTracks36To40) {
   Bytes after = ReadFile(dir / "disk.d64");
   EXPECT_TRUE(
       std::equal(blank.begin() + kBamOffset, blank.begin() + kBamOffset + 256, after.begin() + kBamOffset));
+
+  // The same file on a map that calls its blocks free: --fix takes them, with the count.
+  image[kBamOffset + 0xC0 + 16 + 0] = 17;
+  image[kBamOffset + 0xC0 + 16 + 2] = 0xFF;
+  image[kBamOffset + 0xC0 + 16 + 3] = 0x01;
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).status, 1);
+  run = Run("IMGCHECK", {"-q", "--fix", "disk.d64"});
+  EXPECT_NE(run.output.find("Marked 2 blocks in use.\r\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.ends_with("0 problems, 0 notes.\r\n")) << run.output;
+  after = ReadFile(dir / "disk.d64");
+  EXPECT_EQ(Bytes(after.begin() + kBamOffset + 0xD0, after.begin() + kBamOffset + 0xD4),
+            (Bytes{15, 0xFF, 0x7F, 0}));
 }
 
 }  // namespace

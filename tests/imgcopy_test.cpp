@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "tests/container_fixture.h"
-#include "tests/kind_images.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -119,8 +119,8 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
       SCOPED_TRACE(source + " into " + target);
       ScratchDir containers;
       ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / source}, containers.path()).status, 0);
-      WriteFile(dir / target,
-                target == "copy.d81" ? BlankKindImage(OtherKind::kD81) : BlankImage("COPY", "CO"));
+      WriteFile(dir / target, target == "copy.d81" ? KindImage(DiskKind::kD81, "DISK", "ID").bytes
+                                                   : BlankImage("COPY", "CO"));
       std::vector<std::string> args = {"-q", target};
       for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
       ToolRun run = Run("IMGCOPY", args);
@@ -320,7 +320,8 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   WriteFile(dir / "disk.d64", image);
   std::map<std::string, Bytes> kinds;
   for (const std::string other : {"disk.d71", "disk.d81"}) {
-    WriteFile(dir / other, BlankKindImage(other == "disk.d71" ? OtherKind::kD71 : OtherKind::kD81));
+    WriteFile(dir / other,
+              KindImage(other == "disk.d71" ? DiskKind::kD71 : DiskKind::kD81, "DISK", "ID").bytes);
     ASSERT_EQ(Run("IMGCOPY", {"-q", other, "disk.d64"}).status, 0);
     kinds[other] = ReadFile(dir / other);
   }

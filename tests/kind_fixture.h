@@ -19,6 +19,8 @@ class KindImage {
   // A freshly formatted disk of the kind: every block free but the header, the maps
   // and the first directory sector (and all of track 53 on a D71).
   explicit KindImage(DiskKind kind, const std::string& disk_name = "BLANK", const std::string& id = "01");
+  // An image of the kind as a tool left it, to read its sectors and its map.
+  KindImage(DiskKind kind, Bytes image) : bytes(std::move(image)), kind_(kind) {}
 
   DiskKind kind() const { return kind_; }
   int Tracks() const;
