@@ -6,6 +6,7 @@
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
+#include "d64/g64_decode.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/wildcard.h"
@@ -32,6 +33,21 @@ bool IsImageLength(size_t length) {
   std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
   return kind &&
          (length == kind->geometry->ImageSize() || length == d64::LengthWithErrorBytes(*kind->geometry));
+}
+
+// True for a name with an image's extension: .d64, .d71 or .d81, which are
+// P00-family names too.
+bool HasImageExtension(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.' || (name[name.size() - 3] | 0x20) != 'd') return false;
+  std::string_view digits = name.substr(name.size() - 2);
+  return digits == "64" || digits == "71" || digits == "81";
+}
+
+// A reader's refusal line as the reason after the source's name.
+std::string Reason(std::string_view refusal) {
+  constexpr std::string_view kError = "ERROR: ";
+  if (refusal.starts_with(kError)) refusal.remove_prefix(kError.size());
+  return std::string(refusal);
 }
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
@@ -146,14 +162,19 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     ReadTape(std::move(bytes), patterns, style, source);
     return source;
   }
-  if (IsImageLength(bytes.size())) {
+  // A G64 image is read as the readers read it, its sectors decoded.
+  if (IsImageLength(bytes.size()) || d64::IsG64(bytes)) {
     const size_t length = bytes.size();
     d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
     if (resolved.image) {
       ReadImage(*resolved.image, patterns, style, source);
     } else {
-      source.error = resolved.refusal;
+      source.error = Reason(resolved.refusal);
     }
+    return source;
+  }
+  if (type && HasImageExtension(host_name)) {
+    source.error = Reason(d64::NotAnImageLine(bytes.size()));
     return source;
   }
   if (type) {

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "tests/container_fixture.h"
+#include "tests/g64_builder.h"
 #include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
@@ -256,6 +257,20 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        1,
        "",
        "ERROR: bad.s00: it is no P00-family container: it does not begin with \"C64File\"\n"},
+      {"a G64 image's files, read as the readers read it",
+       BlankImage(),
+       {"-q", "disk.d64", "art.g64"},
+       0,
+       "   BOOT - 1 blocks...   Copied\n   SHOWN AGAIN - 0 blocks...  same file as \"BOOT\" (entry 1)\n",
+       ""},
+      {"an image name whose length no image has",
+       BlankImage(),
+       {"-q", "disk.d64", "odd.d64"},
+       1,
+       "",
+       "ERROR: odd.d64: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or "
+       "42 "
+       "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
       {"a tape as the target",
        big_tape,
        {"-q", "disk.d64", "a.txt"},
@@ -270,6 +285,8 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "program.p00", P00Container("PROGRAM", Pattern(100, 8)));
     WriteFile(dir / "bad.s00", Pattern(100, 7));
     WriteFile(dir / "art.d64", art);
+    WriteFile(dir / "art.g64", G64OfImage(art));
+    WriteFile(dir / "odd.d64", Bytes(180000, 0));
     WriteFile(dir / "tape.t64", Tape());
     ToolRun run = Run("IMGCOPY", c.args);
     EXPECT_EQ(run.status, c.status);
