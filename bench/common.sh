@@ -1,8 +1,27 @@
 # Shared by the benchmark scripts.
 
+# The start of every benchmark: $build, the build folder (the first argument, build
+# by default) as a full path, and $work, a scratch folder removed at the exit, which
+# becomes the current folder.
+#   start_bench "$@"
+start_bench() {
+  build=$(cd "${1:-build}" && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+}
+
 # now: the wall clock in nanoseconds. median: the median of numbers, one a line.
 now() { local t=${EPOCHREALTIME/[.,]/}; echo $((10#$t * 1000)); }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# The processor time (user and system) of one run in microseconds, appended to a file.
+cpu() {
+  local file=$1 TIMEFORMAT='%3U %3S' t
+  shift
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1) || true
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
+}
 
 # Counts the system calls of a traced run by kind, from the program's own first step
 # (the test of standard input, output and error) on, so the dynamic loader's start-up

@@ -12,12 +12,9 @@
 # Usage: bench/diskmend_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-31}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 "$build/bench/make_bench_data" raw-zipcode . RAW
 diskmend=$build/diskmend/diskmend
 

@@ -10,12 +10,9 @@
 # Usage: bench/diskzip_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-31}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 "$build/bench/make_bench_data" typical . typical.d64
 diskzip=$build/diskzip/diskzip
 

@@ -8,13 +8,10 @@
 # Usage: bench/imgcheck_map_bench.sh BUILD_DIR [RUNS] [d81|d64]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-31}
 kind=${3:-d81}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 imgcheck=$build/imgcheck/IMGCHECK
 if [[ $kind == d81 ]]; then
   "$build/bench/make_bench_data" full-d81 . disk.d81
@@ -30,13 +27,6 @@ fi
 : >cpu.check
 : >cpu.map
 : >cpu.svg
-# The processor time (user and system) of one run in microseconds, appended to a file.
-cpu() {
-  local file=$1 TIMEFORMAT='%3U %3S' t
-  shift
-  t=$({ time "$@" >/dev/null 2>&1; } 2>&1) || true
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
-}
 for ((i = 0; i < runs; i++)); do
   rm -f map.svg
   t0=$(now); "$imgcheck" -q disk.$kind >check.out || true; t1=$(now)

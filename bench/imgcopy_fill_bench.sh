@@ -15,12 +15,9 @@
 # Usage: bench/imgcopy_fill_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-11}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 imgput=$build/imgput/IMGPUT
 imgcopy=$build/imgcopy/IMGCOPY
 "$build/bench/make_bench_data" blank . BLANK.D64

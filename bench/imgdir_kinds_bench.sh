@@ -6,12 +6,9 @@
 # Usage: bench/imgdir_kinds_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-51}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 imgdir=$build/imgdir/IMGDIR
 "$build/bench/make_bench_data" full-d81 . disk.d81
 "$build/bench/make_bench_data" full-directory . disk.d64
@@ -21,13 +18,6 @@ imgdir=$build/imgdir/IMGDIR
 : >ratios
 : >cpu.d64
 : >cpu.d81
-# The processor time (user and system) of one run in microseconds, appended to a file.
-cpu() {
-  local file=$1 TIMEFORMAT='%3U %3S' t
-  shift
-  t=$({ time "$@" >/dev/null 2>&1; } 2>&1) || true
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
-}
 for ((i = 0; i < runs; i++)); do
   t0=$(now); "$imgdir" -q disk.d64 >d64.out; t1=$(now)
   "$imgdir" -q disk.d81 >d81.out; t2=$(now)

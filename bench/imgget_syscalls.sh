@@ -9,10 +9,8 @@
 # Usage: bench/imgget_syscalls.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_bench "$@"
 "$build/bench/make_bench_data" full-directory "$work" full.d64
 mkdir "$work/out"
 (cd "$work/out" && strace -f -o ../trace.txt "$build/imgget/IMGGET" ../full.d64 >../console.out)

@@ -16,12 +16,9 @@
 # Usage: bench/imgput_fill_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 runs=${2:-11}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+start_bench "$@"
 imgput=$build/imgput/IMGPUT
 "$build/bench/make_bench_data" blank . BLANK.D64
 "$build/bench/make_bench_data" host-files . 130 1000

@@ -11,10 +11,8 @@
 # Usage: bench/imgput_report_syscalls.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_bench "$@"
 "$build/bench/make_bench_data" blank "$work" blank.d64
 (cd "$work" && strace -f -o trace.txt "$build/imgput/IMGPUT" blank.d64 >/dev/null)
 compare_syscalls "$work/trace.txt" \

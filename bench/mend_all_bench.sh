@@ -4,13 +4,10 @@
 # Usage: bench/mend_all_bench.sh BUILD_DIR [SETS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-build}" && pwd)
 sets=${2:-1000}
 source "$here/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_bench "$@"
 export PATH="$build/diskmend:$build/diskzip:$PATH"
-cd "$work"
 "$build/bench/make_bench_data" typical . typical.d64
 diskzip -q typical.d64 SET >/dev/null
 for ((i = 0; i < sets; i++)); do

@@ -75,34 +75,18 @@ struct Kind {
 inline constexpr HeaderLayout kFiveQuarterHeader{0x90, 0xA2, 0xA5};
 inline constexpr HeaderLayout kThreeAndHalfHeader{0x04, 0x16, 0x19};
 
-inline constexpr Kind kKindD64{"D64",      &kD64, MapLayout::kD64,      {18, 0}, kFiveQuarterHeader,
-                               {'2', 'A'}, 18,    kFiveQuarterDirOrder, 0,       false,
-                               false};
-inline constexpr Kind kKindD64Forty{"D64",
-                                    &kD64FortyTracks,
-                                    MapLayout::kD64ExtraMap,
-                                    {18, 0},
-                                    kFiveQuarterHeader,
-                                    {'2', 'A'},
-                                    18,
-                                    kFiveQuarterDirOrder,
-                                    0,
-                                    false,
-                                    false};
-inline constexpr Kind kKindD64FortyTwo{"D64",
-                                       &kD64FortyTwoTracks,
-                                       MapLayout::kD64ExtraMap,
-                                       {18, 0},
-                                       kFiveQuarterHeader,
-                                       {'2', 'A'},
-                                       18,
-                                       kFiveQuarterDirOrder,
-                                       0,
-                                       false,
-                                       false};
-inline constexpr Kind kKindD71{"D71",      &kD71, MapLayout::kDoubleSided, {18, 0}, kFiveQuarterHeader,
-                               {'2', 'A'}, 18,    kFiveQuarterDirOrder,    53,      false,
-                               false};
+// The 5.25" kinds lay out track 18 alike; they differ in their tracks, their maps and
+// the track a D71 keeps.
+constexpr Kind FiveQuarterKind(std::string_view name, const Geometry* geometry, MapLayout map,
+                               uint8_t kept_track = 0) {
+  return {name,       geometry, map,  {18, 0}, kFiveQuarterHeader, {'2', 'A'}, 18, kFiveQuarterDirOrder,
+          kept_track, false,    false};
+}
+
+inline constexpr Kind kKindD64 = FiveQuarterKind("D64", &kD64, MapLayout::kD64);
+inline constexpr Kind kKindD64Forty = FiveQuarterKind("D64", &kD64FortyTracks, MapLayout::kD64ExtraMap);
+inline constexpr Kind kKindD64FortyTwo = FiveQuarterKind("D64", &kD64FortyTwoTracks, MapLayout::kD64ExtraMap);
+inline constexpr Kind kKindD71 = FiveQuarterKind("D71", &kD71, MapLayout::kDoubleSided, 53);
 inline constexpr Kind kKindD81{"D81",      &kD81, MapLayout::kThreeAndHalf, {40, 0}, kThreeAndHalfHeader,
                                {'3', 'D'}, 40,    kThreeAndHalfDirOrder,    0,       true,
                                true};

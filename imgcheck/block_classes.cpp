@@ -44,6 +44,29 @@ char FileLetter(size_t index) {
   return '#';
 }
 
+size_t LetteredFiles(const BlockClasses& map) {
+  return std::min(map.files.size(), kLettered);
+}
+
+std::string PastTheLettered(const BlockClasses& map) {
+  if (map.files.size() <= kLettered) return {};
+  const size_t more = map.files.size() - kLettered;
+  size_t blocks = 0;
+  for (size_t n = kLettered; n < map.files.size(); ++n) blocks += map.files[n].blocks;
+  return std::to_string(more) + (more == 1 ? " more file, " : " more files, ") + BlocksText(blocks);
+}
+
+Cell FileCell(size_t index) {
+  Cell cell;
+  cell.cls = CellClass::kFile;
+  cell.file = static_cast<uint16_t>(index);
+  return cell;
+}
+
+std::string BlocksText(size_t n) {
+  return std::to_string(n) + (n == 1 ? " block" : " blocks");
+}
+
 BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& holdings,
                             const std::vector<uint8_t>& errors) {
   const d64::Geometry& geometry = image.geometry();

@@ -83,4 +83,14 @@ BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& h
 inline constexpr size_t kLettered = 62;
 char FileLetter(size_t index);
 
+// What the legends say of the files: a line for each lettered one, and one for all
+// the files past them.
+size_t LetteredFiles(const BlockClasses& map);
+// "37 more files, 212 blocks" (as their entries count them), empty when there are none.
+std::string PastTheLettered(const BlockClasses& map);
+// A cell of the file with the index, for its swatch in a legend.
+Cell FileCell(size_t index);
+// "1 block", "12 blocks".
+std::string BlocksText(size_t n);
+
 }  // namespace imgcheck

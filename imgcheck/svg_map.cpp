@@ -48,10 +48,6 @@ std::string Shown(std::string_view name) {
   return Escaped(d64::ShownText(name, style));
 }
 
-std::string Blocks(size_t n) {
-  return std::to_string(n) + (n == 1 ? " block" : " blocks");
-}
-
 std::string_view OwnName(OwnPart part) {
   switch (part) {
     case OwnPart::kBam:
@@ -262,25 +258,14 @@ std::string SvgMap(const BlockClasses& map) {
     y += kLegendRow;
   };
   constexpr std::string_view kSwatchBorder = "#808080";
-  size_t more = 0;
-  size_t more_blocks = 0;
-  for (size_t n = 0; n < map.files.size(); ++n) {
+  for (size_t n = 0; n < LetteredFiles(map); ++n) {
     const MapFile& file = map.files[n];
-    if (n >= kLettered) {
-      ++more;
-      more_blocks += file.blocks;
-      continue;
-    }
-    Cell cell;
-    cell.cls = CellClass::kFile;
-    cell.file = static_cast<uint16_t>(n);
-    row(SvgFill(cell), kSwatchBorder, "0.5",
+    row(SvgFill(FileCell(n)), kSwatchBorder, "0.5",
         std::string(1, FileLetter(n)) + " \"" + Shown(file.name) + "\" " + std::string(file.listed_type) +
-            ", " + Blocks(file.blocks));
+            ", " + BlocksText(file.blocks));
   }
-  if (more > 0) {
-    row(kSvgMoreFiles, kSwatchBorder, "0.5",
-        "# " + std::to_string(more) + " more files, " + Blocks(more_blocks));
+  if (const std::string more = PastTheLettered(map); !more.empty()) {
+    row(kSvgMoreFiles, kSwatchBorder, "0.5", "# " + more);
   }
   y += kLegendRow / 2;
   row(kSvgOwn, kSwatchBorder, "0.5", "the disk's own: its map, header and directory");

@@ -54,10 +54,6 @@ class Painter {
   std::string_view current_;
 };
 
-std::string Blocks(size_t n) {
-  return std::to_string(n) + (n == 1 ? " block" : " blocks");
-}
-
 // The type as the listing shows it: '*' before the type of a file never closed, '<'
 // after a locked one's.
 std::string TypeShown(const MapFile& file) {
@@ -115,28 +111,16 @@ std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextSt
     lines.push_back(std::move(line));
   }
 
-  size_t more = 0;
-  size_t more_blocks = 0;
-  for (size_t n = 0; n < map.files.size(); ++n) {
+  for (size_t n = 0; n < LetteredFiles(map); ++n) {
     const MapFile& file = map.files[n];
-    if (n >= kLettered) {
-      ++more;
-      more_blocks += file.blocks;
-      continue;
-    }
-    Cell lettered;
-    lettered.cls = CellClass::kFile;
-    lettered.file = static_cast<uint16_t>(n);
     std::string line;
-    painter.Put(line, FileLetter(n), ColourOf(lettered));
+    painter.Put(line, FileLetter(n), ColourOf(FileCell(n)));
     painter.End(line);
-    line += "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + Blocks(file.blocks);
+    line +=
+        "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + BlocksText(file.blocks);
     lines.push_back(std::move(line));
   }
-  if (more > 0) {
-    lines.push_back("#  " + std::to_string(more) + (more == 1 ? " more file, " : " more files, ") +
-                    Blocks(more_blocks));
-  }
+  if (const std::string more = PastTheLettered(map); !more.empty()) lines.push_back("#  " + more);
   const struct {
     CellClass cls;
     std::string_view meaning;

@@ -269,16 +269,7 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
     for (int n = 1; !completed && n < 20; ++n) {
       SCOPED_TRACE(c.program + " killed at write " + std::to_string(n));
       WriteFile(dir / "disk.d64", c.image);
-      ToolOptions kill;
-      kill.wrapper = {"/usr/bin/strace",
-                      "-f",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "trace=pwrite64",
-                      "-e",
-                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
-      ToolRun run = Run(c.program, c.args, kill);
+      ToolRun run = Run(c.program, c.args, InjectedAt("pwrite64", n));
       completed = run.signal == 0;
       std::set<std::string> after = Problems();
       for (const std::string& problem : after) EXPECT_TRUE(before.count(problem)) << "new: " << problem;

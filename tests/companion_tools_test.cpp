@@ -167,6 +167,11 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
     EXPECT_EQ(run.output, kNew + "Disk Image File: " + c.file + "\r\n     " + c.free + " blocks free.\r\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ReadFile(dir / c.file), c.image);
+    // The readers take it as that kind: a clean check, the same free blocks listed.
+    ToolRun check = Run("IMGCHECK", {"-q", c.file});
+    EXPECT_EQ(check.output, "0 problems, 0 notes.\r\n") << check.output;
+    EXPECT_TRUE(
+        Run("IMGDIR", {"-q", c.file}).output.ends_with(c.free + " BLOCKS FREE." + std::string("\r\n")));
   }
   ToolRun run = Run("IMGNEW", {"--kind", "d82", "new.d64"});
   EXPECT_EQ(run.errors, "ERROR: d82 is no kind: d64, d64-40, d71 or d81\r\n");

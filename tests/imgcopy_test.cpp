@@ -344,16 +344,7 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
     for (int n = 1; !completed && n < 40; ++n) {
       SCOPED_TRACE("killed at write " + std::to_string(n));
       WriteFile(dir / target, bytes);
-      ToolOptions kill;
-      kill.wrapper = {"/usr/bin/strace",
-                      "-f",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "trace=pwrite64",
-                      "-e",
-                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
-      completed = Run("IMGCOPY", args, kill).signal == 0;
+      completed = Run("IMGCOPY", args, InjectedAt("pwrite64", n)).signal == 0;
       writes = n;
       for (const std::string& problem : Problems(target)) {
         // A D71 keeps the counts of tracks 36 to 70 in 18/0 and their bits in 53/0: a

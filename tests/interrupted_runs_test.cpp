@@ -90,16 +90,7 @@ TEST_F(InterruptedRun, KilledBeforeAnyFileOpenLeavesOnlyWholeFiles) {
   for (int n = 1; !completed && n < 400; ++n) {
     SCOPED_TRACE("killed at open " + std::to_string(n));
     WriteFile(dir / "DISK.D64", BlankImage());
-    ToolOptions kill;
-    kill.wrapper = {"/usr/bin/strace",
-                    "-f",
-                    "-o",
-                    "/dev/null",
-                    "-e",
-                    "trace=openat,open",
-                    "-e",
-                    "inject=openat,open:signal=KILL:when=" + std::to_string(n)};
-    ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path(), kill);
+    ToolRun run = RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path(), InjectedAt("openat,open", n));
     completed = run.status == 0;
     ExpectOnlyWholeFiles(ReadFile(dir / "DISK.D64"), 3);
     // The checker finds no problem, only notes (blocks in use that nothing holds).
@@ -189,16 +180,8 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
     bool kept_some = false;  // a run ended after one of its files was finished
     for (int n = 1; !completed && n < 200; ++n) {
       SCOPED_TRACE(c.program + " terminated at write " + std::to_string(n));
-      ToolOptions term;
-      term.wrapper = {"/usr/bin/strace",
-                      "-f",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "trace=write",
-                      "-e",
-                      "inject=write:error=EINTR:signal=TERM:when=" + std::to_string(n)};
-      ToolRun run = RunCompanion(c.program, c.args, dir.path(), term);
+      ToolRun run =
+          RunCompanion(c.program, c.args, dir.path(), InjectedAt("write", n, "error=EINTR:signal=TERM"));
       completed = run.status == 0;
       if (!completed) {
         EXPECT_EQ(run.signal, SIGTERM) << run.status;

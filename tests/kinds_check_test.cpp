@@ -247,16 +247,8 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
     for (int n = 1; !completed && n < 10; ++n) {
       SCOPED_TRACE("killed at write " + std::to_string(n));
       WriteFile(dir / "disk.img", disk->image.bytes);
-      ToolOptions kill;
-      kill.wrapper = {"/usr/bin/strace",
-                      "-f",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "trace=pwrite64",
-                      "-e",
-                      "inject=pwrite64:signal=KILL:when=" + std::to_string(n)};
-      ToolRun run = RunCompanion("IMGCHECK", {"--fix", "--free-unheld", "disk.img"}, dir.path(), kill);
+      ToolRun run = RunCompanion("IMGCHECK", {"--fix", "--free-unheld", "disk.img"}, dir.path(),
+                                 InjectedAt("pwrite64", n));
       completed = run.signal == 0;
       // A D71 keeps the counts of its second side in 18/0 and their bits in 53/0: the
       // bits go first, so between the two writes a count there may differ from its

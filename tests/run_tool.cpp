@@ -58,6 +58,19 @@ void Interrupt(pid_t pid, int after_ms, bool group) {
 
 }  // namespace
 
+ToolOptions InjectedAt(const std::string& calls, int n, const std::string& injected) {
+  ToolOptions options;
+  options.wrapper = {"/usr/bin/strace",
+                     "-f",
+                     "-o",
+                     "/dev/null",
+                     "-e",
+                     "trace=" + calls,
+                     "-e",
+                     "inject=" + calls + ":" + injected + ":when=" + std::to_string(n)};
+  return options;
+}
+
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& given) {
   ToolOptions options = given;

@@ -37,6 +37,11 @@ struct ToolOptions {
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& options = {});
 
+// Options under which strace meets a run's nth call of the system calls named (as
+// strace names them: "pwrite64", "openat,open") with what it injects there: by
+// default SIGKILL, a run cut off at that moment.
+ToolOptions InjectedAt(const std::string& calls, int n, const std::string& injected = "signal=KILL");
+
 // The binaries under test, from the build.
 std::string ImgputBinary();
 std::string DiskmendBinary();
