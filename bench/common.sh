@@ -23,6 +23,16 @@ cpu() {
   awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000000 }' >>"$file"
 }
 
+# How often a traced run opened an image, and how many reads it made from the first
+# open of the image on: a tool that reads an image once shows 1 and 1.
+#   image_opens TRACE_FILE IMAGE_NAME
+#   image_reads TRACE_FILE IMAGE_NAME
+image_opens() { grep -c "openat(.*\"$2\"" "$1"; }
+image_reads() {
+  awk -v image="\"$2\"" 'index($0, "openat(") && index($0, image) { go = 1 }
+    go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' "$1"
+}
+
 # Counts the system calls of a traced run by kind, from the program's own first step
 # (the test of standard input, output and error) on, so the dynamic loader's start-up
 # is left out.

@@ -56,9 +56,8 @@ for words in "-q disk.$kind" "-q --map disk.$kind" "-q --svg again.svg disk.$kin
   rm -f again.svg
   # shellcheck disable=SC2086
   strace -f -o trace.txt "$imgcheck" $words >/dev/null || true
-  opens=$(grep -c "openat(.*\"disk.$kind\"" trace.txt)
-  reads=$(awk -v image="\"disk.$kind\"" 'index($0, "openat(") && index($0, image) { go = 1 }
-    go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' trace.txt)
+  opens=$(image_opens trace.txt "disk.$kind")
+  reads=$(image_reads trace.txt "disk.$kind")
   printf '%-28s image opened %d time(s), %d read(s)\n' "IMGCHECK $words:" "$opens" "$reads"
   if ((opens != 1 || reads != 1)); then status=1; fi
 done

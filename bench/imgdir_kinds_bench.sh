@@ -36,9 +36,8 @@ echo
 status=0
 for image in disk.d64 disk.d81; do
   strace -f -o trace.txt "$imgdir" -q "$image" >/dev/null
-  opens=$(grep -c "openat(.*\"$image\"" trace.txt)
-  reads=$(awk -v image="\"$image\"" 'index($0, "openat(") && index($0, image) { go = 1 }
-    go && /^[0-9]+ +read\(/ { n++ } END { print n + 0 }' trace.txt)
+  opens=$(image_opens trace.txt "$image")
+  reads=$(image_reads trace.txt "$image")
   printf 'IMGDIR %s: image opened %d time(s), %d read(s)\n' "$image" "$opens" "$reads"
   if ((opens != 1 || reads != 1)); then status=1; fi
 done

@@ -7,6 +7,7 @@
 #include "d64/g64_encode.h"
 #include "d64/image_file.h"
 #include "host/console.h"
+#include "host/dir_search.h"
 #include "host/files.h"
 
 namespace imgconv {
@@ -122,7 +123,9 @@ std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> er
 }
 
 int Run(const host::Invocation& invocation) {
-  const std::string source = invocation.words.Word(1);
+  const std::optional<std::string> named = host::OneImageNamedBy(invocation.words.Word(1));
+  if (!named) return host::kRefusalStatus;
+  const std::string& source = *named;
   const std::string target = invocation.words.Word(2);
   const bool replace = invocation.Has("-f");
   std::optional<Kind> target_kind = KindOfName(target);

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/companion_test.h"
 #include "tests/d64_reader.h"
 #include "tests/image_fixture.h"
 #include "tests/kind_fixture.h"
@@ -51,28 +52,14 @@ Bytes FilesImage(bool with_cross_link = true) {
   return image;
 }
 
-class ChangeTools : public ::testing::Test {
+class ChangeTools : public CompanionTest {
  protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
-              const ToolOptions& options = {}) {
-    return RunCompanion(program, args, dir.path(), options);
-  }
-  // IMGCHECK's problem lines of the image (its notes and last line left out).
-  std::set<std::string> Problems() {
-    std::set<std::string> problems;
-    std::istringstream lines(Run("IMGCHECK", {"-q", "disk.d64"}).output);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
-    }
-    return problems;
-  }
   // A file as IMGGET gives it back, by its host name, from a copy of the image.
   Bytes Extracted(const std::string& host_name) {
     ScratchDir out;
     RunCompanion("IMGGET", {"-q", std::string(dir / "disk.d64")}, out.path());
     return std::filesystem::exists(out / host_name) ? ReadFile(out / host_name) : Bytes{};
   }
-  ScratchDir dir;
 };
 
 TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {

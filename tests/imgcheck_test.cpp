@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include "tests/companion_test.h"
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
 
@@ -21,14 +22,7 @@ uint8_t* Entry(Bytes& image, int sector, int slot) {
   return image.data() + SectorOffset(18, sector) + 32 * slot;
 }
 
-class Imgcheck : public ::testing::Test {
- protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
-              const ToolOptions& options = {}) {
-    return RunCompanion(program, args, dir.path(), options);
-  }
-  ScratchDir dir;
-};
+class Imgcheck : public CompanionTest {};
 
 TEST_F(Imgcheck, ArtInTheDirectoryAndLongNamesAreNoProblem) {
   // As demo disks are built: art entries whose chain is the directory's own, and an

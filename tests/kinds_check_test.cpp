@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/companion_test.h"
 #include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
@@ -65,22 +66,7 @@ const struct {
     {"D81", DiskKind::kD81, "3D"},
 };
 
-class Kinds : public ::testing::Test {
- protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args) {
-    return RunCompanion(program, args, dir.path());
-  }
-  // IMGCHECK's problem lines (its notes and last line left out).
-  std::set<std::string> Problems() {
-    std::set<std::string> problems;
-    std::istringstream lines(Run("IMGCHECK", {"-q", "disk.img"}).output);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
-    }
-    return problems;
-  }
-  ScratchDir dir;
-};
+class Kinds : public CompanionTest {};
 
 TEST_F(Kinds, EveryKindIsListedExtractedAndFoundSound) {
   for (const auto& k : kKinds) {
@@ -242,7 +228,7 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
     const bool d71_disk = disk == &d71;
     SCOPED_TRACE(d71_disk ? "D71" : "D81");
     WriteFile(dir / "disk.img", disk->image.bytes);
-    const std::set<std::string> before = Problems();
+    const std::set<std::string> before = Problems("disk.img");
     bool completed = false;
     for (int n = 1; !completed && n < 10; ++n) {
       SCOPED_TRACE("killed at write " + std::to_string(n));
@@ -253,7 +239,7 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
       // A D71 keeps the counts of its second side in 18/0 and their bits in 53/0: the
       // bits go first, so between the two writes a count there may differ from its
       // map, but by then no held block there is free. Every other problem is an old one.
-      const std::set<std::string> after = Problems();
+      const std::set<std::string> after = Problems("disk.img");
       bool second_side_counts = false;
       bool second_side_free = false;
       for (const std::string& problem : after) {
@@ -266,7 +252,7 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
       EXPECT_FALSE(second_side_counts && second_side_free) << "the counts went before the bits";
     }
     EXPECT_TRUE(completed);
-    EXPECT_TRUE(Problems().empty());
+    EXPECT_TRUE(Problems("disk.img").empty());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "tests/companion_test.h"
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
 
@@ -86,14 +87,7 @@ Bytes FortyTrackImage(bool with_map) {
   return forty;
 }
 
-class ReadingTools : public ::testing::Test {
- protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
-              const ToolOptions& options = {}) {
-    return RunCompanion(program, args, dir.path(), options);
-  }
-  ScratchDir dir;
-};
+class ReadingTools : public CompanionTest {};
 
 TEST_F(ReadingTools, ADemoDiskHasNotesAndNoProblemsAndEveryFileComesOutOnce) {
   WriteFile(dir / "demo.d64", DemoImage());

@@ -196,6 +196,7 @@ TEST_F(UnderWindowsToo, DeviceNamesInEveryFormAreRefusedBeforeAnythingIsWritten)
       {"IMGDEL", {"-q", "CON", "X"}, "CON"},
       {"IMGREN", {"-q", "nul:", "X", "Y"}, "nul:"},
       {"diskzip", {"-q", "COM2", "out"}, "COM2"},
+      {"IMGCONV", {"-q", "CON:", "out.g64"}, "CON:"},
   };
   for (const auto& reader : readers) {
     run = RunCompanion(reader.program, reader.args, dir.path());
