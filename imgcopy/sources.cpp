@@ -27,12 +27,12 @@ bool EndsWithCvt(std::string_view name) {
          (extension[3] | 0x20) == 't';
 }
 
-// True for the length of an image kind (a short image is no source: a host file that
-// short is taken for what it is).
-bool IsImageLength(size_t length) {
-  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
-  return kind &&
-         (length == kind->geometry->ImageSize() || length == d64::LengthWithErrorBytes(*kind->geometry));
+// A refusal line of the image layer as the part of a source's line after its name.
+std::string AsPartOfALine(std::string_view refusal) {
+  std::string_view text = refusal.starts_with("ERROR: ") ? refusal.substr(7) : refusal;
+  std::string part(text);
+  if (!part.empty() && part[0] >= 'A' && part[0] <= 'Z') part[0] = static_cast<char>(part[0] - 'A' + 'a');
+  return part;
 }
 
 // True for a name with an image's extension: .d64, .d71 or .d81, which are
@@ -41,13 +41,6 @@ bool HasImageExtension(std::string_view name) {
   if (name.size() < 4 || name[name.size() - 4] != '.' || (name[name.size() - 3] | 0x20) != 'd') return false;
   std::string_view digits = name.substr(name.size() - 2);
   return digits == "64" || digits == "71" || digits == "81";
-}
-
-// A reader's refusal line as the reason after the source's name.
-std::string Reason(std::string_view refusal) {
-  constexpr std::string_view kError = "ERROR: ";
-  if (refusal.starts_with(kError)) refusal.remove_prefix(kError.size());
-  return std::string(refusal);
 }
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
@@ -162,19 +155,19 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     ReadTape(std::move(bytes), patterns, style, source);
     return source;
   }
-  // A G64 image is read as the readers read it, its sectors decoded.
-  if (IsImageLength(bytes.size()) || d64::IsG64(bytes)) {
+  // A G64 image of any length is the disk it decodes to, as the readers take it.
+  if (d64::ExactImageLength(bytes.size()) || d64::IsG64(bytes)) {
     const size_t length = bytes.size();
     d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
     if (resolved.image) {
       ReadImage(*resolved.image, patterns, style, source);
     } else {
-      source.error = Reason(resolved.refusal);
+      source.error = AsPartOfALine(resolved.refusal);
     }
     return source;
   }
   if (type && HasImageExtension(host_name)) {
-    source.error = Reason(d64::NotAnImageLine(bytes.size()));
+    source.error = AsPartOfALine(d64::NotAnImageLine(bytes.size()));
     return source;
   }
   if (type) {
