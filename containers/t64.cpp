@@ -6,7 +6,6 @@
 namespace containers {
 namespace {
 
-constexpr std::string_view kSignatureStart = "C64";
 constexpr uint8_t kBlank = 0x20;
 
 uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
@@ -34,15 +33,12 @@ std::vector<uint8_t> TapeName(const T64Archive& archive) {
 }
 
 bool HasT64Signature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kSignatureStart.size() &&
-         std::equal(kSignatureStart.begin(), kSignatureStart.end(), bytes.begin() + kT64Signature);
+  return bytes.size() >= d64::kTapeSignature.size() &&
+         std::equal(d64::kTapeSignature.begin(), d64::kTapeSignature.end(), bytes.begin() + kT64Signature);
 }
 
 bool IsTapeArchive(std::span<const uint8_t> bytes) {
-  std::optional<d64::ImageKind> kind = d64::KindOfLength(bytes.size());
-  bool image = kind && (bytes.size() == kind->geometry->ImageSize() ||
-                        bytes.size() == d64::LengthWithErrorBytes(*kind->geometry));
-  return !image && HasT64Signature(bytes);
+  return d64::IsTapeArchive(bytes, bytes.size());
 }
 
 uint8_t T64Entry::Type() const {

@@ -38,6 +38,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
+  if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};

@@ -29,7 +29,8 @@ class ImageFileChange : public MemoryDisk {
  public:
   // Opens and locks the image, reads it whole and resolves its kind by its length as
   // the readers do. A failure to open is a fatal I/O error; an image no kind fits (or
-  // too short to hold a directory) comes back refused, with nothing written.
+  // too short to hold a directory), a G64 image and a tape archive come back refused,
+  // with nothing written.
   static ChangeOpening Open(std::string_view name);
   ImageFileChange(ImageFileChange&&) = default;
 

@@ -109,11 +109,9 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
   std::optional<uint64_t> read = ReadImageFile(name, bytes, status, keep);
   if (!read) return {std::nullopt, {}, status, {}};
   const uint64_t length = *read;
-  std::optional<ImageKind> kind = KindOfLength(length);
   // A short image is what is left of one, not a kind: the other container goes first.
-  bool exact =
-      kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
-  if (!exact && !IsG64(bytes) && other != nullptr && length <= other->keep && other->takes(bytes)) {
+  if (!ExactImageLength(length) && !IsG64(bytes) && other != nullptr && length <= other->keep &&
+      other->takes(bytes)) {
     LoadedImage taken;
     taken.other = std::move(bytes);
     return taken;
@@ -131,10 +129,27 @@ std::string G64ChangeRefusal(std::string_view name) {
          " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
 }
 
-bool StartsAsG64(const host::File& file) {
-  std::array<uint8_t, kG64Signature.size()> start{};
-  size_t got = host::PeekStart(file, start.data(), start.size());
-  return IsG64(std::span<const uint8_t>(start.data(), got));
+bool ExactImageLength(uint64_t length) {
+  std::optional<ImageKind> kind = KindOfLength(length);
+  return kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+}
+
+bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
+  return !ExactImageLength(length) && start.size() >= kTapeSignature.size() &&
+         std::equal(kTapeSignature.begin(), kTapeSignature.end(), start.begin());
+}
+
+std::string TapeChangeRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) +
+         " is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out";
+}
+
+OnlyRead OnlyReadKind(const host::File& file, uint64_t length) {
+  std::array<uint8_t, std::max(kG64Signature.size(), kTapeSignature.size())> start{};
+  std::span<const uint8_t> got(start.data(), host::PeekStart(file, start.data(), start.size()));
+  if (IsG64(got)) return OnlyRead::kG64;
+  if (IsTapeArchive(got, length)) return OnlyRead::kTape;
+  return OnlyRead::kNo;
 }
 
 PlainImage LoadImage(std::string_view name) {

@@ -11,7 +11,9 @@
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
 // other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
-// image with error bytes; the tools that change an image refuse it.
+// image with error bytes; the tools that change an image refuse it. A file of a length
+// no kind has exactly that starts with "C64" is a T64 tape archive to the readers, not
+// what is left of an image: the tools that change an image refuse it too.
 
 #include <algorithm>
 #include <cstdint>
@@ -105,8 +107,20 @@ struct OtherInput {
 
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);
-// True when a file just opened starts with the G64 signature (one read of its start).
-bool StartsAsG64(const host::File& file);
+
+// The start of a T64 tape archive (containers/t64.h reads the rest).
+inline constexpr std::string_view kTapeSignature = "C64";
+// True when a length is one an image kind has, with or without its error bytes.
+bool ExactImageLength(uint64_t length);
+// True when a file of a length that starts with these bytes is read as a tape archive.
+bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length);
+// The line that refuses a tape archive to a tool that changes an image.
+std::string TapeChangeRefusal(std::string_view name);
+
+// What a file just opened to be changed in place is, told by one read of its start and
+// its length: an image, or one of the files the readers read as something else.
+enum class OnlyRead { kNo, kG64, kTape };
+OnlyRead OnlyReadKind(const host::File& file, uint64_t length);
 
 // For a tool that holds the image's lock itself: the image as its kind by length has
 // it, with its error bytes; an image of a length no kind has as 35 tracks, as far as

@@ -98,9 +98,10 @@ int Run(const host::Invocation& invocation) {
   host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
   uint64_t length = host::ReadToEnd(file, d64::kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  if (d64::IsG64(bytes)) {
+  if (d64::IsG64(bytes) || d64::IsTapeArchive(bytes, length)) {
     host::WriteErrorLine("ERROR: " + image_name +
-                         " is a G64 image, and a Zipcode disk holds a 35-track disk");
+                         (d64::IsG64(bytes) ? " is a G64 image" : " is a T64 tape archive") +
+                         ", and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
   // A Zipcode disk carries 35 tracks and no error bytes.

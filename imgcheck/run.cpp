@@ -295,10 +295,6 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  if (containers::IsTapeArchive(opening.image->Bytes())) {
-    host::WriteErrorLine("ERROR: " + name + " is a tape archive, which has no map to repair");
-    return host::kRefusalStatus;
-  }
   d64::ImageFileChange& image = *opening.image;
   ReportFindings(CheckImage(image, d64::Holdings(image), image.Errors(), style));
   d64::MapRepair repair = d64::RepairMap(image, free_unheld);

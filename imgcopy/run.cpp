@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "containers/t64.h"
 #include "d64/image_change.h"
 #include "d64/image_file.h"
 #include "host/console.h"
@@ -98,10 +97,6 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   d64::ImageFileChange& image = *opening.image;
-  if (containers::IsTapeArchive(image.Bytes())) {
-    host::WriteErrorLine("ERROR: " + target + " is a tape archive; files are copied into an image");
-    return host::kRefusalStatus;
-  }
   int status = 0;
   const std::vector<std::string> targets = {target};
   for (int n = 2; n <= words.Count(); ++n) {

@@ -28,10 +28,12 @@ bool EndsWithCvt(std::string_view name) {
 
 // True for the length of an image kind (a short image is no source: a host file that
 // short is taken for what it is).
-bool IsImageLength(size_t length) {
-  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
-  return kind &&
-         (length == kind->geometry->ImageSize() || length == d64::LengthWithErrorBytes(*kind->geometry));
+// A refusal line of the image layer as the part of a source's line after its name.
+std::string AsPartOfALine(std::string_view refusal) {
+  std::string_view text = refusal.starts_with("ERROR: ") ? refusal.substr(7) : refusal;
+  std::string part(text);
+  if (!part.empty() && part[0] >= 'A' && part[0] <= 'Z') part[0] = static_cast<char>(part[0] - 'A' + 'a');
+  return part;
 }
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
@@ -146,13 +148,14 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     ReadTape(std::move(bytes), patterns, style, source);
     return source;
   }
-  if (IsImageLength(bytes.size())) {
+  // A G64 image of any length is the disk it decodes to, as the readers take it.
+  if (d64::ExactImageLength(bytes.size()) || d64::IsG64(bytes)) {
     const size_t length = bytes.size();
     d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
     if (resolved.image) {
       ReadImage(*resolved.image, patterns, style, source);
     } else {
-      source.error = resolved.refusal;
+      source.error = AsPartOfALine(resolved.refusal);
     }
     return source;
   }

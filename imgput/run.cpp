@@ -81,8 +81,10 @@ int Run(const host::Invocation& invocation) {
     run.lock_error = host::TryOpenForReading(run.image_search.Path(), lock);
   }
   host::LockFile(lock, host::kExclusiveLock);
-  if (d64::StartsAsG64(lock)) {
-    host::WriteLine(std::string(kG64Refusal) + run.image_search.name);
+  // Files the readers read as something else are never written into.
+  if (d64::OnlyRead only = d64::OnlyReadKind(lock, run.image_search.size); only != d64::OnlyRead::kNo) {
+    host::WriteLine(std::string(only == d64::OnlyRead::kG64 ? kG64Refusal : kTapeRefusal) +
+                    run.image_search.name);
     return host::kRefusalStatus;
   }
   d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());

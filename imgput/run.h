@@ -15,6 +15,9 @@ inline constexpr std::string_view kUsage = "Usage: IMGPUT <.D64 file> <file>";
 inline constexpr std::string_view kNotFound = "ERROR: Unable to find ";
 // A G64 image is only read; IMGCONV makes a D64 image of it.
 inline constexpr std::string_view kG64Refusal = "ERROR: Convert a G64 image with IMGCONV first: ";
+// A tape archive is only read; IMGGET or IMGCOPY takes its files out.
+inline constexpr std::string_view kTapeRefusal =
+    "ERROR: Take the files out of a T64 tape archive with IMGGET or IMGCOPY: ";
 
 // The image a word names, by a search for any entry: the match named exactly as
 // typed, else the first match. False when nothing matches.

@@ -139,6 +139,33 @@ TEST_F(G64Tools, TheToolsThatChangeAnImageRefuseAG64AndLeaveItAsItWas) {
   EXPECT_EQ(ReadFile(dir / "disk.d64"), g64);
 }
 
+// A G64 as a source of IMGCOPY is the disk it decodes to, as the readers take it: its
+// files are copied in, not the G64 as one host file; one whose tables are cut off is
+// refused.
+TEST_F(G64Tools, ImgcopyCopiesTheFilesOfAG64Source) {
+  const Bytes image = TwoFileImage();
+  WriteFile(dir / "disk.d64", image);
+  WriteFile(dir / "disk.g64", G64OfImage(image));
+  WriteFile(dir / "target.d64", BlankImage("G64 DISK", "GD"));
+  ToolRun copied = Run("IMGCOPY", {"-q", "target.d64", "disk.g64"});
+  EXPECT_EQ(copied.status, 0) << copied.output << copied.errors;
+  EXPECT_EQ(Run("IMGDIR", {"-q", "target.d64"}).output, Run("IMGDIR", {"-q", "disk.d64"}).output);
+  ScratchDir out;
+  ASSERT_EQ(RunCompanion("IMGGET", {"-q", dir / "target.d64"}, out.path()).status, 0);
+  EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"ONE.prg", "TWO.seq"}));
+  EXPECT_EQ(ReadFile(out / "TWO.seq"), Bytes(100, 0x42));
+
+  Bytes cut = G64OfImage(image);
+  cut.resize(20);
+  WriteFile(dir / "cut.g64", cut);
+  const Bytes before = ReadFile(dir / "target.d64");
+  ToolRun refused = Run("IMGCOPY", {"-q", "target.d64", "cut.g64"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find(Lines("ERROR: cut.g64: the G64 image cannot be read: ")), std::string::npos)
+      << refused.errors;
+  EXPECT_EQ(ReadFile(dir / "target.d64"), before);
+}
+
 TEST_F(G64Tools, ConvertingAD64WithErrorBytesAndBack) {
   Bytes image = TwoFileImage();
   image.resize(kImageSize + kBlocks, 1);

@@ -261,7 +261,7 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        {"-q", "disk.d64", "a.txt"},
        1,
        "",
-       "ERROR: disk.d64 is a tape archive; files are copied into an image\n"},
+       "ERROR: disk.d64 is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,6 +399,61 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
                  "2 problems, 2 notes.\n"));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
+}
+
+// A tape archive long enough to hold track 18 of a short image, or of a length between
+// the image kinds', and a P00 container (its signature starts as a tape's): the readers
+// take each as a tape, so no tool that changes an image writes into it.
+TEST_F(Imgcopy, TheToolsThatChangeAnImageRefuseWhatTheReadersTakeAsATape) {
+  Bytes short_tape = Tape();
+  short_tape.resize(100000, 0);
+  Bytes between_tape = Tape();
+  between_tape.resize(180000, 0);
+  // An image's directory where a short image has it, so that a run that opened the
+  // tape as an image would find GAME and change it.
+  const Bytes image = TypesImage();
+  for (Bytes* tape : {&short_tape, &between_tape}) {
+    std::copy_n(image.begin() + SectorOffset(18, 0), 2 * 256, tape->begin() + SectorOffset(18, 0));
+  }
+  const Bytes p00 = P00Container("GAME", Pattern(100000, 4));
+  const std::string line =
+      "ERROR: disk.d64 is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out\n";
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {"IMGDEL", {"disk.d64", "*"}, line},
+      {"IMGREN", {"disk.d64", "PRG", "OTHER"}, line},
+      {"IMGCHECK", {"--fix", "disk.d64"}, line},
+      {"IMGCOPY", {"disk.d64", "a.txt"}, line},
+      {"diskzip",
+       {"disk.d64", "GAME"},
+       "ERROR: disk.d64 is a T64 tape archive, and a Zipcode disk holds a 35-track disk\n"},
+  };
+  for (const Bytes* tape : std::vector<const Bytes*>{&short_tape, &between_tape, &p00}) {
+    SCOPED_TRACE(tape->size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program);
+      std::filesystem::remove_all(dir.path());
+      std::filesystem::create_directory(dir.path());
+      WriteFile(dir / "disk.d64", *tape);
+      WriteFile(dir / "a.txt", Pattern(600, 9));
+      ToolRun run = Run(c.program, c.args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.errors, Crlf(c.errors));
+      EXPECT_EQ(ReadFile(dir / "disk.d64"), *tape);
+      EXPECT_EQ(FilesIn(dir.path()).size(), 2u) << "no file made";
+    }
+    ToolRun put = RunTool(ToolBinary("IMGPUT"), {"disk.d64", "a.txt"}, dir.path());
+    EXPECT_EQ(put.status, 1);
+    EXPECT_NE(put.output.find(
+                  "ERROR: Take the files out of a T64 tape archive with IMGGET or IMGCOPY: disk.d64\r\n"),
+              std::string::npos)
+        << put.output;
+    EXPECT_EQ(put.output.find("blocks free"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "disk.d64"), *tape);
+  }
 }
 
 }  // namespace
