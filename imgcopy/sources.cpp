@@ -6,18 +6,21 @@
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
+#include "d64/entry_name.h"
 #include "d64/g64_decode.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
-#include "host/wildcard.h"
 
 namespace imgcopy {
 namespace {
 
-bool Wanted(const std::string& shown, const std::vector<std::string>& patterns) {
+// True when a -m pattern (or none given) matches the entry's whole name, as every tool
+// that takes names matches them.
+bool Wanted(const d64::DirSlot& entry, const std::vector<std::string>& patterns,
+            const d64::TextStyle& style) {
   if (patterns.empty()) return true;
   return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& pattern) { return host::WildcardMatch(pattern, shown); });
+                     [&](const std::string& pattern) { return d64::NameMatches(pattern, entry, style); });
 }
 
 bool EndsWithCvt(std::string_view name) {
@@ -45,7 +48,7 @@ bool HasImageExtension(std::string_view name) {
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
   Incoming incoming;
-  incoming.shown = d64::ShownText(file.Slot().Name(), style);
+  incoming.shown = d64::ShownName(file.Slot(), style);
   incoming.file = std::move(file);
   return incoming;
 }
@@ -63,9 +66,9 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    if (entry.IsArt() || !Wanted(d64::ShownText(entry.Name()), patterns)) continue;
+    if (entry.IsArt() || !Wanted(entry, patterns, style)) continue;
     Incoming incoming;
-    incoming.shown = d64::ShownText(entry.Name(), style);
+    incoming.shown = d64::ShownName(entry, style);
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && firsts.contains(*start)) {
       const auto& [first_name, first_entry] = firsts.at(*start);
@@ -114,10 +117,10 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
   for (const containers::T64Entry& entry : archive.directory) {
     if (!entry.IsFile()) continue;
     containers::C64File file = archive.FileOf(entry);
-    if (!Wanted(d64::ShownText(file.Slot().Name()), patterns)) continue;
+    if (!Wanted(file.Slot(), patterns, style)) continue;
     if (entry.past_end) {
       Incoming incoming;
-      incoming.shown = d64::ShownText(file.Slot().Name(), style);
+      incoming.shown = d64::ShownName(file.Slot(), style);
       incoming.passed_by = "skipped: its data would lie past the end of the archive";
       source.files.push_back(std::move(incoming));
       continue;

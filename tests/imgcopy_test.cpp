@@ -192,6 +192,12 @@ TEST_F(Imgcopy, LinesAndStatuses) {
   PutChain(art, {{35, 16}}, Pattern(100, 6));
   PutEntry(art, 1, 1, 0x82, 35, 16, "SHOWN AGAIN", 0);
   PutEntry(art, 1, 2, 0x80, 0, 0, "----------------", 0);
+  // A name in glyphs ("┌BOX" in a UTF-8 locale) and one with a tail ("TAIL",8,1).
+  Bytes glyphs = BlankImage();
+  PutEntry(glyphs, 1, 0, 0x82, 35, 16, "\xB0\x42OX", 1);
+  PutChain(glyphs, {{35, 16}}, Pattern(50, 4));
+  PutEntry(glyphs, 1, 1, 0x82, 35, 15, std::string("TAIL\xA0,8,1", 9), 1);
+  PutChain(glyphs, {{35, 15}}, Pattern(60, 5));
   // A tape long enough to hold what would be an image's directory.
   Bytes big_tape = Tape();
   big_tape.resize(100000, 0);
@@ -201,6 +207,7 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     std::vector<std::string> args;
     int status;
     std::string output, errors;
+    std::string locale = "C";
   } cases[] = {
       {"copied as IMGPUT names it",
        BlankImage(),
@@ -244,6 +251,13 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        0,
        "   HISCORE - 1 blocks...   Copied\n   INTRO - 2 blocks...   Copied\n",
        ""},
+      {"-m patterns take the whole name, in the glyphs the listing shows too",
+       BlankImage(),
+       {"-q", "-m", "┌*", "-m", "TAIL", "-m", "T*", "disk.d64", "glyphs.d64"},
+       0,
+       "   ┌BOX - 1 blocks...   Copied\n   TAIL\",8,1 - 1 blocks...   Copied\n",
+       "",
+       "C.UTF-8"},
       {"no match, the target itself",
        BlankImage(),
        {"-q", "disk.d64", "nothing*", "disk.d64", "a.txt"},
@@ -278,9 +292,12 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "program.p00", P00Container("PROGRAM", Pattern(100, 8)));
     WriteFile(dir / "bad.s00", Pattern(100, 7));
     WriteFile(dir / "art.d64", art);
+    WriteFile(dir / "glyphs.d64", glyphs);
     WriteFile(dir / "odd.d64", Bytes(180000, 0));
     WriteFile(dir / "tape.t64", Tape());
-    ToolRun run = Run("IMGCOPY", c.args);
+    ToolOptions options;
+    options.locale = c.locale;
+    ToolRun run = Run("IMGCOPY", c.args, options);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output, Crlf(c.output));
     EXPECT_EQ(run.errors, Crlf(c.errors));
