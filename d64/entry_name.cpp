@@ -21,6 +21,14 @@ bool SameName(std::string_view name, std::string_view typed) {
                     [](char a, char b) { return host::UpperCaseByte(a) == host::UpperCaseByte(b); });
 }
 
+// The name in the glyphs the listing shows in a UTF-8 locale, with no reverse video,
+// or nothing in any other locale.
+std::string GlyphName(const DirSlot& entry, TextStyle style) {
+  if (!style.unicode) return {};
+  style.reverse_video = false;
+  return ShownName(entry, style);
+}
+
 }  // namespace
 
 std::string TypedName(const DirSlot& entry) {
@@ -34,6 +42,15 @@ bool NameMatches(std::string_view pattern, const DirSlot& entry) {
 
 bool NameIs(std::string_view name, const DirSlot& entry) {
   return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry));
+}
+
+bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
+  return NameMatches(pattern, entry) ||
+         (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style)));
+}
+
+bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
+  return NameIs(name, entry) || (style.unicode && SameName(name, GlyphName(entry, style)));
 }
 
 }  // namespace d64

@@ -140,6 +140,20 @@ int Run(const host::Invocation& invocation) {
   std::optional<uint64_t> length = d64::ReadImageFile(source, bytes, status);
   if (!length) return status;
   const Kind source_kind = d64::IsG64(bytes) ? Kind::kG64 : Kind::kD64;
+  // A source that is no G64 is a D64 only by its length: any other length, a D71 or a
+  // D81 is refused as what it is, whichever kind the target names.
+  std::optional<d64::ImageKind> kind;
+  if (source_kind == Kind::kD64) {
+    kind = d64::KindOfLength(*length);
+    if (!kind) {
+      host::WriteErrorLine(d64::NotAnImageLine(*length));
+      return host::kRefusalStatus;
+    }
+    if (kind->kind->name != d64::kKindD64.name) {
+      return Refuse(source + " is a " + std::string(kind->kind->name) +
+                    " image, and a G64 image holds a single-sided 5.25\" disk");
+    }
+  }
   if (source_kind == *target_kind) {
     return Refuse(source + " is a " + (source_kind == Kind::kG64 ? "G64" : "D64") +
                   " image already: copy the file to make another");
@@ -155,15 +169,6 @@ int Run(const host::Invocation& invocation) {
     }
     converted = FromG64(disk);
   } else {
-    std::optional<d64::ImageKind> kind = d64::KindOfLength(*length);
-    if (!kind) {
-      host::WriteErrorLine(d64::NotAnImageLine(*length));
-      return host::kRefusalStatus;
-    }
-    if (kind->kind->name != d64::kKindD64.name) {
-      return Refuse(source + " is a " + std::string(kind->kind->name) +
-                    " image, and a G64 image holds a single-sided 5.25\" disk");
-    }
     if (*length < d64::kD64.ImageSize()) {
       return Refuse("The image is " + d64::WithThousands(*length) + " bytes, short of a whole disk's " +
                     d64::WithThousands(d64::kD64.ImageSize()));

@@ -6,6 +6,7 @@
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
+#include "d64/g64_decode.h"
 #include "d64/holdings.h"
 #include "d64/image_file.h"
 #include "host/wildcard.h"
@@ -26,14 +27,20 @@ bool EndsWithCvt(std::string_view name) {
          (extension[3] | 0x20) == 't';
 }
 
-// True for the length of an image kind (a short image is no source: a host file that
-// short is taken for what it is).
 // A refusal line of the image layer as the part of a source's line after its name.
 std::string AsPartOfALine(std::string_view refusal) {
   std::string_view text = refusal.starts_with("ERROR: ") ? refusal.substr(7) : refusal;
   std::string part(text);
   if (!part.empty() && part[0] >= 'A' && part[0] <= 'Z') part[0] = static_cast<char>(part[0] - 'A' + 'a');
   return part;
+}
+
+// True for a name with an image's extension: .d64, .d71 or .d81, which are
+// P00-family names too.
+bool HasImageExtension(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.' || (name[name.size() - 3] | 0x20) != 'd') return false;
+  std::string_view digits = name.substr(name.size() - 2);
+  return digits == "64" || digits == "71" || digits == "81";
 }
 
 Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
@@ -157,6 +164,10 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     } else {
       source.error = AsPartOfALine(resolved.refusal);
     }
+    return source;
+  }
+  if (type && HasImageExtension(host_name)) {
+    source.error = AsPartOfALine(d64::NotAnImageLine(bytes.size()));
     return source;
   }
   if (type) {

@@ -53,7 +53,7 @@ int Run(const host::Invocation& invocation) {
   for (const d64::DirSlot& entry : directory.entries) {
     bool wanted = false;
     for (int n = 2; n <= words.Count(); ++n) {
-      if (d64::NameMatches(words.Word(n), entry)) wanted = matched[static_cast<size_t>(n)] = true;
+      if (d64::NameMatches(words.Word(n), entry, style)) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
     // A partition is an area of the disk that may hold a whole filesystem: kept, as a

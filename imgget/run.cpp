@@ -16,7 +16,6 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
-#include "host/wildcard.h"
 
 namespace imgget {
 namespace {
@@ -38,11 +37,9 @@ class Patterns {
   // glyphs the listing shows there.
   bool Match(const d64::DirSlot& entry) {
     if (command_line_.Count() < 2) return true;
-    const std::string glyphs = style_.unicode ? d64::ShownName(entry, style_) : std::string();
     bool wanted = false;
     for (int n = 2; n <= command_line_.Count(); ++n) {
-      const std::string pattern = command_line_.Word(n);
-      if (d64::NameMatches(pattern, entry) || (style_.unicode && host::WildcardMatch(pattern, glyphs))) {
+      if (d64::NameMatches(command_line_.Word(n), entry, style_)) {
         wanted = matched_[static_cast<size_t>(n)] = true;
       }
     }

@@ -65,23 +65,23 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   d64::ImageFileChange& image = *opening.image;
+  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   d64::Directory directory = d64::ReadDirectory(image);
   std::vector<d64::DirSlot> named;
   bool new_taken = false;
   for (const d64::DirSlot& entry : directory.entries) {
-    if (d64::NameIs(words.Word(2), entry)) {
+    if (d64::NameIs(words.Word(2), entry, style)) {
       named.push_back(entry);
     } else if (renamed && d64::NameIs(new_name, entry)) {
       new_taken = true;
     }
   }
-  if (named.empty()) return Refuse("No file is named " + d64::ShownText(old_name));
-  if (named.size() > 1)
-    return Refuse(std::to_string(named.size()) + " files are named " + d64::ShownText(old_name));
-  if (new_taken) return Refuse("A file named " + d64::ShownText(new_name) + " exists");
+  // The names as typed (upper-cased): their bytes are the user's text, not an entry's.
+  if (named.empty()) return Refuse("No file is named " + old_name);
+  if (named.size() > 1) return Refuse(std::to_string(named.size()) + " files are named " + old_name);
+  if (new_taken) return Refuse("A file named " + new_name + " exists");
 
   const d64::DirSlot& entry = named.front();
-  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   const std::string shown_before = d64::ShownName(entry, style);
   // A REL file's side sectors are held through its type: a retype to REL needs them,
   // and one from REL would leave them held by nothing.

@@ -161,6 +161,7 @@ TEST_F(ChangeTools, ImgrenRefusals) {
   WriteFile(dir / "disk.d64", image);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"disk.d64", "NOPE", "X"}, "ERROR: No file is named NOPE\r\n"},
+      {{"disk.d64", "n\u00E9", "X"}, "ERROR: No file is named N\u00E9\r\n"},  // as typed
       {{"disk.d64", "TWICE", "X"}, "ERROR: 2 files are named TWICE\r\n"},
       {{"disk.d64", "ONE", "two"}, "ERROR: A file named TWO exists\r\n"},
       {{"disk.d64", "ONE", "SEVENTEEN BYTES!!"}, "ERROR: A name holds 1 to 16 bytes: SEVENTEEN BYTES!!\r\n"},
@@ -293,11 +294,14 @@ TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
   PutChain(image, {{34, 14}}, Data(20, 5));
   PutChain(image, {{34, 13}}, Data(30, 6));
   PutChain(image, {{34, 12}}, Data(40, 7));
+  PutEntry(image, 1, 3, 0x82, 34, 11, "\xB0\x42OX", 1);  // listed as "┌BOX" in a UTF-8 locale
+  PutChain(image, {{34, 11}}, Data(50, 8));
   WriteFile(dir / "disk.d64", image);
   struct Case {
     std::string program;
     std::vector<std::string> args;
     std::string output;
+    std::string locale = "C";
   };
   // The Windows programs show a name's glyphs wherever output goes; the tail's quote
   // reaches them behind a backslash, as wine quotes the word.
@@ -308,9 +312,14 @@ TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
       {"IMGDEL", {"-q", "disk.d64", "GAME"}, "   GAME - 1 block freed\r\n"},
       {"IMGREN", {"-q", "disk.d64", "game\",8,1", "TAILED"}, "   GAME\",8,1 - now TAILED, PRG\r\n"},
       {"IMGDEL", {"-q", "disk.d64", "T*"}, "   TWO - 2 blocks freed\r\n   TAILED - 1 block freed\r\n"},
+      // The glyphs the listing shows are typed as the name, in every tool.
+      {"IMGREN", {"-q", "-L", "disk.d64", "┌box"}, "   ┌BOX - now ┌BOX, PRG<\r\n", "C.UTF-8"},
+      {"IMGDEL", {"-q", "-f", "disk.d64", "┌*"}, "   ┌BOX - 1 block freed\r\n", "C.UTF-8"},
   };
   for (const Case& c : cases) {
-    ToolRun run = Run(c.program, c.args);
+    ToolOptions options;
+    options.locale = c.locale;
+    ToolRun run = Run(c.program, c.args, options);
     EXPECT_EQ(run.output, c.output) << c.args[2];
     EXPECT_EQ(run.status, 0) << run.errors;
   }

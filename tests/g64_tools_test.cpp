@@ -223,6 +223,11 @@ TEST_F(G64Tools, AFortyTrackG64BecomesAFortyTrackD64) {
 TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   const Bytes image = TwoFileImage();
   const Bytes g64 = G64OfImage(image);
+  const std::string odd_length =
+      "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
+      "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n";
+  const std::string two_sides =
+      "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n";
   struct Case {
     std::vector<std::string> args;
     std::string errors;
@@ -233,12 +238,11 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
       {{"disk.d64", "taken.g64"}, "ERROR: taken.g64 already exists (-f replaces it)\n"},
       {{"cut.g64", "cut.d64"}, "ERROR: The G64 image cannot be read: its track table is cut off\n"},
       {{"short.d64", "short.g64"}, "ERROR: The image is 1,000 bytes, short of a whole disk's 174,848\n"},
-      {{"odd.d64", "odd.g64"},
-       "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
-       "tracks), "
-       "349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
-      {{"two-sides.d71", "two-sides.g64"},
-       "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n"},
+      {{"odd.d64", "odd.g64"}, odd_length},
+      {{"two-sides.d71", "two-sides.g64"}, two_sides},
+      // No G64 and no D64 image either: said as such, whatever the target.
+      {{"odd.d64", "odd-too.d64"}, odd_length},
+      {{"two-sides.d71", "two-sides.d64"}, two_sides},
   };
   WriteFile(dir / "disk.d64", image);
   WriteFile(dir / "disk.g64", g64);

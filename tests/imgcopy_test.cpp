@@ -256,6 +256,14 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        1,
        "",
        "ERROR: bad.s00: it is no P00-family container: it does not begin with \"C64File\"\n"},
+      {"an image name whose length no image has",
+       BlankImage(),
+       {"-q", "disk.d64", "odd.d64"},
+       1,
+       "",
+       "ERROR: odd.d64: the image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or "
+       "42 "
+       "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
       {"a tape as the target",
        big_tape,
        {"-q", "disk.d64", "a.txt"},
@@ -270,6 +278,7 @@ TEST_F(Imgcopy, LinesAndStatuses) {
     WriteFile(dir / "program.p00", P00Container("PROGRAM", Pattern(100, 8)));
     WriteFile(dir / "bad.s00", Pattern(100, 7));
     WriteFile(dir / "art.d64", art);
+    WriteFile(dir / "odd.d64", Bytes(180000, 0));
     WriteFile(dir / "tape.t64", Tape());
     ToolRun run = Run("IMGCOPY", c.args);
     EXPECT_EQ(run.status, c.status);
