@@ -30,8 +30,23 @@ std::vector<std::string> SplitCommandText(std::string_view text) {
   std::string word;
   bool in_word = false;
   bool quoted = false;
-  for (char c : text) {
-    if (c == '"') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      // Backslashes are themselves unless a quote follows them: then each pair is one
+      // backslash, and an odd one left makes the quote a quote of the word.
+      size_t run = 1;
+      while (i + run < text.size() && text[i + run] == '\\') ++run;
+      const bool before_quote = i + run < text.size() && text[i + run] == '"';
+      word.append(before_quote ? run / 2 : run, '\\');
+      in_word = true;
+      if (before_quote && run % 2 == 1) {
+        word += '"';
+        i += run;
+      } else {
+        i += run - 1;
+      }
+    } else if (c == '"') {
       quoted = !quoted;
       in_word = true;
     } else if (!quoted && IsSeparator(c)) {

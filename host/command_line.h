@@ -4,7 +4,11 @@
 // On Linux every argument the shell passes is one word, whole. On Windows the raw
 // command line behind the program's name is split at every byte up to $20, except
 // inside a double-quoted stretch, which is part of its word with the quotes dropped
-// (a quote cannot stand in a file name there). On both, a word that is empty or holds
+// (a quote cannot stand in a file name there). A quote the word holds, as in the tail
+// of a C64 name (GAME",8,1), is typed behind a backslash: backslashes before a quote
+// stand for half as many, and an odd one left makes the quote part of the word, as
+// Windows programs read their words and as a program starting another quotes them;
+// backslashes anywhere else are themselves. On both, a word that is empty or holds
 // nothing but blanks and tabs counts as none. A word is kept whole, however long.
 
 #include <string>

@@ -303,8 +303,12 @@ TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
     std::string output;
     std::string locale = "C";
   };
+  // The Windows programs show a name's glyphs wherever output goes; the tail's quote
+  // reaches them behind a backslash, as wine quotes the word.
+  const std::string lower =
+      UnderWine() ? "\xF0\x9F\xAD\xBC\xF0\x9F\xAD\xBD\xE2\x97\x8B\xF0\x9F\xAD\xB6\xF0\x9F\xAD\xBB" : "lower";
   const Case cases[] = {
-      {"IMGREN", {"-q", "disk.d64", "LOWER", "upper"}, "   lower - now UPPER, SEQ\r\n"},
+      {"IMGREN", {"-q", "disk.d64", "LOWER", "upper"}, "   " + lower + " - now UPPER, SEQ\r\n"},
       {"IMGDEL", {"-q", "disk.d64", "GAME"}, "   GAME - 1 block freed\r\n"},
       {"IMGREN", {"-q", "disk.d64", "game\",8,1", "TAILED"}, "   GAME\",8,1 - now TAILED, PRG\r\n"},
       {"IMGDEL", {"-q", "disk.d64", "T*"}, "   TWO - 2 blocks freed\r\n   TAILED - 1 block freed\r\n"},

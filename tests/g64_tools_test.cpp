@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include "tests/companion_test.h"
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/run_tool.h"
@@ -48,14 +49,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-class G64Tools : public ::testing::Test {
- protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
-              const ToolOptions& options = {}) {
-    return RunCompanion(program, args, dir.path(), options);
-  }
-  ScratchDir dir;
-};
+class G64Tools : public CompanionTest {};
 
 TEST_F(G64Tools, TheReadersSeeTheDecodedDiskAsTheD64ItCameFrom) {
   Bytes image = TwoFileImage();

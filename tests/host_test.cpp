@@ -135,6 +135,9 @@ TEST(CommandLine, SplitsTheTextAtEveryByteUpToBlankOutsideQuotes) {
       {"  lead trail  ", {"lead", "trail"}},
       {"\"\" x \" \t\" y", {"x", "y"}},  // an empty or blank word counts as none
       {"\xe9t\xe9", {"\xe9t\xe9"}},      // bytes above $7F belong to words
+      // A quote in a word: behind a backslash, as Windows programs read it.
+      {"GAME\\\",8,1 \"x\\\"y\"", {"GAME\",8,1", "x\"y"}},
+      {"C:\\a\\\\b.d64 \"C:\\My Disks\\\\\" \\\\\\\"", {"C:\\a\\\\b.d64", "C:\\My Disks\\", "\\\""}},
   };
   for (const auto& [text, words] : cases) {
     host::CommandLine line{std::string_view(text)};

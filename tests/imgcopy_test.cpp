@@ -12,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "tests/companion_test.h"
 #include "tests/container_fixture.h"
 #include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
@@ -68,12 +69,8 @@ std::map<std::string, Bytes> FilesIn(const std::string& folder) {
   return files;
 }
 
-class Imgcopy : public ::testing::Test {
+class Imgcopy : public CompanionTest {
  protected:
-  ToolRun Run(const std::string& program, const std::vector<std::string>& args,
-              const ToolOptions& options = {}) {
-    return RunCompanion(program, args, dir.path(), options);
-  }
   // What IMGGET (with its options) writes out of a file of the folder.
   std::map<std::string, Bytes> Extracted(const std::string& name,
                                          const std::vector<std::string>& options = {}) {
@@ -97,16 +94,6 @@ class Imgcopy : public ::testing::Test {
     std::sort(lines.begin(), lines.end());
     return lines;
   }
-  // IMGCHECK's problem lines (its notes and last line left out).
-  std::set<std::string> Problems(const std::string& name = "disk.d64") {
-    std::set<std::string> problems;
-    std::istringstream lines(Run("IMGCHECK", {"-q", name}).output);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
-    }
-    return problems;
-  }
-  ScratchDir dir;
 };
 
 TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
