@@ -140,10 +140,14 @@ int Run(const host::Invocation& invocation) {
   std::optional<uint64_t> length = d64::ReadImageFile(source, bytes, status);
   if (!length) return status;
   const Kind source_kind = d64::IsG64(bytes) ? Kind::kG64 : Kind::kD64;
-  // A source that is no G64 is a D64 only by its length: any other length, a D71 or a
-  // D81 is refused as what it is, whichever kind the target names.
+  // A source that is no G64 is a D64 only by its length: a tape archive, any other
+  // length, a D71 or a D81 is refused as what it is, whichever kind the target names.
   std::optional<d64::ImageKind> kind;
   if (source_kind == Kind::kD64) {
+    if (d64::IsTapeArchive(bytes, *length)) {
+      host::WriteErrorLine(d64::TapeChangeRefusal(source));
+      return host::kRefusalStatus;
+    }
     kind = d64::KindOfLength(*length);
     if (!kind) {
       host::WriteErrorLine(d64::NotAnImageLine(*length));

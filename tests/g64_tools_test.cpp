@@ -222,6 +222,8 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
       "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n";
   const std::string two_sides =
       "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n";
+  const std::string tape =
+      "ERROR: tape.t64 is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out\n";
   struct Case {
     std::vector<std::string> args;
     std::string errors;
@@ -237,6 +239,8 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
       // No G64 and no D64 image either: said as such, whatever the target.
       {{"odd.d64", "odd-too.d64"}, odd_length},
       {{"two-sides.d71", "two-sides.d64"}, two_sides},
+      {{"tape.t64", "tape.d64"}, tape},
+      {{"tape.t64", "tape.g64"}, tape},
   };
   WriteFile(dir / "disk.d64", image);
   WriteFile(dir / "disk.g64", g64);
@@ -245,6 +249,9 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   WriteFile(dir / "short.d64", Bytes(1000, 0));
   WriteFile(dir / "odd.d64", Bytes(180000, 0));
   WriteFile(dir / "two-sides.d71", Bytes(349696, 0));
+  Bytes tape_archive(3000, 0);
+  std::copy_n("C64 tape image file", 19, tape_archive.begin());
+  WriteFile(dir / "tape.t64", tape_archive);
   const std::vector<std::string> names = FolderNames(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
