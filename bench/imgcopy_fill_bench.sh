@@ -3,8 +3,8 @@
 # (1,000 bytes each, 4 blocks), against IMGPUT on the same files: median wall times,
 # and IMGCOPY's system calls by kind against the number its steps need.
 #   once a run: the target opened, locked and read in one read (openat, newfstatat,
-#     flock, read, and the mmap and munmap of its buffer, the heap grown for the
-#     directory walks), its close; the search (getdents64, newfstatat)
+#     flock, read, and the mmap and munmap of its buffer), its close; the search
+#     (getdents64 into a buffer on the stack)
 #   per file: the search's look at its size, the two looks that it is not the target
 #     (newfstatat), the source opened for reading, locked and read in one read, and
 #     closed (openat, newfstatat, flock, read, close); then one write per block, one of
@@ -44,9 +44,9 @@ new_dir_sectors=$(((files - 1) / 8))
 writes=$((blocks + 2 * files + new_dir_sectors))
 console=$((($(stat -c %s console.out) + 127) / 128))
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 2" "mmap 1" "munmap 1" "brk 3" \
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 2" "mmap 1" "munmap 1" \
   "openat $((1 + files + 1))" \
-  "newfstatat $((4 * files + 2))" \
+  "newfstatat $((4 * files + 1))" \
   "flock $((1 + files))" \
   "read $((1 + files))" \
   "pwrite64 $writes" \

@@ -50,7 +50,7 @@ console=$((($(stat -c %s console.out) + 127) / 128))
 compare_syscalls trace.txt \
   "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 4" "flock 1" "mmap 1" "munmap 1" \
   "openat $((transfers + 2 * files + 2 + 2))" \
-  "newfstatat $((transfers + 3 * files + 3 + 1))" \
+  "newfstatat $((transfers + 3 * files + 2))" \
   "pread64 $((reads + dir_reads + 1))" \
   "pwrite64 $writes" \
   "read $((files * (full + last) + 1))" \

@@ -1,6 +1,11 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "host/dir_search.h"
@@ -26,19 +31,30 @@ uint32_t SaturatedSize(const struct stat& st) {
 void ListEntries(const std::string& directory, SearchSet set,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
+  // The folder's entries read straight into a buffer on the stack: the library's
+  // directory stream would take one from the heap, and growing the heap costs calls
+  // of its own in a run that otherwise makes none for it.
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(dirent64) char buffer[32768];
   std::string path = directory;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !wanted(name)) continue;
-    path.resize(directory.size());
-    path += name;
-    struct stat st;
-    bool known = ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
-    if (known && Admits(set, name, st)) found(name, SaturatedSize(st));
+  ssize_t got;
+  while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      dirent64 entry;
+      std::memcpy(&entry, buffer + at, std::min(sizeof entry, static_cast<size_t>(got - at)));
+      const std::string_view name(buffer + at + offsetof(dirent64, d_name));
+      at += entry.d_reclen;
+      if (entry.d_reclen == 0) break;
+      if (name == "." || name == ".." || !wanted(name)) continue;
+      path.resize(directory.size());
+      path += name;
+      struct stat st;
+      bool known = ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
+      if (known && Admits(set, name, st)) found(name, SaturatedSize(st));
+    }
   }
-  ::closedir(dir);
+  ::close(fd);
 }
 
 // A name has no other form on Linux.
