@@ -265,14 +265,20 @@ std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
   return lines;
 }
 
-int CheckOneTape(std::vector<uint8_t> bytes) {
+int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapRequest& maps) {
   std::string error;
   Findings findings = CheckTape(std::move(bytes), error);
   if (!error.empty()) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
     return host::kRefusalStatus;
   }
-  ReportFindings(findings);
+  // The findings go where an image's would: standard output holds no text when the
+  // SVG image was asked for there.
+  ReportFindings(findings, {}, maps.SvgOnOutput());
+  if (maps.text || !maps.svg.empty()) {
+    host::WriteErrorLine("ERROR: " + name + " is a T64 tape archive: it has no block map to draw");
+    return host::kRefusalStatus;
+  }
   return findings.problems.empty() ? 0 : host::kRefusalStatus;
 }
 
@@ -280,7 +286,7 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
   const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
   if (!fix) {
     d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
-    if (!loaded.other.empty()) return CheckOneTape(std::move(loaded.other));
+    if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps);
     if (!loaded.image) return loaded.status;
     // One walk of what holds each block serves the findings and the maps.
     const d64::Holdings holdings(*loaded.image);

@@ -610,6 +610,26 @@ TEST_F(BlockMap, TheSvgFileIsCreatedExclusivelyOrWrittenToStandardOutputAlone) {
     EXPECT_NE(refused.errors.find("Usage: IMGCHECK"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "two.svg"));
   }
+
+  // A tape archive has no blocks to draw: the map is refused, and standard output
+  // never holds the findings in place of an image.
+  Bytes tape(3000, 0);
+  std::copy_n("C64 tape image file", 19, tape.begin());
+  WriteFile(dir / "tape.t64", tape);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"-q", "--svg", "-", "tape.t64"},
+                                                {"-q", "--svg", "tape.svg", "tape.t64"},
+                                                {"-q", "--map", "tape.t64"}}) {
+    SCOPED_TRACE(words[1]);
+    ToolRun refused = Run(words);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("ERROR: tape.t64 is a T64 tape archive: it has no block map to draw"),
+              std::string::npos)
+        << refused.errors;
+    if (words[2] == "-") {
+      EXPECT_EQ(refused.output, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "tape.svg"));
+  }
 }
 
 // A demo disk as they come: a boot file shown again by three lines of directory art,
