@@ -203,6 +203,11 @@ bool Holdings::Whole() const {
                      [](const EntryHolding& e) { return e.faults.empty(); });
 }
 
+bool Holdings::DirectoryCutShort() const {
+  const ChainEnd end = directory_.chain.end;
+  return end != ChainEnd::kComplete && end != ChainEnd::kLoop;
+}
+
 BlockSet HeldBlocks(const MemoryDisk& image) {
   Holdings holdings(image);
   BlockSet held(image.geometry());

@@ -118,6 +118,9 @@ class Holdings {
   // meeting another holder's block: then a block that nothing holds is truly nobody's.
   // After a break the blocks beyond it only look unheld.
   bool Whole() const;
+  // True when the directory chain broke before its end other than by looping back into
+  // itself: entries beyond the break were never seen, and may hold any block.
+  bool DirectoryCutShort() const;
 
  private:
   void Walk(size_t holder, EntryHolding& holding, const HeldChain& chain);

@@ -89,6 +89,7 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   Holdings holdings(image);
   BlockMap map = ReadMap(image);
   Scratched result;
+  const bool unseen_entries = holdings.DirectoryCutShort();
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
     if (counted.Has(block) || !map.Mapped(block.track)) continue;
@@ -97,6 +98,8 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
       ++result.kept_by_directory;
     } else if (holder != Holdings::kNobody) {
       ++result.kept;
+    } else if (unseen_entries) {
+      if (!map.IsFree(block)) ++result.kept_unseen;
     } else if (map.Give(block)) {
       ++result.freed;
     }

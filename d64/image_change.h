@@ -62,12 +62,15 @@ struct Scratched {
   unsigned freed = 0;              // blocks marked free
   unsigned kept = 0;               // blocks left in use because another entry also holds them
   unsigned kept_by_directory = 0;  // blocks left in use because the directory holds them
+  unsigned kept_unseen = 0;        // blocks left in use because the directory chain is cut short
 };
 
 // Scratches the entry in a slot: its type byte becomes 0 in one write of its
 // directory sector; then the blocks it holds (its chains, or a partition's run) that
 // nothing else holds (no other entry, not the directory) and that the map has in use
-// are marked free, with their tracks' counts, in one write of each map sector.
+// are marked free, with their tracks' counts, in one write of each map sector. While the
+// directory chain breaks off before its end, an entry beyond the break may hold any of
+// them, so none is freed.
 Scratched ScratchEntry(MemoryDisk& image, SlotPlace place);
 
 // Writes an entry's bytes 2 to 31 into its slot, in one write of its sector.

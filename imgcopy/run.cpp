@@ -47,7 +47,9 @@ bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invoca
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
     return incoming.shown_again;
   }
-  host::Write("   " + incoming.shown + " - " + std::to_string(incoming.file->Blocks()) + " blocks... ");
+  const uint32_t blocks = incoming.file->Blocks();
+  host::Write("   " + incoming.shown + " - " + std::to_string(blocks) +
+              (blocks == 1 ? " block... " : " blocks... "));
   Placing placing;
   placing.replace = invocation.Has("-f");
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
@@ -56,8 +58,10 @@ bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invoca
   return outcome == Outcome::kCopied;
 }
 
-// Copies the files of one source host file; false when any was not copied.
-bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation) {
+// Copies the files of one source host file, marking the -m patterns that matched one;
+// false when any was not copied.
+bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation,
+                std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenSource, found.Path());
@@ -75,6 +79,9 @@ bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host
   }
   Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"),
                              d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics));
+  for (size_t n = 0; n < matched.size() && n < source.matched.size(); ++n) {
+    if (source.matched[n]) matched[n] = true;
+  }
   bool all = true;
   for (const Incoming& incoming : source.files) all = CopyIn(image, incoming, invocation) && all;
   if (!source.error.empty()) {
@@ -98,6 +105,8 @@ int Run(const host::Invocation& invocation) {
   }
   d64::ImageFileChange& image = *opening.image;
   int status = 0;
+  const std::vector<std::string> patterns = invocation.Values("-m");
+  std::vector<bool> matched(patterns.size(), false);
   const std::vector<std::string> targets = {target};
   for (int n = 2; n <= words.Count(); ++n) {
     host::DirSearch search;
@@ -111,12 +120,17 @@ int Run(const host::Invocation& invocation) {
       if (host::SameFileAsAny(found.Path(), targets)) {
         host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
         status = host::kRefusalStatus;
-      } else if (!CopySource(image, found, invocation)) {
+      } else if (!CopySource(image, found, invocation, matched)) {
         status = host::kRefusalStatus;
       }
     } while (search.FindNext(found));
   }
   image.Close();
+  for (size_t n = 0; n < patterns.size(); ++n) {
+    if (matched[n]) continue;
+    host::WriteErrorLine("ERROR: No file matches " + patterns[n]);
+    status = host::kRefusalStatus;
+  }
   return status;
 }
 

@@ -15,12 +15,15 @@ namespace imgcopy {
 namespace {
 
 // True when a -m pattern (or none given) matches the entry's whole name, as every tool
-// that takes names matches them.
-bool Wanted(const d64::DirSlot& entry, const std::vector<std::string>& patterns,
-            const d64::TextStyle& style) {
+// that takes names matches them; each pattern that matches it is marked in the source.
+bool Wanted(const d64::DirSlot& entry, const std::vector<std::string>& patterns, const d64::TextStyle& style,
+            Source& source) {
   if (patterns.empty()) return true;
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& pattern) { return d64::NameMatches(pattern, entry, style); });
+  bool wanted = false;
+  for (size_t n = 0; n < patterns.size(); ++n) {
+    if (d64::NameMatches(patterns[n], entry, style)) wanted = source.matched[n] = true;
+  }
+  return wanted;
 }
 
 bool EndsWithCvt(std::string_view name) {
@@ -66,7 +69,7 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
   unsigned n = 0;
   for (const d64::DirSlot& entry : directory.entries) {
     ++n;
-    if (entry.IsArt() || !Wanted(entry, patterns, style)) continue;
+    if (entry.IsArt() || !Wanted(entry, patterns, style, source)) continue;
     Incoming incoming;
     incoming.shown = d64::ShownName(entry, style);
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
@@ -117,7 +120,7 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
   for (const containers::T64Entry& entry : archive.directory) {
     if (!entry.IsFile()) continue;
     containers::C64File file = archive.FileOf(entry);
-    if (!Wanted(file.Slot(), patterns, style)) continue;
+    if (!Wanted(file.Slot(), patterns, style, source)) continue;
     if (entry.past_end) {
       Incoming incoming;
       incoming.shown = d64::ShownName(file.Slot(), style);
@@ -134,6 +137,7 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
 Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
                   const std::vector<std::string>& patterns, const d64::TextStyle& style) {
   Source source;
+  source.matched.assign(patterns.size(), false);
   // A P00-family name with its signature; without it the name may be an image's (.D64).
   std::optional<uint8_t> type = containers::P00TypeOfName(host_name);
   if (type && containers::HasP00Signature(bytes)) {

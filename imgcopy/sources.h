@@ -26,7 +26,8 @@ struct Incoming {
 
 struct Source {
   std::vector<Incoming> files;
-  std::string error;  // why the source cannot be read at all
+  std::string error;          // why the source cannot be read at all
+  std::vector<bool> matched;  // for each -m pattern: true when it matched a file of this source
 };
 
 // The files of a source, from its host name (without folder) and its whole bytes.

@@ -31,6 +31,11 @@ std::string ScratchedLine(const d64::Scratched& scratched) {
     line += ", " + std::to_string(scratched.kept_by_directory) + " kept: the directory holds " +
             them(scratched.kept_by_directory);
   }
+  if (scratched.kept_unseen > 0) {
+    line += ", " + std::to_string(scratched.kept_unseen) +
+            " kept: the directory chain is broken, so an entry beyond the break may hold " +
+            them(scratched.kept_unseen);
+  }
   return line;
 }
 

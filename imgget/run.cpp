@@ -24,6 +24,11 @@ constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 
+// The end of a file's line before its progress marks: " - 1 block... ", " - 3 blocks... ".
+std::string LineEnd(unsigned blocks) {
+  return " - " + std::to_string(blocks) + (blocks == 1 ? " block... " : " blocks... ");
+}
+
 // The patterns of a run and which of them matched an entry.
 class Patterns {
  public:
@@ -103,7 +108,7 @@ class Extraction {
   // Copies one entry's file; false when it was refused or its chain is broken.
   bool CopyOut(const d64::DirSlot& entry) {
     std::string name = UniqueName(HostName(entry, style_));
-    host::Write("   " + name + " - " + std::to_string(entry.Blocks()) + " blocks... ");
+    host::Write("   " + name + LineEnd(entry.Blocks()));
     d64::FileData data = d64::ReadFileData(*image_, entry.First());
     return Save(name, data.bytes, data.chain.blocks, data.chain, entry.First());
   }
@@ -112,7 +117,7 @@ class Extraction {
   // NAME.P00. False when it was refused or a chain is broken.
   bool CopyOutContainer(const containers::FileFromImage& read, const d64::DirSlot& entry) {
     const containers::C64File& file = read.file;
-    std::string line_end = " - " + std::to_string(entry.Blocks()) + " blocks... ";
+    std::string line_end = LineEnd(entry.Blocks());
     if (file.structure == containers::Structure::kGeosSequential ||
         file.structure == containers::Structure::kGeosVlir) {
       containers::Parsed<std::vector<uint8_t>> cvt = containers::WriteCvt(file);
@@ -130,7 +135,7 @@ class Extraction {
 
   // A tape archive's file as the C64 loads it, or with p00 in its container.
   bool CopyOutLoaded(const d64::DirSlot& entry, const containers::C64File& file, bool p00) {
-    std::string line_end = " - " + std::to_string(entry.Blocks()) + " blocks... ";
+    std::string line_end = LineEnd(entry.Blocks());
     d64::ChainResult whole;
     whole.blocks = file.data.blocks;
     if (p00) {

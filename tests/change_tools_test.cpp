@@ -84,6 +84,39 @@ TEST_F(ChangeTools, ImgdelScratchesWhatMatchesAndKeepsWhatAnotherEntryHolds) {
   EXPECT_TRUE(Problems().empty());
 }
 
+TEST_F(ChangeTools, ImgdelKeepsTheBlocksWhileEntriesBeyondABreakInTheDirectoryAreUnseen) {
+  const std::string kept = " kept: the directory chain is broken, so an entry beyond the break may hold ";
+  const struct {
+    std::string what;
+    uint8_t track, sector;  // the link of the directory's first sector
+    std::string output;
+  } cases[] = {
+      {"a link off the directory track", 19, 0,
+       "   TWO - 0 blocks freed, 2" + kept + "them\r\n   LOCKED - 0 blocks freed, 1" + kept + "it\r\n"},
+      {"a link to a sector that does not exist", 18, 30,
+       "   TWO - 0 blocks freed, 2" + kept + "them\r\n   LOCKED - 0 blocks freed, 1" + kept + "it\r\n"},
+      // Looping back, the walk has seen every sector of the chain.
+      {"a link back into the chain", 18, 1, "   TWO - 2 blocks freed\r\n   LOCKED - 1 block freed\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = FilesImage(false);
+    image[SectorOffset(18, 1)] = c.track;
+    image[SectorOffset(18, 1) + 1] = c.sector;
+    WriteFile(dir / "disk.d64", image);
+    ToolRun run = Run("IMGDEL", {"-q", "-f", "disk.d64", "two", "locked"});
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.status, 0);
+    Bytes after = ReadFile(dir / "disk.d64");
+    EXPECT_EQ(after[SectorOffset(18, 1) + 2 + 32], 0);  // both entries scratched
+    EXPECT_EQ(after[SectorOffset(18, 1) + 2 + 64], 0);
+    const bool map_kept = c.output.find(kept) != std::string::npos;
+    EXPECT_EQ(
+        std::equal(image.begin() + kBamOffset, image.begin() + kBamOffset + 256, after.begin() + kBamOffset),
+        map_kept);
+  }
+}
+
 TEST_F(ChangeTools, NamesStoredAsUtf8TextAreFoundByEveryTool) {
   // IMGPUT stores a host name's UTF-8 bytes; a pattern takes them as characters, so
   // IMGDEL and IMGGET find what IMGREN finds, and '?' is one character, not one byte.

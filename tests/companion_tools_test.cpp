@@ -321,8 +321,8 @@ TEST_F(Companion, ImggetGivesBackWhatImgputCopied) {
                             "  Copied\r\n"
                             "   EMPTY.PRG - 0 blocks... o  Copied\r\n"
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
-                            "   NOEXT.prg - 1 blocks... oo  Copied\r\n"
-                            "   ONE.PRG - 1 blocks... oo  Copied\r\n");
+                            "   NOEXT.prg - 1 block... oo  Copied\r\n"
+                            "   ONE.PRG - 1 block... oo  Copied\r\n");
   EXPECT_EQ(run.status, 0);
   for (const auto& [name, size] : files) {
     std::string upper = name == "noext" ? "NOEXT.prg" : name;
@@ -335,7 +335,7 @@ TEST_F(Companion, ImggetGivesBackWhatImgputCopied) {
   EXPECT_EQ(run.output, kGet +
                             "   EMPTY.PRG - 0 blocks... o  Copied\r\n"
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
-                            "   ONE.PRG - 1 blocks... oo  Copied\r\n");
+                            "   ONE.PRG - 1 block... oo  Copied\r\n");
   EXPECT_EQ(run.errors, "ERROR: No file matches nothing\r\n");
   EXPECT_EQ(run.status, 1);
 }
@@ -351,14 +351,14 @@ TEST_F(Companion, ImggetNamesStayInTheCurrentFolderAndNothingIsOverwritten) {
   const std::string odd = UnderWine() ? "A_BA\u2660.___" : "A_B__.???";
   EXPECT_EQ(run.output, kGet +
                             "   GAME.PRG - 2 blocks... ooo  Copied\r\n"
-                            "   NOTES.seq - 1 blocks...  Not copied: a file of that name exists\r\n"
+                            "   NOTES.seq - 1 block...  Not copied: a file of that name exists\r\n"
                             "   SPLAT - skipped: the file was never closed\r\n"
-                            "   LOCKED.prg - 1 blocks...  Not copied: a file of that name exists\r\n"
-                            "   REL.rel - 1 blocks... o  Copied\r\n"
+                            "   LOCKED.prg - 1 block...  Not copied: a file of that name exists\r\n"
+                            "   REL.rel - 1 block... o  Copied\r\n"
                             "   " +
                             odd +
-                            " - 1 blocks... o  Copied\r\n"
-                            "   _.usr - 1 blocks... o  Copied\r\n");
+                            " - 1 block... o  Copied\r\n"
+                            "   _.usr - 1 block... o  Copied\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "out/LOCKED.prg"), Bytes{9});
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));

@@ -134,7 +134,7 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
   ToolRun run = Run("IMGCOPY", {"copy.d64", "tape.t64"});
   EXPECT_EQ(run.output, Crlf("\nImgCopy - Copy files into a Retrox .D64 image\n"
                              "   GAME - 12 blocks... oooooooooooo  Copied\n"
-                             "   HISCORE - 1 blocks... o  Copied\n"
+                             "   HISCORE - 1 block... o  Copied\n"
                              "   INTRO - 2 blocks... oo  Copied\n"));
   EXPECT_EQ(Extracted("copy.d64"), Extracted("tape.t64"));
   EXPECT_EQ(Extracted("copy.d64", {"-p"}), Extracted("tape.t64", {"-p"}));
@@ -206,13 +206,13 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        TypesImage(),
        {"-q", "disk.d64", "program.p00"},
        1,
-       "   PROGRAM - 1 blocks...  A file of that name exists\n",
+       "   PROGRAM - 1 block...  A file of that name exists\n",
        ""},
       {"-f replaces it",
        TypesImage(),
        {"-q", "-f", "disk.d64", "program.p00"},
        0,
-       "   PROGRAM - 1 blocks...   Copied\n",
+       "   PROGRAM - 1 block...   Copied\n",
        ""},
       {"no space",
        nearly_full,
@@ -230,21 +230,27 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        BlankImage(),
        {"-q", "disk.d64", "art.d64"},
        0,
-       "   BOOT - 1 blocks...   Copied\n   SHOWN AGAIN - 0 blocks...  same file as \"BOOT\" (entry 1)\n",
+       "   BOOT - 1 block...   Copied\n   SHOWN AGAIN - 0 blocks...  same file as \"BOOT\" (entry 1)\n",
        ""},
       {"-m patterns, case ignored",
        BlankImage(),
        {"-q", "-m", "h*", "-m", "?NTRO", "disk.d64", "tape.t64"},
        0,
-       "   HISCORE - 1 blocks...   Copied\n   INTRO - 2 blocks...   Copied\n",
+       "   HISCORE - 1 block...   Copied\n   INTRO - 2 blocks...   Copied\n",
        ""},
-      {"-m patterns take the whole name, in the glyphs the listing shows too",
+      {"-m patterns take the whole name (TAIL matches none), in the glyphs the listing shows too",
        BlankImage(),
        {"-q", "-m", "┌*", "-m", "TAIL", "-m", "T*", "disk.d64", "glyphs.d64"},
-       0,
-       "   ┌BOX - 1 blocks...   Copied\n   TAIL\",8,1 - 1 blocks...   Copied\n",
-       "",
+       1,
+       "   ┌BOX - 1 block...   Copied\n   TAIL\",8,1 - 1 block...   Copied\n",
+       "ERROR: No file matches TAIL\n",
        "C.UTF-8"},
+      {"a -m pattern no file of any source matches",
+       BlankImage(),
+       {"-q", "-m", "h*", "-m", "boot", "-m", "NONE", "disk.d64", "tape.t64", "art.d64"},
+       1,
+       "   HISCORE - 1 block...   Copied\n   BOOT - 1 block...   Copied\n",
+       "ERROR: No file matches NONE\n"},
       {"no match, the target itself",
        BlankImage(),
        {"-q", "disk.d64", "nothing*", "disk.d64", "a.txt"},

@@ -115,7 +115,7 @@ TEST_F(Kinds, APartitionIsListedPassedByAndHoldsItsBlocks) {
   ToolRun get = Run("IMGGET", {"-q", "disk.img"});
   EXPECT_EQ(get.output,
             "   PART - skipped: a partition is an area of the disk, not a file\r\n"
-            "   FILE.prg - 1 blocks...   Copied\r\n");
+            "   FILE.prg - 1 block...   Copied\r\n");
   EXPECT_EQ(get.status, 0);
   EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.img"}).output, "0 problems, 0 notes.\r\n");
 

@@ -111,7 +111,7 @@ TEST_F(ReadingTools, ADemoDiskHasNotesAndNoProblemsAndEveryFileComesOutOnce) {
                 " - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n" + "   " +
                 AsShown("????", "\u2514\u2500\u2500\u2518") +
                 " - 0 blocks...  same file as \"BOOT\" (entry 1)\r\n" + "   " + kGameName +
-                " - 1 blocks...   Copied\r\n");
+                " - 1 block...   Copied\r\n");
   EXPECT_EQ(get.status, 0);
   EXPECT_EQ(ReadFile(dir / "out/BOOT.prg"), Data(400, 1));
   EXPECT_EQ(ReadFile(dir / ("out/" + kGameName)), Data(200, 2));
@@ -222,12 +222,12 @@ TEST_F(ReadingTools, HostNamesWorkOnBothHostsAndMeetOnlyOnce) {
   WriteFile(dir / "out/SAME (3).seq", {7});  // there before the run: never replaced
   ToolRun run = Run("IMGGET", {"-q", "-d", "out/", "names.d64"});
   EXPECT_EQ(run.output,
-            "   __LEAD.seq - 1 blocks...   Copied\r\n"
-            "   TRAIL__.seq - 1 blocks...   Copied\r\n"
-            "   A_B.seq - 1 blocks...   Copied\r\n"
-            "   SAME.seq - 1 blocks...   Copied\r\n"
-            "   SAME (2).seq - 1 blocks...   Copied\r\n"
-            "   SAME (3).seq - 1 blocks...  Not copied: a file of that name exists\r\n");
+            "   __LEAD.seq - 1 block...   Copied\r\n"
+            "   TRAIL__.seq - 1 block...   Copied\r\n"
+            "   A_B.seq - 1 block...   Copied\r\n"
+            "   SAME.seq - 1 block...   Copied\r\n"
+            "   SAME (2).seq - 1 block...   Copied\r\n"
+            "   SAME (3).seq - 1 block...  Not copied: a file of that name exists\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "out/SAME (2).seq"), Data(20, 4));
   EXPECT_EQ(ReadFile(dir / "out/SAME (3).seq"), Bytes{7});

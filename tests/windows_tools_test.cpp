@@ -69,8 +69,8 @@ TEST_F(UnderWindows, ExtractedNamesNeverReachADevice) {
   ToolRun run = RunTool(ToolBinary("IMGGET"), {"disk.d64"}, dir.path());
   EXPECT_EQ(run.output,
             "\r\nImgGet - Copy files from a Retrox .D64 image\r\n"
-            "   _CON.prg - 1 blocks... o  Copied\r\n"
-            "   WHAT_.___ - 1 blocks... o  Copied\r\n");
+            "   _CON.prg - 1 block... o  Copied\r\n"
+            "   WHAT_.___ - 1 block... o  Copied\r\n");
   EXPECT_EQ(ReadFile(dir / "_CON.prg"), Bytes(30, 3));
   EXPECT_EQ(ReadFile(dir / "WHAT_.___"), Bytes(40, 4));
 }
@@ -101,13 +101,13 @@ TEST_F(UnderWindowsToo, DeviceNamesNeverSwallowData) {
   WriteFile(dir / "disk.d64", image);
   ToolRun run = RunCompanion("IMGGET", {"-q", "disk.d64"}, dir.path());
   EXPECT_EQ(run.output,
-            "   NUL_.prg - 1 blocks...   Copied\r\n"
-            "   NUL___.prg - 1 blocks...   Copied\r\n"
-            "   _CON .PRG - 1 blocks...   Copied\r\n"
-            "   CONOUT$_.prg - 1 blocks...   Copied\r\n"
-            "   _AUX .PRG - 1 blocks...   Copied\r\n"
-            "   COM1_.prg - 1 blocks...   Copied\r\n"
-            "   _PRN .X - 1 blocks...   Copied\r\n");
+            "   NUL_.prg - 1 block...   Copied\r\n"
+            "   NUL___.prg - 1 block...   Copied\r\n"
+            "   _CON .PRG - 1 block...   Copied\r\n"
+            "   CONOUT$_.prg - 1 block...   Copied\r\n"
+            "   _AUX .PRG - 1 block...   Copied\r\n"
+            "   COM1_.prg - 1 block...   Copied\r\n"
+            "   _PRN .X - 1 block...   Copied\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "_CON .PRG"), Bytes(10, 3));
   // No tool creates or writes a device.
