@@ -177,4 +177,18 @@ std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
   return bytes;
 }
 
+std::optional<std::string> WriteNewFile(const std::string& name, const void* data, size_t size,
+                                        NewFileSites sites) {
+  if (IsDevice(name)) return DeviceRefusal(name);
+  // Created exclusively: whatever stands under the name, a file, a folder or a link,
+  // is left as it is.
+  File file;
+  if (!CreateNew(name, file, sites.create)) return "ERROR: " + name + " already exists";
+  RemoveIfUnfinished(name);  // a file cut short would pass for a whole one
+  WriteExact(file, data, size, sites.write);
+  Close(file, sites.close);
+  FinishedFiles();
+  return std::nullopt;
+}
+
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ void CreateEmpty(std::string_view name, File& file, Site site);
 bool CreateNew(std::string_view name, File& file, Site site);
 
 void Close(File& file, Site site);
+
+// Makes a new file that holds exactly the bytes given, for the tools that write a whole
+// file in one go: refused as a device, or when anything stands under the name (which
+// is left as it is), with the refusal line to show; nothing when it is written. A run
+// that ends before the file is whole removes it.
+struct NewFileSites {
+  Site create;
+  Site write;
+  Site close;
+};
+std::optional<std::string> WriteNewFile(const std::string& name, const void* data, size_t size,
+                                        NewFileSites sites);
 
 // Gives a finished file its name, in one step: a run that ends at any moment leaves
 // either the old file under that name or the new one. With replace, a file under

@@ -16,21 +16,11 @@ constexpr host::Site kSiteCloseSvg{0x0080, 0x0013};
 
 // Writes the SVG image into a new file: 0, or 1 when something stands under its name.
 int WriteSvgFile(const std::string& name, const std::string& svg) {
-  if (host::IsDevice(name)) {
-    host::WriteErrorLine(host::DeviceRefusal(name));
+  if (std::optional<std::string> refusal =
+          host::WriteNewFile(name, svg.data(), svg.size(), {kSiteCreateSvg, kSiteWriteSvg, kSiteCloseSvg})) {
+    host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }
-  // Created exclusively: whatever stands under the name, a file, a folder or a link,
-  // is left as it is.
-  host::File file;
-  if (!host::CreateNew(name, file, kSiteCreateSvg)) {
-    host::WriteErrorLine("ERROR: " + name + " already exists");
-    return host::kRefusalStatus;
-  }
-  host::RemoveIfUnfinished(name);
-  host::WriteExact(file, svg.data(), svg.size(), kSiteWriteSvg);
-  host::Close(file, kSiteCloseSvg);
-  host::FinishedFiles();
   return 0;
 }
 

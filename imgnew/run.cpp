@@ -79,21 +79,12 @@ int Run(const host::Invocation& invocation) {
   DiskLabel label = LabelFromCommandLine(command_line);
   std::vector<uint8_t> image = d64::FormattedImage(*kind, label.name, label.id);
 
-  if (host::IsDevice(image_name)) {
-    host::WriteErrorLine(host::DeviceRefusal(image_name));
+  // A truncated image would pass for a short one: an image cut short is removed.
+  if (std::optional<std::string> refusal = host::WriteNewFile(
+          image_name, image.data(), image.size(), {kSiteCreateImage, kSiteWriteImage, kSiteCloseImage})) {
+    host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }
-  // Created exclusively: whatever stands under the name, a file, a folder or a link,
-  // is left as it is.
-  host::File file;
-  if (!host::CreateNew(image_name, file, kSiteCreateImage)) {
-    host::WriteErrorLine("ERROR: " + image_name + " already exists");
-    return host::kRefusalStatus;
-  }
-  host::RemoveIfUnfinished(image_name);  // a truncated image would pass for a short one
-  host::WriteExact(file, image.data(), image.size(), kSiteWriteImage);
-  host::Close(file, kSiteCloseImage);
-  host::FinishedFiles();
 
   host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
   host::Write(d64::kReportFreeIndent);
