@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "d64/g64_decode.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/gcr/g64_decode.h"
 
 namespace {
 

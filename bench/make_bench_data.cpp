@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "d64/block_map.h"
-#include "d64/format.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/format.h"
 #include "tests/image_fixture.h"
 #include "tests/zipcode_encoder.h"
 

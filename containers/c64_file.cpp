@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "d64/holdings.h"
+#include "cbmdisk/fs/holdings.h"
 
 namespace containers {
 namespace {

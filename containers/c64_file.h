@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/chain.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/layout/dir_entry.h"
 #include "containers/parsed.h"
-#include "d64/chain.h"
-#include "d64/dir_entry.h"
-#include "d64/directory.h"
-#include "d64/memory_disk.h"
 
 namespace containers {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "cbmdisk/access/image_file.h"
 #include "containers/c64_file.h"
-#include "d64/image_file.h"
 
 namespace containers {
 

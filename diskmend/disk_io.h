@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "d64/disk.h"
-#include "d64/new_image_file.h"
+#include "cbmdisk/access/disk.h"
+#include "cbmdisk/access/new_image_file.h"
 #include "zipcode/part_files.h"
 
 namespace diskmend {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "d64/disk_header.h"
-#include "d64/g64_decode.h"
-#include "d64/image_file.h"
-#include "d64/kind.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/gcr/g64_decode.h"
+#include "cbmdisk/layout/disk_header.h"
+#include "cbmdisk/layout/kind.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
 #include "host/program.h"
 
 namespace diskzip {

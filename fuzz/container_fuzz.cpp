@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/holdings.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
-#include "d64/bam.h"
-#include "d64/holdings.h"
-#include "d64/memory_disk.h"
 #include "imgcopy/placing.h"
 #include "imgcopy/sources.h"
 #include "tests/image_fixture.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "d64/geometry.h"
+#include "cbmdisk/layout/geometry.h"
 #include "diskmend/run.h"
 #include "fuzz/memory_disk_io.h"
 #include "host/command_line.h"

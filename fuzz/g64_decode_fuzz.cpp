@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "d64/g64_decode.h"
-#include "d64/g64_encode.h"
-#include "d64/g64_layout.h"
+#include "cbmdisk/gcr/g64_decode.h"
+#include "cbmdisk/gcr/g64_encode.h"
+#include "cbmdisk/gcr/g64_layout.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "d64/block_map.h"
-#include "d64/directory.h"
-#include "d64/entry_name.h"
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/kind.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/entry_name.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/layout/kind.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"

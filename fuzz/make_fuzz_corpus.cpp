@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
+#include "cbmdisk/fs/directory.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
-#include "d64/directory.h"
 #include "fuzz/memory_disk_io.h"
 #include "tests/container_fixture.h"
 #include "tests/g64_builder.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
 #include "diskmend/disk_io.h"
 
 namespace fuzzing {

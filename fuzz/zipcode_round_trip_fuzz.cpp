@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d64/geometry.h"
+#include "cbmdisk/layout/geometry.h"
 #include "diskmend/run.h"
 #include "diskzip/run.h"
 #include "fuzz/memory_disk_io.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "d64/block_map.h"
-#include "d64/dir_entry.h"
-#include "d64/directory.h"
-#include "d64/disk_header.h"
-#include "d64/holdings.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/layout/dir_entry.h"
+#include "cbmdisk/layout/disk_header.h"
 
 namespace imgcheck {
 namespace {

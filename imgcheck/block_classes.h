@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/holdings.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/holdings.h"
 
 namespace imgcheck {
 

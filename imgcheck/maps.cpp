@@ -1,6 +1,6 @@
 #include "imgcheck/maps.h"
 
-#include "d64/shown_text.h"
+#include "cbmdisk/text/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "imgcheck/block_classes.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "d64/holdings.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/holdings.h"
 #include "host/program.h"
 
 namespace imgcheck {

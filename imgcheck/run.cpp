@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <map>
 
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/layout/disk_header.h"
 #include "containers/t64.h"
-#include "d64/bam.h"
-#include "d64/block_map.h"
-#include "d64/directory.h"
-#include "d64/disk_header.h"
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/image_file.h"
-#include "d64/shown_text.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "imgcheck/tape.h"

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/memory_disk.h"
-#include "d64/shown_text.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 #include "imgcheck/maps.h"
 

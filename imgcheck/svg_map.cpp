@@ -4,8 +4,8 @@
 #include <charconv>
 #include <vector>
 
-#include "d64/dir_entry.h"
-#include "d64/shown_text.h"
+#include "cbmdisk/layout/dir_entry.h"
+#include "cbmdisk/text/shown_text.h"
 
 namespace imgcheck {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/text/shown_text.h"
 #include "containers/t64.h"
-#include "d64/image_file.h"
-#include "d64/shown_text.h"
 
 namespace imgcheck {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "d64/dir_entry.h"
+#include "cbmdisk/layout/dir_entry.h"
 
 namespace imgcheck {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "d64/shown_text.h"
+#include "cbmdisk/text/shown_text.h"
 #include "imgcheck/block_classes.h"
 
 namespace imgcheck {

@@ -3,9 +3,9 @@
 #include <map>
 #include <optional>
 
-#include "d64/g64_decode.h"
-#include "d64/g64_encode.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/gcr/g64_decode.h"
+#include "cbmdisk/gcr/g64_encode.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/geometry.h"
+#include "cbmdisk/layout/geometry.h"
 #include "host/program.h"
 
 namespace imgconv {

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "d64/block_map.h"
-#include "d64/directory.h"
-#include "d64/holdings.h"
-#include "d64/rel_file.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/rel_file.h"
 
 namespace imgcopy {
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "cbmdisk/access/memory_disk.h"
 #include "containers/c64_file.h"
-#include "d64/memory_disk.h"
 
 namespace imgcopy {
 

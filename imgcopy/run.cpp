@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "d64/image_change.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/change/image_change.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/entry_name.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/gcr/g64_decode.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
-#include "d64/entry_name.h"
-#include "d64/g64_decode.h"
-#include "d64/holdings.h"
-#include "d64/image_file.h"
 
 namespace imgcopy {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cbmdisk/text/shown_text.h"
 #include "containers/c64_file.h"
-#include "d64/shown_text.h"
 
 namespace imgcopy {
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/layout/disk_header.h"
 #include "containers/t64.h"
-#include "d64/block_map.h"
-#include "d64/directory.h"
-#include "d64/disk_header.h"
-#include "d64/holdings.h"
-#include "d64/image_file.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "imgdir/tape.h"

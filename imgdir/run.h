@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "d64/directory.h"
-#include "d64/memory_disk.h"
-#include "d64/shown_text.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 
 namespace imgdir {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d64/shown_text.h"
+#include "cbmdisk/text/shown_text.h"
 
 namespace imgdir {
 

@@ -5,14 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/entry_name.h"
+#include "cbmdisk/fs/holdings.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
-#include "d64/directory.h"
-#include "d64/entry_name.h"
-#include "d64/holdings.h"
-#include "d64/image_file.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

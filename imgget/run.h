@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "d64/directory.h"
-#include "d64/shown_text.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 
 namespace imgget {

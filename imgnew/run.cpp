@@ -1,9 +1,9 @@
 #include "imgnew/run.h"
 
-#include "d64/block_map.h"
-#include "d64/format.h"
-#include "d64/memory_disk.h"
-#include "d64/report.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/format.h"
+#include "cbmdisk/text/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

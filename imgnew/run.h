@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "d64/kind.h"
+#include "cbmdisk/layout/kind.h"
 #include "host/program.h"
 
 namespace imgnew {

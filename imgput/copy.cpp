@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "d64/bam.h"
-#include "d64/directory.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/directory.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/disk.h"
-#include "d64/holdings.h"
+#include "cbmdisk/access/disk.h"
+#include "cbmdisk/fs/holdings.h"
 
 namespace imgput {
 

@@ -1,9 +1,9 @@
 #include "imgput/run.h"
 
-#include "d64/bam.h"
-#include "d64/file_disk.h"
-#include "d64/image_file.h"
-#include "d64/report.h"
+#include "cbmdisk/access/file_disk.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/text/report.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"

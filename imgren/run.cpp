@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "d64/directory.h"
-#include "d64/entry_name.h"
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/image_file.h"
-#include "d64/rel_file.h"
-#include "d64/shown_text.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/entry_name.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/rel_file.h"
+#include "cbmdisk/fs/shown_name.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/wildcard.h"

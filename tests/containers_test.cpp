@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/directory.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
-#include "d64/directory.h"
-#include "d64/memory_disk.h"
 #include "imgcopy/placing.h"
 #include "tests/container_fixture.h"
 

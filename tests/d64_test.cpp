@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "d64/bam.h"
-#include "d64/directory.h"
-#include "d64/file_disk.h"
-#include "d64/geometry.h"
+#include "cbmdisk/access/file_disk.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/layout/geometry.h"
 #include "tests/image_fixture.h"
 #include "tests/scratch_dir.h"
 

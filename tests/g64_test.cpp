@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "d64/g64_decode.h"
-#include "d64/g64_encode.h"
-#include "d64/gcr.h"
+#include "cbmdisk/gcr/g64_decode.h"
+#include "cbmdisk/gcr/g64_encode.h"
+#include "cbmdisk/gcr/gcr.h"
 #include "tests/g64_builder.h"
 
 namespace {

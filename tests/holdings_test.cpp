@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "d64/bam.h"
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/image_file.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/holdings.h"
 #include "tests/image_fixture.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "d64/bam.h"
-#include "d64/block_map.h"
-#include "d64/directory.h"
-#include "d64/format.h"
-#include "d64/holdings.h"
-#include "d64/image_change.h"
-#include "d64/image_file.h"
-#include "d64/memory_disk.h"
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/format.h"
+#include "cbmdisk/fs/holdings.h"
 #include "tests/kind_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "d64/geometry.h"
+#include "cbmdisk/layout/geometry.h"
 #include "host/console.h"
 #include "tests/zipcode_encoder.h"
 #include "zipcode/run_state.h"

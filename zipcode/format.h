@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "d64/block.h"
+#include "cbmdisk/layout/block.h"
 
 namespace zipcode {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "d64/geometry.h"
+#include "cbmdisk/layout/geometry.h"
 #include "zipcode/part_input.h"
 
 namespace zipcode {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "d64/block.h"
+#include "cbmdisk/layout/block.h"
 #include "zipcode/format.h"
 
 namespace zipcode {

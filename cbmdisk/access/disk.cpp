@@ -1,0 +1,11 @@
+#include "cbmdisk/access/disk.h"
+
+namespace d64 {
+
+uint32_t Disk::OffsetOf(Block block, host::Site site) const {
+  std::optional<uint32_t> offset = geometry_->SectorOffset(block);
+  if (!offset) host::FatalIoError(host::kSectorNotFound, site);
+  return *offset;
+}
+
+}  // namespace d64

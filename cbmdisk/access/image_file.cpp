@@ -1,0 +1,175 @@
+#include "cbmdisk/access/image_file.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cbmdisk/gcr/g64_decode.h"
+#include "host/console.h"
+#include "host/files.h"
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
+constexpr host::Site kSiteReadImage{0x0013, 0x0012};
+constexpr host::Site kSiteCloseImage{0x0013, 0x0013};
+
+}  // namespace
+
+std::string G64Unreadable(std::string_view fault) {
+  return "ERROR: The G64 image cannot be read: " + std::string(fault);
+}
+
+namespace {
+
+// A G64 image's decoded sectors, or the line that says why there are none.
+ResolvedImage ResolveG64(std::span<const uint8_t> bytes) {
+  ResolvedImage resolved;
+  G64Decoding decoding = DecodeG64(bytes);
+  if (!decoding.disk) {
+    resolved.refusal = G64Unreadable(decoding.fault);
+    return resolved;
+  }
+  DecodedG64& disk = *decoding.disk;
+  resolved.kind = ImageKind{disk.geometry, !disk.errors.empty(), &KindOf(*disk.geometry), true};
+  resolved.image.emplace(*disk.geometry, std::move(disk.image));
+  resolved.errors = std::move(disk.errors);
+  resolved.half_tracks = disk.half_tracks;
+  return resolved;
+}
+
+}  // namespace
+
+std::string WithThousands(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string shown;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) shown += ',';
+    shown += digits[i];
+  }
+  return shown;
+}
+
+std::optional<ImageKind> KindOfLength(uint64_t length) {
+  for (const Kind* kind : kKinds) {
+    if (length == kind->geometry->ImageSize()) return ImageKind{kind->geometry, false, kind};
+    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageKind{kind->geometry, true, kind};
+  }
+  if (length < kD64.ImageSize()) return ImageKind{&kD64, false, &kKindD64};
+  return std::nullopt;
+}
+
+std::string NotAnImageLine(uint64_t length) {
+  return "ERROR: The image is " + WithThousands(length) +
+         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71) or "
+         "819,200 (D81), or one more byte a block with error bytes";
+}
+
+ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
+  if (IsG64(bytes)) return ResolveG64(bytes);
+  ResolvedImage resolved;
+  std::optional<ImageKind> kind = KindOfLength(length);
+  if (!kind) {
+    resolved.refusal = NotAnImageLine(length);
+    return resolved;
+  }
+  resolved.kind = *kind;
+  if (kind->error_bytes) {
+    resolved.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
+    bytes.resize(kind->geometry->ImageSize());
+  }
+  MemoryDisk image(*kind->geometry, std::move(bytes));
+  if (!image.HoldsDirectory()) {
+    resolved.refusal = kImageTooShort;
+    resolved.errors.clear();
+    return resolved;
+  }
+  resolved.image = std::move(image);
+  return resolved;
+}
+
+std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t>& bytes, int& status,
+                                      size_t keep) {
+  host::File file;
+  if (int error = host::TryOpenForReading(name, file); error != 0) {
+    host::ReportRuntimeError(error, kSiteOpenImage, name);
+    status = host::RuntimeErrorStatus(error);
+    return std::nullopt;
+  }
+  host::LockFile(file, host::kSharedLock);
+  uint64_t length = host::ReadToEnd(file, keep, bytes, kSiteReadImage);
+  host::Close(file, kSiteCloseImage);
+  return length;
+}
+
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
+  std::vector<uint8_t> bytes;
+  int status = 0;
+  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestRead) : kLongestRead;
+  std::optional<uint64_t> read = ReadImageFile(name, bytes, status, keep);
+  if (!read) return {std::nullopt, {}, status, {}};
+  const uint64_t length = *read;
+  // A short image is what is left of one, not a kind: the other container goes first.
+  if (!ExactImageLength(length) && !IsG64(bytes) && other != nullptr && length <= other->keep &&
+      other->takes(bytes)) {
+    LoadedImage taken;
+    taken.other = std::move(bytes);
+    return taken;
+  }
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
+  if (!resolved.image) {
+    host::WriteErrorLine(resolved.refusal);
+    return {std::nullopt, {}, refusal_status, {}};
+  }
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks};
+}
+
+std::string G64ChangeRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) +
+         " is a G64 image, which is only read: IMGCONV converts it to a D64 image";
+}
+
+bool ExactImageLength(uint64_t length) {
+  std::optional<ImageKind> kind = KindOfLength(length);
+  return kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+}
+
+bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
+  return !ExactImageLength(length) && start.size() >= kTapeSignature.size() &&
+         std::equal(kTapeSignature.begin(), kTapeSignature.end(), start.begin());
+}
+
+std::string TapeChangeRefusal(std::string_view name) {
+  return "ERROR: " + std::string(name) +
+         " is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out";
+}
+
+OnlyRead OnlyReadKind(const host::File& file, uint64_t length) {
+  std::array<uint8_t, std::max(kG64Signature.size(), kTapeSignature.size())> start{};
+  std::span<const uint8_t> got(start.data(), host::PeekStart(file, start.data(), start.size()));
+  if (IsG64(got)) return OnlyRead::kG64;
+  if (IsTapeArchive(got, length)) return OnlyRead::kTape;
+  return OnlyRead::kNo;
+}
+
+PlainImage LoadImage(std::string_view name) {
+  host::File file;
+  host::OpenForReading(name, file, kSiteOpenImage);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  host::Close(file, kSiteCloseImage);
+  ImageKind kind = KindOfLength(length).value_or(ImageKind{&kD64, false});
+  std::vector<uint8_t> errors;
+  if (kind.error_bytes) errors.assign(bytes.begin() + kind.geometry->ImageSize(), bytes.end());
+  bytes.resize(std::min<size_t>(bytes.size(), kind.geometry->ImageSize()));
+  return {MemoryDisk(*kind.geometry, std::move(bytes)), std::move(errors)};
+}
+
+std::optional<int> DriveError(uint8_t error_byte) {
+  if (error_byte <= 1) return std::nullopt;
+  if (error_byte <= 11) return 18 + error_byte;  // 2 = 20 header not found ... 11 = 29 disk id mismatch
+  if (error_byte == 15) return 74;               // drive not ready
+  return error_byte;
+}
+
+}  // namespace d64

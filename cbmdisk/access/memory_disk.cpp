@@ -1,0 +1,46 @@
+#include "cbmdisk/access/memory_disk.h"
+
+#include <algorithm>
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteRead{0x0010, 0x0013};
+constexpr host::Site kSiteWrite{0x0010, 0x0023};
+
+}  // namespace
+
+const uint8_t* MemoryDisk::Sector(Block block) const {
+  std::optional<uint32_t> offset = geometry().SectorOffset(block);
+  if (!offset || *offset + kSectorSize > bytes_.size()) return nullptr;
+  return bytes_.data() + *offset;
+}
+
+void MemoryDisk::ReadSector(Block block, SectorBuffer& buffer) {
+  uint32_t offset = OffsetOf(block, kSiteRead);
+  if (offset + kSectorSize > bytes_.size()) host::FatalIoError(host::kReadPastEnd, kSiteRead);
+  std::copy_n(bytes_.begin() + offset, kSectorSize, buffer.begin());
+}
+
+void MemoryDisk::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
+                            const std::function<void(size_t)>& written) {
+  for (size_t n = 0; n < sectors.size(); ++n) {
+    WriteSector(sectors[n].first, sectors[n].second);
+    if (written) written(n);
+  }
+}
+
+void MemoryDisk::WriteSector(Block block, const SectorBuffer& buffer) {
+  Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
+}
+
+void MemoryDisk::WriteTrack(uint8_t track, const uint8_t* data) {
+  Write(OffsetOf({track, 0}, kSiteWrite), data, TrackLength(track));
+}
+
+void MemoryDisk::Write(uint32_t offset, const uint8_t* data, size_t size) {
+  if (bytes_.size() < offset + size) bytes_.resize(offset + size, 0);
+  std::copy_n(data, size, bytes_.begin() + offset);
+}
+
+}  // namespace d64

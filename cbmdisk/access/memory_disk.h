@@ -1,0 +1,51 @@
+#pragma once
+// A whole image held in memory, for the tools that read an image in one read (or make
+// one in one write), the fuzz targets and the unit tests. It behaves as the image file
+// would: a read past the end of a short image is error 100, a write there extends it.
+// Sector() gives the readers' walks the bytes in place, guarded.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "cbmdisk/access/disk.h"
+
+namespace d64 {
+
+class MemoryDisk : public Disk {
+ public:
+  explicit MemoryDisk(const Geometry& geometry, std::vector<uint8_t> bytes = {})
+      : Disk(geometry), bytes_(std::move(bytes)) {}
+
+  // The 256 bytes of an existing sector that lies wholly within the bytes held, or
+  // nullptr (a sector that does not exist, or past the end of a short image).
+  const uint8_t* Sector(Block block) const;
+  // True when the header and the first directory sector are there.
+  bool HoldsDirectory() const {
+    return Sector(kind().header) != nullptr && Sector(kind().FirstDirectory()) != nullptr;
+  }
+  // The header sector (on a 5.25" disk also the BAM of tracks 1 to 35); only when
+  // HoldsDirectory().
+  const uint8_t* Header() const { return Sector(kind().header); }
+  const uint8_t* Bam() const { return Header(); }
+
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+
+  void ReadSector(Block block, SectorBuffer& buffer) override;
+  void WriteSector(Block block, const SectorBuffer& buffer) override;
+  // Writes sectors whose order among themselves does not matter (the blocks of a file
+  // that nothing reaches yet): on an image file they reach the medium together, before
+  // any later write. written(n) follows the write of sector n.
+  virtual void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
+                          const std::function<void(size_t)>& written = nullptr);
+  void WriteTrack(uint8_t track, const uint8_t* data) override;
+
+ private:
+  void Write(uint32_t offset, const uint8_t* data, size_t size);
+
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace d64

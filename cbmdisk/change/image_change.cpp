@@ -1,0 +1,140 @@
+#include "cbmdisk/change/image_change.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/gcr/g64_decode.h"
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteOpenImage{0x0070, 0x0011};
+constexpr host::Site kSiteReadImage{0x0070, 0x0012};
+constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
+constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
+constexpr host::Site kSiteSyncSector{0x0070, 0x0015};
+
+SectorBuffer CopyOf(const uint8_t* sector) {
+  SectorBuffer buffer;
+  std::copy_n(sector, kSectorSize, buffer.begin());
+  return buffer;
+}
+
+size_t SlotOffset(uint8_t slot) {
+  return size_t{slot} * kSlotSize;
+}
+
+}  // namespace
+
+ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)
+    : MemoryDisk(std::move(image)), errors_(std::move(errors)), file_(std::move(file)) {}
+
+ChangeOpening ImageFileChange::Open(std::string_view name) {
+  host::File file;
+  host::OpenExisting(name, file, kSiteOpenImage);
+  host::LockFile(file, host::kExclusiveLock);
+  std::vector<uint8_t> bytes;
+  uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
+  if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
+  if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
+  ResolvedImage resolved = ResolveImage(std::move(bytes), length);
+  if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
+  return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
+}
+
+void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
+  host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
+                     kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
+  MemoryDisk::WriteSector(block, buffer);
+}
+
+void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
+                                 const std::function<void(size_t)>& written) {
+  for (size_t n = 0; n < sectors.size(); ++n) {
+    const auto& [block, buffer] = sectors[n];
+    host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
+                       kSiteWriteSector);
+    MemoryDisk::WriteSector(block, buffer);
+    if (written) written(n);
+  }
+  if (!sectors.empty()) host::SyncData(file_, kSiteSyncSector);
+}
+
+void ImageFileChange::Close() {
+  host::Close(file_, kSiteCloseImage);
+}
+
+void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry) {
+  const Block sector{image.kind().directory_track, place.sector};
+  SectorBuffer buffer = CopyOf(image.Sector(sector));
+  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  image.WriteSector(sector, buffer);
+}
+
+Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
+  const Block sector{image.kind().directory_track, place.sector};
+  DirEntry entry;
+  std::copy_n(image.Sector(sector) + SlotOffset(place.slot), kSlotSize, entry.begin());
+  // The blocks the entry holds, walked before it goes.
+  const std::vector<Block> blocks = BlocksOf(image, DirSlot{place, entry.data()});
+  DirEntry gone = entry;
+  gone[kEntryType] = 0;
+  RewriteEntry(image, place, gone);
+
+  // What still holds a block now that the entry is gone: another entry (a cross-link,
+  // or directory art that shows the same file) or the directory.
+  Holdings holdings(image);
+  BlockMap map = ReadMap(image);
+  Scratched result;
+  const bool unseen_entries = holdings.DirectoryCutShort();
+  BlockSet counted(image.geometry());
+  for (Block block : blocks) {
+    if (counted.Has(block) || !map.Mapped(block.track)) continue;
+    counted.Add(block);
+    if (size_t holder = holdings.HolderOf(block); Holdings::IsTheDisks(holder)) {
+      ++result.kept_by_directory;
+    } else if (holder != Holdings::kNobody) {
+      ++result.kept;
+    } else if (unseen_entries) {
+      if (!map.IsFree(block)) ++result.kept_unseen;
+    } else if (map.Give(block)) {
+      ++result.freed;
+    }
+  }
+  WriteMap(image, map);
+  return result;
+}
+
+MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
+  const Geometry& geometry = image.geometry();
+  Holdings holdings(image);
+  BlockMap map = ReadMap(image);
+  MapRepair repair;
+  repair.free_withheld = free_unheld && !holdings.Whole();
+  free_unheld = free_unheld && !repair.free_withheld;
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    if (!map.Mapped(track)) continue;
+    const unsigned counted = map.Count(track);
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const Block block{track, sector};
+      bool free = map.IsFree(block);
+      if (free && holdings.Held(block)) {
+        (void)map.Take(block);
+        ++repair.marked_in_use;
+      } else if (!free && !holdings.Held(block) && free_unheld) {
+        (void)map.Give(block);
+        ++repair.freed_unheld;
+      }
+    }
+    const unsigned free_bits = map.FreeBits(track);
+    map.SetCount(track, free_bits);
+    if (counted != free_bits) ++repair.counts_corrected;
+  }
+  WriteMap(image, map);
+  return repair;
+}
+
+}  // namespace d64

@@ -1,0 +1,219 @@
+#include "cbmdisk/fs/block_map.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "cbmdisk/access/memory_disk.h"
+
+namespace d64 {
+namespace {
+
+// D71: the counts of tracks 36 to 70 in 18/0, their bits in 53/0.
+constexpr unsigned kSecondSideCounts = 0xDD;
+constexpr Block kSecondSideMap{53, 0};
+constexpr uint8_t kSecondSideFirst = 36;
+// D81: a count and five map bytes a track from $10 of 40/1 (tracks 1-40) and 40/2.
+constexpr Block kThreeAndHalfMaps[] = {{40, 1}, {40, 2}};
+constexpr unsigned kThreeAndHalfEntries = 0x10;
+constexpr unsigned kThreeAndHalfEntrySize = 6;
+constexpr uint8_t kTracksPerThreeAndHalfMap = 40;
+
+}  // namespace
+
+std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
+  for (unsigned offset : kExtraMapOffsets) {
+    // Twenty zero bytes are what a BAM holds there when nothing wrote a map.
+    bool well_formed = std::any_of(bam + offset, bam + offset + 20, [](uint8_t b) { return b != 0; });
+    for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack && well_formed; ++track) {
+      const uint8_t* entry = bam + offset + size_t{4} * (track - kFirstExtraTrack);
+      uint32_t bits = entry[1] | (entry[2] << 8) | (uint32_t{entry[3]} << 16);
+      well_formed = (bits >> (kD64FortyTracks.MaxSector(track) + 1)) == 0 &&
+                    static_cast<unsigned>(std::popcount(bits)) == entry[0];
+    }
+    if (well_formed) return offset;
+  }
+  return std::nullopt;
+}
+
+std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
+  switch (kind.map) {
+    case MapLayout::kD64:
+    case MapLayout::kD64ExtraMap:
+      return {kind.header};
+    case MapLayout::kDoubleSided:
+      return {kSecondSideMap, kind.header};
+    case MapLayout::kThreeAndHalf:
+      return {std::begin(kThreeAndHalfMaps), std::end(kThreeAndHalfMaps)};
+  }
+  return {kind.header};
+}
+
+BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present)
+    : kind_(&kind),
+      blocks_(SectorsOf(kind)),
+      sectors_(std::move(sectors)),
+      changed_(blocks_.size(), false),
+      present_(std::move(present)) {
+  sectors_.resize(blocks_.size(), SectorBuffer{});
+  present_.resize(blocks_.size(), true);
+  if (kind.map == MapLayout::kD64ExtraMap) extra_offset_ = ExtraMapOffset(sectors_[0].data());
+}
+
+std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
+  std::optional<TrackEntry> entry = LaidOut(track);
+  if (entry && (!present_[*IndexOf(entry->count_sector)] || !present_[*IndexOf(entry->bits_sector)])) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
+  if (track < 1 || track > kind_->geometry->Tracks()) return std::nullopt;
+  switch (kind_->map) {
+    case MapLayout::kD64:
+    case MapLayout::kD64ExtraMap:
+      if (track <= kBamTracks)
+        return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
+      if (!extra_offset_ || track > kLastExtraTrack) return std::nullopt;
+      {
+        unsigned at = *extra_offset_ + 4u * (track - kFirstExtraTrack);
+        return TrackEntry{kind_->header, at, kind_->header, at + 1};
+      }
+    case MapLayout::kDoubleSided:
+      if (track <= kBamTracks)
+        return TrackEntry{kind_->header, BamFreeCount(track), kind_->header, 4u * track + 1};
+      return TrackEntry{kind_->header, kSecondSideCounts + (track - kSecondSideFirst), kSecondSideMap,
+                        3u * (track - kSecondSideFirst)};
+    case MapLayout::kThreeAndHalf: {
+      const unsigned half = (track - 1u) / kTracksPerThreeAndHalfMap;
+      unsigned at =
+          kThreeAndHalfEntries + kThreeAndHalfEntrySize * ((track - 1u) % kTracksPerThreeAndHalfMap);
+      return TrackEntry{kThreeAndHalfMaps[half], at, kThreeAndHalfMaps[half], at + 1};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> BlockMap::IndexOf(Block block) const {
+  auto at = std::find(blocks_.begin(), blocks_.end(), block);
+  if (at == blocks_.end()) return std::nullopt;
+  return static_cast<size_t>(at - blocks_.begin());
+}
+
+uint8_t& BlockMap::CountByte(const TrackEntry& entry) {
+  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+}
+uint8_t& BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) {
+  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+}
+uint8_t BlockMap::CountByte(const TrackEntry& entry) const {
+  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+}
+uint8_t BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) const {
+  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+}
+
+bool BlockMap::IsFree(Block block) const {
+  if (!kind_->geometry->Exists(block)) return false;
+  std::optional<TrackEntry> entry = EntryOf(block.track);
+  return entry && (BitsByte(*entry, block.sector) & BamBit(block.sector)) != 0;
+}
+
+unsigned BlockMap::Count(uint8_t track) const {
+  std::optional<TrackEntry> entry = EntryOf(track);
+  return entry ? CountByte(*entry) : 0;
+}
+
+unsigned BlockMap::FreeBits(uint8_t track) const {
+  unsigned bits = 0;
+  if (!Mapped(track)) return 0;
+  for (uint8_t sector = 0; sector <= kind_->geometry->MaxSector(track); ++sector) {
+    bits += IsFree({track, sector}) ? 1 : 0;
+  }
+  return bits;
+}
+
+unsigned BlockMap::FreeBlocks() const {
+  unsigned sum = 0;
+  for (uint8_t track = 1; track <= kind_->geometry->Tracks(); ++track) {
+    if (!kind_->SystemTrack(track)) sum += Count(track);
+  }
+  return sum;
+}
+
+bool BlockMap::Take(Block block) {
+  if (!IsFree(block)) return false;
+  const TrackEntry entry = *EntryOf(block.track);
+  uint8_t& bits = BitsByte(entry, block.sector);
+  bits = static_cast<uint8_t>(bits & ~BamBit(block.sector));
+  changed_[*IndexOf(entry.bits_sector)] = true;
+  // A count already at 0 disagrees with its map; it stays 0 rather than wrapping to
+  // 255, which would promise space the track does not have.
+  uint8_t& count = CountByte(entry);
+  if (count > 0) {
+    --count;
+    changed_[*IndexOf(entry.count_sector)] = true;
+  }
+  return true;
+}
+
+bool BlockMap::Give(Block block) {
+  std::optional<TrackEntry> entry = EntryOf(block.track);
+  if (!entry || !kind_->geometry->Exists(block) || IsFree(block)) return false;
+  BitsByte(*entry, block.sector) |= BamBit(block.sector);
+  changed_[*IndexOf(entry->bits_sector)] = true;
+  uint8_t& count = CountByte(*entry);
+  if (count < 0xFF) {
+    ++count;
+    changed_[*IndexOf(entry->count_sector)] = true;
+  }
+  return true;
+}
+
+void BlockMap::SetCount(uint8_t track, unsigned count) {
+  std::optional<TrackEntry> entry = EntryOf(track);
+  if (!entry || CountByte(*entry) == count) return;
+  CountByte(*entry) = static_cast<uint8_t>(count);
+  changed_[*IndexOf(entry->count_sector)] = true;
+}
+
+bool BlockMap::Changed() const {
+  return std::find(changed_.begin(), changed_.end(), true) != changed_.end();
+}
+
+BlockMap ReadMap(const MemoryDisk& image) {
+  const Kind& kind = image.kind();
+  std::vector<SectorBuffer> sectors;
+  std::vector<bool> present;
+  for (Block block : BlockMap::SectorsOf(kind)) {
+    SectorBuffer buffer{};
+    const uint8_t* bytes = image.Sector(block);
+    if (bytes != nullptr) std::copy_n(bytes, kSectorSize, buffer.begin());
+    sectors.push_back(buffer);
+    present.push_back(bytes != nullptr);
+  }
+  return {kind, std::move(sectors), std::move(present)};
+}
+
+BlockMap ReadMap(Disk& disk, const host::Site* held) {
+  const Kind& kind = disk.kind();
+  std::vector<SectorBuffer> sectors;
+  for (Block block : BlockMap::SectorsOf(kind)) {
+    SectorBuffer buffer;
+    if (held != nullptr) {
+      disk.ReadHeld(block, buffer, *held);
+    } else {
+      disk.ReadSector(block, buffer);
+    }
+    sectors.push_back(buffer);
+  }
+  return {kind, std::move(sectors)};
+}
+
+void WriteMap(Disk& disk, const BlockMap& map) {
+  for (size_t i = 0; i < map.Sectors().size(); ++i) {
+    if (map.ChangedAt(i)) disk.WriteSector(map.Sectors()[i], map.SectorAt(i));
+  }
+}
+
+}  // namespace d64

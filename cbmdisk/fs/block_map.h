@@ -1,0 +1,127 @@
+#pragma once
+// The block availability map of an image, over every map sector its kind has. For
+// every mapped track it holds a free count and a free map in which bit (s mod 8) of
+// byte s div 8 is set while sector s is free:
+//   D64  18/0: track t's count at 4t, its three map bytes at 4t + 1 (tracks 1-35);
+//        40 and 42 tracks: tracks 36-40 in the same form at $C0 or $AC, where one of
+//        them is well formed (each count its map's set bits, no bit above sector 16,
+//        not all zero); tracks 41 and 42 have no map.
+//   D71  tracks 1-35 as a D64; tracks 36-70: the count at $DD + (t - 36) of 18/0, the
+//        three map bytes at 3 (t - 36) of 53/0.
+//   D81  40/1 tracks 1-40, 40/2 tracks 41-80: the count at $10 + 6 (t - first) and
+//        five map bytes after it.
+// A BlockMap is a copy of the map sectors: it is read from an image, changed in
+// memory, and the sectors it changed are written back, each in one write, the
+// sectors that hold map bits before those that hold only counts (so a block is taken
+// in its bits before any count promises otherwise).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cbmdisk/access/disk.h"
+#include "cbmdisk/layout/bam_layout.h"
+#include "cbmdisk/layout/block.h"
+#include "cbmdisk/layout/kind.h"
+
+namespace d64 {
+
+class MemoryDisk;
+
+// Where one track's entry lies in the map sectors.
+struct TrackEntry {
+  Block count_sector;
+  unsigned count_offset = 0;
+  Block bits_sector;
+  unsigned bits_offset = 0;
+};
+
+// The map of tracks 36 to 40 in a D64's 18/0: the offset of the first one that is well
+// formed, or none.
+[[nodiscard]] std::optional<unsigned> ExtraMapOffset(const uint8_t* bam);
+
+class BlockMap {
+ public:
+  // The map sectors of a kind, in the order they are written.
+  static std::vector<Block> SectorsOf(const Kind& kind);
+
+  // The map over copies of its sectors, given in SectorsOf order. A sector marked
+  // absent (past the end of a short image) maps none of its tracks.
+  BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present = {});
+
+  const Kind& kind() const { return *kind_; }
+  // The entry of a track, or none for a track without a map.
+  std::optional<TrackEntry> EntryOf(uint8_t track) const;
+  bool Mapped(uint8_t track) const { return EntryOf(track).has_value(); }
+
+  bool IsFree(Block block) const;
+  unsigned Count(uint8_t track) const;
+  // The set bits of a track's map, over its existing sectors.
+  unsigned FreeBits(uint8_t track) const;
+  // The free blocks the counts give, on every mapped track the disk does not keep
+  // for itself (the map is not consulted).
+  unsigned FreeBlocks() const;
+
+  // Clears a block's bit and lowers its track's count (a count already 0 stays 0):
+  // true. False when the block was in use, or has no map.
+  bool Take(Block block);
+  // Sets a block's bit and raises its track's count (up to 255): true. False when the
+  // block was free, or has no map.
+  bool Give(Block block);
+  void SetCount(uint8_t track, unsigned count);
+
+  // The free block that file data goes to next: from the last mapped track down to 1,
+  // passing by the tracks the disk keeps, each from its highest sector down, passing
+  // by any block in held. None when no bit is set.
+  template <typename Held>
+  std::optional<Block> NextFree(const Held& held) const;
+
+  // The sectors as they stand, and which of them changed.
+  std::span<const Block> Sectors() const { return blocks_; }
+  const SectorBuffer& SectorAt(size_t i) const { return sectors_[i]; }
+  SectorBuffer& SectorAt(size_t i) { return sectors_[i]; }
+  bool ChangedAt(size_t i) const { return changed_[i]; }
+  bool Changed() const;
+  // The index of a map sector, or none.
+  std::optional<size_t> IndexOf(Block block) const;
+
+ private:
+  std::optional<TrackEntry> LaidOut(uint8_t track) const;
+  uint8_t& CountByte(const TrackEntry& entry);
+  uint8_t& BitsByte(const TrackEntry& entry, uint8_t sector);
+  uint8_t CountByte(const TrackEntry& entry) const;
+  uint8_t BitsByte(const TrackEntry& entry, uint8_t sector) const;
+
+  const Kind* kind_;
+  std::vector<Block> blocks_;
+  std::vector<SectorBuffer> sectors_;
+  std::vector<bool> changed_;
+  std::vector<bool> present_;
+  std::optional<unsigned> extra_offset_;
+};
+
+// The map of an image held in memory (a map sector past the end of a short image maps
+// nothing).
+BlockMap ReadMap(const MemoryDisk& image);
+// The map of an image read sector by sector, each sector its own transfer; with held
+// the reads go through the open that the caller holds.
+BlockMap ReadMap(Disk& disk, const host::Site* held = nullptr);
+// Writes the changed sectors back, each in one write; nothing when nothing changed.
+void WriteMap(Disk& disk, const BlockMap& map);
+
+template <typename Held>
+std::optional<Block> BlockMap::NextFree(const Held& held) const {
+  const Geometry& geometry = *kind_->geometry;
+  for (int t = geometry.Tracks(); t >= 1; --t) {
+    auto track = static_cast<uint8_t>(t);
+    if (kind_->SystemTrack(track) || !Mapped(track)) continue;
+    for (int s = geometry.MaxSector(track); s >= 0; --s) {
+      Block block{track, static_cast<uint8_t>(s)};
+      if (IsFree(block) && !held(block)) return block;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace d64

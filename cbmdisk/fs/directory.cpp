@@ -1,0 +1,168 @@
+#include "cbmdisk/fs/directory.h"
+
+#include <algorithm>
+#include <span>
+
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/block_set.h"
+#include "host/wildcard.h"
+
+namespace d64 {
+namespace {
+
+constexpr host::Site kSiteSlotOpen{0x0012, 0x0011};
+constexpr host::Site kSiteSlotRead{0x0012, 0x0013};
+constexpr host::Site kSiteSlotClose{0x0012, 0x0014};
+
+size_t SlotOffset(uint8_t slot) {
+  return size_t{slot} * kSlotSize;
+}
+
+}  // namespace
+
+std::string_view TypeName(uint8_t type) {
+  static constexpr std::string_view kNames[8] = {"DEL", "SEQ", "PRG", "USR", "REL", "???", "???", "???"};
+  return kNames[type & kTypeMask];
+}
+
+DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_view name, uint16_t blocks) {
+  DirEntry entry{};
+  std::fill_n(entry.begin() + kEntryName, kEntryNameLength, kNamePadding);
+  entry[kEntryType] = kProgramFile;
+  entry[kEntryFirstTrack] = first_track;
+  entry[kEntryFirstSector] = first_sector;
+  for (size_t i = 0; i < name.size() && i < kEntryNameLength; ++i) {
+    entry[kEntryName + i] = static_cast<uint8_t>(host::UpperCaseByte(name[i]));
+  }
+  entry[kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
+  return entry;
+}
+
+std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) {
+  const Kind& kind = disk.kind();
+  disk.Hold(kSiteSlotOpen);
+  std::optional<SlotPlace> found;
+  SectorBuffer buffer;
+  // The directory sectors after the header, in the order they are used.
+  for (uint8_t sector : kind.directory_order.subspan(1)) {
+    if (found) break;
+    const Block block{kind.directory_track, sector};
+    if (passed_by != nullptr && passed_by->Has(block)) continue;
+    disk.ReadHeld(block, buffer, kSiteSlotRead);
+    for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      if (buffer[SlotOffset(slot) + kEntryType] == 0) {
+        found = SlotPlace{sector, slot};
+        break;
+      }
+    }
+  }
+  disk.Release(kSiteSlotClose);
+  return found;
+}
+
+namespace {
+
+// The sector before a directory sector in the kind's order: the header before the first.
+Block OrderPredecessor(const Kind& kind, uint8_t sector) {
+  unsigned p = 1;
+  while (p < kind.DirectorySectors() && kind.directory_order[p] != sector) ++p;
+  return {kind.directory_track, kind.directory_order[p - 1]};
+}
+
+}  // namespace
+
+Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
+                    const BlockSet& passed_by) {
+  const Block block{kind.directory_track, sector};
+  auto at = std::find(chain.begin(), chain.end(), block);
+  if (at != chain.end()) return at == chain.begin() ? kind.header : *(at - 1);
+  const Block before = OrderPredecessor(kind, sector);
+  if (chain.empty() || before == chain.back() || before == kind.header) return before;
+  bool cuts = std::find(chain.begin(), chain.end(), before) != chain.end();
+  return cuts || passed_by.Has(before) ? chain.back() : before;
+}
+
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry) {
+  StoreDirEntry(disk, place, entry, OrderPredecessor(disk.kind(), place.sector), false);
+}
+
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain) {
+  const Kind& kind = disk.kind();
+  const Block sector{kind.directory_track, place.sector};
+  SectorBuffer buffer;
+  disk.ReadSector(sector, buffer);
+  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  if (ends_chain) {
+    buffer[kLinkTrack] = 0;
+    buffer[kLinkSector] = 0xFF;
+  }
+  disk.WriteSector(sector, buffer);
+
+  // An entry in slot 0 brings the sector into the directory: it is marked in use
+  // before the link makes it reachable, so no other program hands it out for data.
+  // When the linking sector is a map sector itself (a 5.25" disk's BAM), both changes
+  // go in its one write.
+  const bool mark = place.slot == 0;
+  const std::vector<Block> map_sectors = BlockMap::SectorsOf(kind);
+  if (std::find(map_sectors.begin(), map_sectors.end(), link_from) == map_sectors.end()) {
+    if (mark) {
+      BlockMap map = ReadMap(disk);
+      if (map.Take(sector)) WriteMap(disk, map);
+    }
+    disk.ReadSector(link_from, buffer);
+    buffer[kLinkTrack] = kind.directory_track;
+    buffer[kLinkSector] = place.sector;
+    disk.WriteSector(link_from, buffer);
+    return;
+  }
+  BlockMap map = ReadMap(disk);
+  if (mark) (void)map.Take(sector);
+  const size_t linking = *map.IndexOf(link_from);
+  map.SectorAt(linking)[kLinkTrack] = kind.directory_track;
+  map.SectorAt(linking)[kLinkSector] = place.sector;
+  for (size_t i = 0; i < map.Sectors().size(); ++i) {
+    if (i != linking && map.ChangedAt(i)) disk.WriteSector(map.Sectors()[i], map.SectorAt(i));
+  }
+  disk.WriteSector(link_from, map.SectorAt(linking));
+}
+
+uint16_t DirSlot::Blocks() const {
+  return static_cast<uint16_t>(bytes[kEntryBlocksLow] | (bytes[kEntryBlocksHigh] << 8));
+}
+
+std::string DirSlot::Name() const {
+  std::string name;
+  for (unsigned i = 0; i < kEntryNameLength && bytes[kEntryName + i] != kNamePadding; ++i) {
+    name += static_cast<char>(bytes[kEntryName + i]);
+  }
+  return name;
+}
+
+std::string DirSlot::Tail() const {
+  const uint8_t* field = bytes + kEntryName;
+  const uint8_t* end = field + kEntryNameLength;
+  const uint8_t* first_padding = std::find(field, end, kNamePadding);
+  if (first_padding == end) return {};
+  while (end > first_padding + 1 && end[-1] == kNamePadding) --end;
+  return {first_padding + 1, end};
+}
+
+Directory ReadDirectory(const MemoryDisk& image) {
+  Directory directory;
+  directory.chain = WalkChain(
+      image, image.kind().FirstDirectory(),
+      [&](Block block, const uint8_t* bytes) {
+        directory.sectors.push_back(block);
+        for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+          const uint8_t* entry = bytes + SlotOffset(slot);
+          if (entry[kEntryType] != 0) directory.entries.push_back(DirSlot{{block.sector, slot}, entry});
+        }
+        return true;
+      },
+      ChainKind::kDirectory);
+  return directory;
+}
+
+}  // namespace d64

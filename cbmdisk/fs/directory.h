@@ -1,0 +1,79 @@
+#pragma once
+// The directory: on a 5.25" disk track 18, sectors 1 to 18; on a 3.5" disk track 40,
+// sectors 3 to 39 (the Kind's place and order). IMGPUT adds entries: into the first
+// free slot along the kind's order, with the sector linked from the one before it in
+// that order. The readers follow the directory chain from its first sector instead.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cbmdisk/access/disk.h"
+#include "cbmdisk/fs/block_set.h"
+#include "cbmdisk/fs/chain.h"
+#include "cbmdisk/layout/dir_entry.h"
+
+namespace d64 {
+
+// A slot of a directory sector on the directory track.
+struct SlotPlace {
+  uint8_t sector = 0;
+  uint8_t slot = 0;
+};
+
+// The first free slot along the kind's order, searched with one open of the image; none
+// when every slot is in use (144 on a 5.25" disk, 296 on a 3.5" one). A sector in passed_by (a file's block
+// on track 18, an unreadable one) is never taken.
+[[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by = nullptr);
+
+// The sector whose link brings a directory sector into the directory, given the chain
+// as the readers walk it: for a sector of the chain, the one before it (the header
+// before the first); for any other, the sector before it in the kind's order, unless that
+// would cut the chain (a sector of the chain but its last) or write into a sector in
+// passed_by, where the chain's last sector links it instead. On a directory whose
+// chain follows the kind's order this is always the sector before it in that order.
+[[nodiscard]] Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
+                                  const BlockSet& passed_by);
+
+// Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
+// before it in the kind's order (the header for the first), or of link_from, to this
+// sector; with ends_chain the sector's own link becomes 0/$FF. An entry in slot 0 also
+// marks its sector in use in the map (and lowers the track's free count) when the map
+// still calls it free.
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
+void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain);
+
+// One directory entry in place: its sector and slot and its 32 bytes.
+struct DirSlot {
+  SlotPlace place;
+  const uint8_t* bytes = nullptr;
+
+  uint8_t Type() const { return bytes[kEntryType]; }
+  uint8_t FileType() const { return Type() & kTypeMask; }
+  Block First() const { return {bytes[kEntryFirstTrack], bytes[kEntryFirstSector]}; }
+  Block Side() const { return {bytes[kEntrySideTrack], bytes[kEntrySideSector]}; }
+  uint16_t Blocks() const;
+  // The stored name: bytes 5 to 20 up to the first $A0.
+  std::string Name() const;
+  // What follows the first $A0 of the name field, without the $A0s that end it; the
+  // drive's listing shows it after the closing quote (",8,1").
+  std::string Tail() const;
+  bool Closed() const { return (Type() & kClosedBit) != 0; }
+  bool Locked() const { return (Type() & kLockedBit) != 0; }
+  // Directory art: a DEL entry with no chain (first track 0), a separator or a line of
+  // a picture in the listing.
+  bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
+};
+
+// Every entry whose type byte is not 0, along the directory chain from the kind's
+// first directory sector (18/1, 40/3 on a D81), slots 0 to 7 of each sector; and how
+// the chain ended.
+struct Directory {
+  std::vector<DirSlot> entries;
+  std::vector<Block> sectors;  // the directory sectors, in chain order
+  ChainResult chain;
+};
+Directory ReadDirectory(const MemoryDisk& image);
+
+}  // namespace d64

@@ -1,0 +1,56 @@
+#include "cbmdisk/fs/entry_name.h"
+
+#include <algorithm>
+
+#include "cbmdisk/fs/shown_name.h"
+#include "host/wildcard.h"
+
+namespace d64 {
+
+namespace {
+
+// The typed name from the entry's own bytes, where the plain form has a '?' for each
+// byte beyond ASCII.
+std::string StoredTypedName(const DirSlot& entry) {
+  std::string tail = entry.Tail();
+  return entry.Name() + (tail.empty() ? "" : "\"" + tail);
+}
+
+bool SameName(std::string_view name, std::string_view typed) {
+  return std::equal(name.begin(), name.end(), typed.begin(), typed.end(),
+                    [](char a, char b) { return host::UpperCaseByte(a) == host::UpperCaseByte(b); });
+}
+
+// The name in the glyphs the listing shows in a UTF-8 locale, with no reverse video,
+// or nothing in any other locale.
+std::string GlyphName(const DirSlot& entry, TextStyle style) {
+  if (!style.unicode) return {};
+  style.reverse_video = false;
+  return ShownName(entry, style);
+}
+
+}  // namespace
+
+std::string TypedName(const DirSlot& entry) {
+  return ShownName(entry);
+}
+
+bool NameMatches(std::string_view pattern, const DirSlot& entry) {
+  return host::WildcardMatch(pattern, TypedName(entry)) ||
+         host::WildcardMatch(pattern, StoredTypedName(entry));
+}
+
+bool NameIs(std::string_view name, const DirSlot& entry) {
+  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry));
+}
+
+bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
+  return NameMatches(pattern, entry) ||
+         (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style)));
+}
+
+bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
+  return NameIs(name, entry) || (style.unicode && SameName(name, GlyphName(entry, style)));
+}
+
+}  // namespace d64

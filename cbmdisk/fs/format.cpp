@@ -1,0 +1,100 @@
+#include "cbmdisk/fs/format.h"
+
+#include <algorithm>
+
+#include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/layout/dir_entry.h"
+#include "cbmdisk/layout/disk_header.h"
+#include "host/wildcard.h"
+
+namespace d64 {
+namespace {
+
+void PutUpperCase(SectorBuffer& sector, unsigned at, std::string_view text, size_t length, char fill) {
+  for (size_t i = 0; i < length; ++i) {
+    sector[at + i] = i < text.size() ? static_cast<uint8_t>(host::UpperCaseByte(text[i])) : fill;
+  }
+}
+
+// The header sector: the link to the first directory sector, the format bytes, and
+// the disk's name, id and DOS type among $A0 padding.
+SectorBuffer Header(const Kind& kind, std::string_view disk_name, std::string_view id) {
+  SectorBuffer header{};
+  const Block first = kind.FirstDirectory();
+  header[kLinkTrack] = first.track;
+  header[kLinkSector] = first.sector;
+  const HeaderLayout& layout = kind.header_layout;
+  if (kind.map == MapLayout::kThreeAndHalf) {
+    header[kHeaderFormatMark] = kThreeAndHalfFormatMark;
+    std::fill(header.begin() + layout.name, header.begin() + kThreeAndHalfHeaderPaddingEnd, kNamePadding);
+  } else {
+    header[kHeaderFormatMark] = kFormatMark;
+    if (kind.map == MapLayout::kDoubleSided) header[kHeaderSides] = kDoubleSided;
+    std::fill(header.begin() + layout.name, header.begin() + kHeaderPaddingEnd, kNamePadding);
+  }
+  std::fill_n(header.begin() + layout.name, kHeaderDiskNameLength, kNamePadding);
+  for (size_t i = 0; i < disk_name.size() && i < kHeaderDiskNameLength; ++i) {
+    header[layout.name + i] = static_cast<uint8_t>(host::UpperCaseByte(disk_name[i]));
+  }
+  PutUpperCase(header, layout.id, id, kHeaderDiskIdLength, '0');
+  std::copy(kind.dos_type.begin(), kind.dos_type.end(), header.begin() + layout.dos_type);
+  return header;
+}
+
+}  // namespace
+
+std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name, std::string_view id) {
+  MemoryDisk image(*kind.geometry, std::vector<uint8_t>(kind.geometry->ImageSize(), 0));
+  SectorBuffer header = Header(kind, disk_name, id);
+  if (kind.map == MapLayout::kD64ExtraMap) {
+    // A 40-track disk made here maps tracks 36 to 40 at $C0, every sector free.
+    for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+      const unsigned at = kExtraMapOffsets[0] + 4u * (track - kFirstExtraTrack);
+      const auto sectors = static_cast<uint8_t>(kind.geometry->MaxSector(track) + 1);
+      header[at] = sectors;
+      for (uint8_t sector = 0; sector < sectors; ++sector) header[at + 1 + sector / 8u] |= BamBit(sector);
+    }
+  }
+  image.WriteSector(kind.header, header);
+  if (kind.map == MapLayout::kThreeAndHalf) {
+    // The two map sectors: the first links to the second, which ends the chain.
+    const std::vector<Block> maps = BlockMap::SectorsOf(kind);
+    for (size_t i = 0; i < maps.size(); ++i) {
+      SectorBuffer map{};
+      map[kLinkTrack] = i + 1 < maps.size() ? maps[i + 1].track : 0;
+      map[kLinkSector] = i + 1 < maps.size() ? maps[i + 1].sector : 0xFF;
+      map[kThreeAndHalfMapFormat] = kThreeAndHalfFormatMark;
+      map[kThreeAndHalfMapFormat + 1] = kThreeAndHalfMapMark;
+      PutUpperCase(map, kThreeAndHalfMapId, id, kHeaderDiskIdLength, '0');
+      map[kThreeAndHalfMapIoByte] = kThreeAndHalfMapIo;
+      image.WriteSector(maps[i], map);
+    }
+  }
+  // Every sector free but the disk's own and the first directory sector; a kept track
+  // all in use.
+  BlockMap map = ReadMap(image);
+  const Geometry& geometry = *kind.geometry;
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    if (track == kind.kept_track) continue;
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) (void)map.Give({track, sector});
+  }
+  for (Block block : OwnBlocks(kind)) (void)map.Take(block);
+  (void)map.Take(kind.FirstDirectory());
+  WriteMap(image, map);
+
+  // The first directory sector: no next sector, and every slot free.
+  SectorBuffer first_dir{};
+  first_dir[kLinkTrack] = 0;
+  first_dir[kLinkSector] = 0xFF;
+  image.WriteSector(kind.FirstDirectory(), first_dir);
+  return {image.Bytes().begin(), image.Bytes().end()};
+}
+
+std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view id) {
+  return FormattedImage(kKindD64, disk_name, id);
+}
+
+}  // namespace d64

@@ -1,0 +1,100 @@
+#pragma once
+// The kinds of disk an image holds, each one value that every tool asks: its geometry,
+// where its maps lie (see block_map.h), its header, its directory's place and the
+// order its directory sectors are used in, and the tracks the disk keeps for itself.
+//   D64  35, 40 or 42 tracks of a 5.25" disk; header, map and directory on track 18
+//        (40 and 42 tracks: the map of tracks 36-40 at $C0 or $AC of 18/0).
+//   D71  both sides of a 5.25" disk: track 18 as on a D64 (byte $03 $80, the counts of
+//        tracks 36-70 at $DD), the map of tracks 36-70 in 53/0; track 53 is kept.
+//   D81  80 tracks of a 3.5" disk: the header in 40/0, the maps of tracks 1-40 and
+//        41-80 in 40/1 and 40/2, the directory from 40/3 on; track 40 is kept.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "cbmdisk/layout/geometry.h"
+
+namespace d64 {
+
+enum class MapLayout {
+  kD64,           // 18/0, tracks 1 to 35
+  kD64ExtraMap,   // 18/0, tracks 1 to 35; tracks 36 to 40 at $C0 or $AC where one is there
+  kDoubleSided,   // 18/0 tracks 1 to 35 and the counts of 36 to 70; 53/0 the bits of 36 to 70
+  kThreeAndHalf,  // 40/1 tracks 1 to 40, 40/2 tracks 41 to 80: a count and five map bytes each
+};
+
+// The place of a disk's name and id in its header sector. A listing shows the five
+// bytes from the id: the id, a padding byte and the DOS type.
+struct HeaderLayout {
+  unsigned name;  // 16 bytes, padded with $A0
+  unsigned id;    // 2 bytes
+  unsigned dos_type;
+};
+
+// The directory sectors after the header, in the order they are used: on a 5.25" disk
+// three runs of sectors three apart (1 to 16, then 2 to 17, then 3 to 18), on a 3.5"
+// disk 3 to 39 in turn. Index 0 is the header sector, whose link names the first.
+inline constexpr std::array<uint8_t, 19> kFiveQuarterDirOrder = [] {
+  std::array<uint8_t, 19> order{};
+  for (unsigned i = 0; i <= 5; ++i) {
+    order[1 + i] = static_cast<uint8_t>(3 * i + 1);
+    order[7 + i] = static_cast<uint8_t>(3 * i + 2);
+    order[13 + i] = static_cast<uint8_t>(3 * i + 3);
+  }
+  return order;
+}();
+// The 5.25" order by the name the D64 code has always used.
+inline constexpr const std::array<uint8_t, 19>& kDirSectorOrder = kFiveQuarterDirOrder;
+inline constexpr std::array<uint8_t, 38> kThreeAndHalfDirOrder = [] {
+  std::array<uint8_t, 38> order{};
+  for (unsigned i = 1; i != order.size(); ++i) order[i] = static_cast<uint8_t>(i + 2);
+  return order;
+}();
+
+struct Kind {
+  std::string_view name;  // "D64", "D71", "D81"
+  const Geometry* geometry;
+  MapLayout map;
+  Block header;  // the disk's name and id; on a 5.25" disk also the map of tracks 1-35
+  HeaderLayout header_layout;
+  std::array<uint8_t, 2> dos_type;
+  uint8_t directory_track;
+  std::span<const uint8_t> directory_order;
+  uint8_t kept_track;    // a second track the disk keeps for itself (D71: 53), or 0
+  bool partitions;       // an entry of type 5 is a partition (D81)
+  bool ends_new_sector;  // a sector added to the directory gets the link 0/$FF (D81)
+
+  Block FirstDirectory() const { return {directory_track, directory_order[1]}; }
+  // The tracks no file block is ever taken from: the directory's and the kept one.
+  bool SystemTrack(uint8_t track) const { return track == directory_track || track == kept_track; }
+  unsigned DirectorySectors() const { return static_cast<unsigned>(directory_order.size() - 1); }
+};
+
+inline constexpr HeaderLayout kFiveQuarterHeader{0x90, 0xA2, 0xA5};
+inline constexpr HeaderLayout kThreeAndHalfHeader{0x04, 0x16, 0x19};
+
+// The 5.25" kinds lay out track 18 alike; they differ in their tracks, their maps and
+// the track a D71 keeps.
+constexpr Kind FiveQuarterKind(std::string_view name, const Geometry* geometry, MapLayout map,
+                               uint8_t kept_track = 0) {
+  return {name,       geometry, map,  {18, 0}, kFiveQuarterHeader, {'2', 'A'}, 18, kFiveQuarterDirOrder,
+          kept_track, false,    false};
+}
+
+inline constexpr Kind kKindD64 = FiveQuarterKind("D64", &kD64, MapLayout::kD64);
+inline constexpr Kind kKindD64Forty = FiveQuarterKind("D64", &kD64FortyTracks, MapLayout::kD64ExtraMap);
+inline constexpr Kind kKindD64FortyTwo = FiveQuarterKind("D64", &kD64FortyTwoTracks, MapLayout::kD64ExtraMap);
+inline constexpr Kind kKindD71 = FiveQuarterKind("D71", &kD71, MapLayout::kDoubleSided, 53);
+inline constexpr Kind kKindD81{"D81",      &kD81, MapLayout::kThreeAndHalf, {40, 0}, kThreeAndHalfHeader,
+                               {'3', 'D'}, 40,    kThreeAndHalfDirOrder,    0,       true,
+                               true};
+
+inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64FortyTwo, &kKindD71, &kKindD81};
+
+// The kind whose geometry has that many tracks; a geometry no kind has is taken as
+// the 35-track D64's layout.
+const Kind& KindOf(const Geometry& geometry);
+
+}  // namespace d64
