@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kD64Read = d64::kLongestImageLength;
+constexpr size_t kD64Read = cbm::kLongestImageLength;
 
 std::vector<uint8_t> Slurp(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 200;
   const std::vector<uint8_t> g64 = Slurp(argv[1]);
   size_t sink = 0;
-  double decode = BestMicroseconds(rounds, [&] { sink += d64::DecodeG64(g64).disk->image.size(); });
+  double decode = BestMicroseconds(rounds, [&] { sink += cbm::DecodeG64(g64).disk->image.size(); });
   // The D64 as the readers read it: open, one read of its length, close.
   double read = BestMicroseconds(rounds, [&] {
     std::vector<uint8_t> bytes(kD64Read);
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     int fd = ::open(argv[1], O_RDONLY);
     sink += static_cast<size_t>(::read(fd, bytes.data(), bytes.size()));
     ::close(fd);
-    sink += d64::DecodeG64(bytes).disk->image.size();
+    sink += cbm::DecodeG64(bytes).disk->image.size();
   });
   std::printf("decode %.0f us, read the D64 %.0f us, read and decode the G64 %.0f us (%zu)\n", decode, read,
               both, sink % 10);

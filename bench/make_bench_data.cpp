@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
   if (mode == "full-d81" && argc == 4) {
     // The directory in 40/3 to 40/39, each sector linked to the next; the files' blocks
     // in track order from track 1 on, passing by track 40.
-    d64::MemoryDisk image(d64::kD81, d64::FormattedImage(d64::kKindD81, "FULL", "FD"));
-    d64::BlockMap map = d64::ReadMap(image);
-    std::vector<d64::SectorBuffer> directory(37, d64::SectorBuffer{});
-    d64::Block next{1, 0};
+    cbm::MemoryDisk image(cbm::kD81, cbm::FormattedImage(cbm::kKindD81, "FULL", "FD"));
+    cbm::BlockMap map = cbm::ReadMap(image);
+    std::vector<cbm::SectorBuffer> directory(37, cbm::SectorBuffer{});
+    cbm::Block next{1, 0};
     for (unsigned n = 0; n < 296; ++n) {
       uint8_t* entry = directory[n / 8].data() + size_t{32} * (n % 8);
       entry[2] = 0x82;
@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
       std::copy(name, name + 8, entry + 5);
       entry[30] = 10;
       for (int b = 0; b < 10; ++b) {
-        const d64::Block block = next;
+        const cbm::Block block = next;
         (void)map.Take(block);
-        next = next.sector < 39 ? d64::Block{next.track, static_cast<uint8_t>(next.sector + 1)}
-                                : d64::Block{static_cast<uint8_t>(next.track == 39 ? 41 : next.track + 1), 0};
-        d64::SectorBuffer data{};
+        next = next.sector < 39 ? cbm::Block{next.track, static_cast<uint8_t>(next.sector + 1)}
+                                : cbm::Block{static_cast<uint8_t>(next.track == 39 ? 41 : next.track + 1), 0};
+        cbm::SectorBuffer data{};
         data[0] = b < 9 ? next.track : 0;
         data[1] = b < 9 ? next.sector : 0xFF;
         image.WriteSector(block, data);
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       image.WriteSector({40, static_cast<uint8_t>(3 + i)}, directory[i]);
       (void)map.Take({40, static_cast<uint8_t>(3 + i)});
     }
-    d64::WriteMap(image, map);
+    cbm::WriteMap(image, map);
     WriteFile(std::string(argv[2]) + "/" + argv[3], Bytes(image.Bytes().begin(), image.Bytes().end()));
     return 0;
   }

@@ -7,7 +7,7 @@
 namespace containers {
 namespace {
 
-using d64::kDataPerBlock;
+using cbm::kDataPerBlock;
 
 // A GEOS info block: no next block, and the 24 by 21 icon its bytes 2 to 4 announce
 // (three bytes wide, 21 lines, 63 bytes of bitmap).
@@ -16,14 +16,14 @@ constexpr uint8_t kIconHeight = 21;
 constexpr uint8_t kMostGeosType = 0x0F;
 
 bool IsInfoBlock(const uint8_t* block) {
-  return block != nullptr && block[d64::kLinkTrack] == 0 && block[d64::kBlockData] == kIconWidth &&
-         block[d64::kBlockData + 1] == kIconHeight;
+  return block != nullptr && block[cbm::kLinkTrack] == 0 && block[cbm::kBlockData] == kIconWidth &&
+         block[cbm::kBlockData + 1] == kIconHeight;
 }
 
 // Follows one chain; remembers the first break of the file.
-ChainData ReadChain(const d64::MemoryDisk& image, d64::Block start, d64::ChainResult& broken) {
-  d64::FileData data = d64::ReadFileData(image, start);
-  if (data.chain.end != d64::ChainEnd::kComplete && broken.end == d64::ChainEnd::kComplete)
+ChainData ReadChain(const cbm::MemoryDisk& image, cbm::Block start, cbm::ChainResult& broken) {
+  cbm::FileData data = cbm::ReadFileData(image, start);
+  if (data.chain.end != cbm::ChainEnd::kComplete && broken.end == cbm::ChainEnd::kComplete)
     broken = data.chain;
   return {std::move(data.bytes), std::max(1u, data.chain.blocks)};
 }
@@ -56,36 +56,36 @@ uint32_t C64File::Blocks() const {
   return 0;
 }
 
-d64::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, d64::kEntryNameLength>& name) {
-  d64::DirEntry entry{};
-  entry[d64::kEntryType] = type;
-  std::copy(name.begin(), name.end(), entry.begin() + d64::kEntryName);
+cbm::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, cbm::kEntryNameLength>& name) {
+  cbm::DirEntry entry{};
+  entry[cbm::kEntryType] = type;
+  std::copy(name.begin(), name.end(), entry.begin() + cbm::kEntryName);
   return entry;
 }
 
-bool IsGeosEntry(const d64::DirEntry& entry) {
-  uint8_t geos_type = entry[d64::kEntryGeosType];
-  uint8_t structure = entry[d64::kEntryGeosStructure];
-  return geos_type != 0 && geos_type <= kMostGeosType && structure <= d64::kGeosVlir &&
-         (entry[d64::kEntryType] & d64::kTypeMask) != d64::kTypeRel;
+bool IsGeosEntry(const cbm::DirEntry& entry) {
+  uint8_t geos_type = entry[cbm::kEntryGeosType];
+  uint8_t structure = entry[cbm::kEntryGeosStructure];
+  return geos_type != 0 && geos_type <= kMostGeosType && structure <= cbm::kGeosVlir &&
+         (entry[cbm::kEntryType] & cbm::kTypeMask) != cbm::kTypeRel;
 }
 
-FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& slot) {
+FileFromImage ReadFromImage(const cbm::MemoryDisk& image, const cbm::DirSlot& slot) {
   FileFromImage read;
   C64File& file = read.file;
-  std::copy_n(slot.bytes, d64::kSlotSize, file.entry.begin());
+  std::copy_n(slot.bytes, cbm::kSlotSize, file.entry.begin());
   file.entry[0] = file.entry[1] = 0;
   const uint8_t* info = image.Sector(slot.Side());
   const uint8_t* record_block = image.Sector(slot.First());
-  bool geos = d64::IsGeosFile(image, slot) && IsInfoBlock(info);
-  bool vlir = geos && file.entry[d64::kEntryGeosStructure] == d64::kGeosVlir;
-  if (vlir && (record_block == nullptr || record_block[d64::kLinkTrack] != 0)) geos = vlir = false;
+  bool geos = cbm::IsGeosFile(image, slot) && IsInfoBlock(info);
+  bool vlir = geos && file.entry[cbm::kEntryGeosStructure] == cbm::kGeosVlir;
+  if (vlir && (record_block == nullptr || record_block[cbm::kLinkTrack] != 0)) geos = vlir = false;
   if (vlir) {
     file.structure = Structure::kGeosVlir;
-    std::copy_n(info + d64::kBlockData, kInfoBytes, file.info.begin());
+    std::copy_n(info + cbm::kBlockData, kInfoBytes, file.info.begin());
     for (unsigned pair = 0; pair < kVlirPairs; ++pair) {
-      const d64::Block first{record_block[d64::kBlockData + 2 * pair],
-                             record_block[d64::kBlockData + 2 * pair + 1]};
+      const cbm::Block first{record_block[cbm::kBlockData + 2 * pair],
+                             record_block[cbm::kBlockData + 2 * pair + 1]};
       if (first.track == 0 && first.sector == 0) break;  // the end of the table
       VlirRecord record;
       if (first.track == 0) {
@@ -100,14 +100,14 @@ FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& sl
   file.data = ReadChain(image, slot.First(), read.chain);
   if (geos) {
     file.structure = Structure::kGeosSequential;
-    std::copy_n(info + d64::kBlockData, kInfoBytes, file.info.begin());
+    std::copy_n(info + cbm::kBlockData, kInfoBytes, file.info.begin());
     return read;
   }
   // A plain file's entry keeps only its type and name; a relative file also its
   // record length. The rest (side sectors, a replacement's blocks) are the image's.
   uint8_t record_length = file.entry[kEntryRecordLength];
-  std::fill(file.entry.begin() + d64::kEntrySideTrack, file.entry.end(), 0);
-  if (slot.FileType() == d64::kTypeRel) {
+  std::fill(file.entry.begin() + cbm::kEntrySideTrack, file.entry.end(), 0);
+  if (slot.FileType() == cbm::kTypeRel) {
     file.structure = Structure::kRelative;
     file.entry[kEntryRecordLength] = record_length;
   }

@@ -38,8 +38,8 @@ struct VlirRecord {
 
 enum class Structure { kPlain, kRelative, kGeosSequential, kGeosVlir };
 
-inline constexpr size_t kInfoBytes = d64::kDataPerBlock;        // an info block's bytes 2 to 255
-inline constexpr unsigned kVlirPairs = d64::kDataPerBlock / 2;  // 127 records at most
+inline constexpr size_t kInfoBytes = cbm::kDataPerBlock;        // an info block's bytes 2 to 255
+inline constexpr unsigned kVlirPairs = cbm::kDataPerBlock / 2;  // 127 records at most
 // A relative file's side sector lists 120 data blocks; a file has six at most.
 inline constexpr unsigned kSideSectorBlocks = 120;
 inline constexpr unsigned kMostSideSectors = 6;
@@ -48,33 +48,33 @@ inline constexpr unsigned kEntryRecordLength = 23;  // a relative file's record 
 struct C64File {
   // Bytes 2 to 31 as the directory holds them; the block addresses (3-4, 21-22) and the
   // count (30-31) are set where the file is written into an image.
-  d64::DirEntry entry{};
+  cbm::DirEntry entry{};
   Structure structure = Structure::kPlain;
   ChainData data;                          // plain, relative, GEOS sequential
   std::array<uint8_t, kInfoBytes> info{};  // GEOS
   std::vector<VlirRecord> records;         // VLIR: the records before the pair that ends the table
 
-  uint8_t Type() const { return entry[d64::kEntryType]; }
-  d64::DirSlot Slot() const { return d64::DirSlot{{}, entry.data()}; }
+  uint8_t Type() const { return entry[cbm::kEntryType]; }
+  cbm::DirSlot Slot() const { return cbm::DirSlot{{}, entry.data()}; }
   // Every block the file takes in an image: data, side sectors, info and record block.
   uint32_t Blocks() const;
 };
 
 // A directory entry for a file away from an image: its type byte, the name (16 bytes
 // as the field holds them) and the rest 0.
-d64::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, d64::kEntryNameLength>& name);
+cbm::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, cbm::kEntryNameLength>& name);
 
 // A GEOS file by its entry: byte 24 a GEOS file type, byte 23 0 or 1, not relative.
-bool IsGeosEntry(const d64::DirEntry& entry);
+bool IsGeosEntry(const cbm::DirEntry& entry);
 
 // A file read out of an image, and where a chain of it broke (the bytes before the
 // break are kept).
 struct FileFromImage {
   C64File file;
-  d64::ChainResult chain;  // kComplete, or the first chain that broke
+  cbm::ChainResult chain;  // kComplete, or the first chain that broke
 };
 // Reads an entry's file. A GEOS file needs a valid info block (link track 0, a 24 by 21
 // icon) and, for VLIR, its record block; without them it is read as a plain file.
-FileFromImage ReadFromImage(const d64::MemoryDisk& image, const d64::DirSlot& slot);
+FileFromImage ReadFromImage(const cbm::MemoryDisk& image, const cbm::DirSlot& slot);
 
 }  // namespace containers

@@ -5,7 +5,7 @@
 namespace containers {
 namespace {
 
-using d64::kDataPerBlock;
+using cbm::kDataPerBlock;
 
 constexpr std::string_view kSignatureKind = " formatted GEOS file";
 constexpr size_t kKindLength = 3;  // "PRG" or "SEQ"
@@ -29,11 +29,11 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
   if (!HasCvtSignature(bytes)) return Parsed<C64File>::Fail("it has no GEOS signature at $1E");
   if (bytes.size() < kCvtSequentialData) return Parsed<C64File>::Fail("its info block is cut short");
   C64File file;
-  std::copy_n(bytes.begin() + kCvtEntry, d64::kSlotSize - d64::kEntryType,
-              file.entry.begin() + d64::kEntryType);
+  std::copy_n(bytes.begin() + kCvtEntry, cbm::kSlotSize - cbm::kEntryType,
+              file.entry.begin() + cbm::kEntryType);
   if (!IsGeosEntry(file.entry)) return Parsed<C64File>::Fail("its entry is no GEOS file's");
   std::copy_n(bytes.begin() + kCvtInfoBlock, kInfoBytes, file.info.begin());
-  if (file.entry[d64::kEntryGeosStructure] != d64::kGeosVlir) {
+  if (file.entry[cbm::kEntryGeosStructure] != cbm::kGeosVlir) {
     file.structure = Structure::kGeosSequential;
     file.data = AsChain({bytes.begin() + kCvtSequentialData, bytes.end()});
     return {std::move(file), {}};
@@ -66,15 +66,15 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
 
 Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
   std::vector<uint8_t> bytes(kCvtSequentialData, 0);
-  d64::DirEntry entry = file.entry;
-  entry[d64::kEntryFirstTrack] = entry[d64::kEntryFirstSector] = 0;
-  entry[d64::kEntrySideTrack] = entry[d64::kEntrySideSector] = 0;
+  cbm::DirEntry entry = file.entry;
+  entry[cbm::kEntryFirstTrack] = entry[cbm::kEntryFirstSector] = 0;
+  entry[cbm::kEntrySideTrack] = entry[cbm::kEntrySideSector] = 0;
   uint32_t blocks = file.Blocks();
-  entry[d64::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
-  entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
-  std::copy(entry.begin() + d64::kEntryType, entry.end(), bytes.begin() + kCvtEntry);
+  entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
+  std::copy(entry.begin() + cbm::kEntryType, entry.end(), bytes.begin() + kCvtEntry);
   std::string_view signature =
-      (file.Type() & d64::kTypeMask) == d64::kTypeSeq ? kCvtSequentialSignature : kCvtProgramSignature;
+      (file.Type() & cbm::kTypeMask) == cbm::kTypeSeq ? kCvtSequentialSignature : kCvtProgramSignature;
   std::copy(signature.begin(), signature.end(), bytes.begin() + kCvtSignature);
   std::copy(file.info.begin(), file.info.end(), bytes.begin() + kCvtInfoBlock);
   if (file.structure != Structure::kGeosVlir) {

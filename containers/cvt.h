@@ -21,7 +21,7 @@
 
 namespace containers {
 
-inline constexpr size_t kCvtBlock = d64::kDataPerBlock;
+inline constexpr size_t kCvtBlock = cbm::kDataPerBlock;
 inline constexpr size_t kCvtEntry = 0;  // entry bytes 2 to 31
 inline constexpr size_t kCvtSignature = 0x1E;
 inline constexpr std::string_view kCvtProgramSignature = "PRG formatted GEOS file V1.0";

@@ -26,7 +26,7 @@ std::optional<uint8_t> P00TypeOfName(std::string_view host_name) {
 
 std::string P00Extension(uint8_t type, unsigned number) {
   std::string extension = ".";
-  extension += kLetters[std::min<size_t>(type & d64::kTypeMask, d64::kTypeRel)];
+  extension += kLetters[std::min<size_t>(type & cbm::kTypeMask, cbm::kTypeRel)];
   extension += static_cast<char>('0' + number / 10 % 10);
   extension += static_cast<char>('0' + number % 10);
   return extension;
@@ -40,13 +40,13 @@ bool HasP00Signature(std::span<const uint8_t> bytes) {
 Parsed<C64File> ReadP00(std::span<const uint8_t> bytes, uint8_t type) {
   if (bytes.size() < kP00HeaderSize) return Parsed<C64File>::Fail("its header is cut short");
   if (!HasP00Signature(bytes)) return Parsed<C64File>::Fail("it does not begin with \"C64File\"");
-  std::array<uint8_t, d64::kEntryNameLength> name;
+  std::array<uint8_t, cbm::kEntryNameLength> name;
   std::copy_n(bytes.begin() + kP00Name, name.size(), name.begin());
   // The padding is $00 here and $A0 in a directory.
-  for (auto it = name.rbegin(); it != name.rend() && *it == 0; ++it) *it = d64::kNamePadding;
+  for (auto it = name.rbegin(); it != name.rend() && *it == 0; ++it) *it = cbm::kNamePadding;
   C64File file;
-  file.entry = EntryFor(static_cast<uint8_t>(d64::kClosedBit | type), name);
-  if (type == d64::kTypeRel) {
+  file.entry = EntryFor(static_cast<uint8_t>(cbm::kClosedBit | type), name);
+  if (type == cbm::kTypeRel) {
     if (bytes[kP00RecordLength] == 0) return Parsed<C64File>::Fail("a relative file needs a record length");
     file.structure = Structure::kRelative;
     file.entry[kEntryRecordLength] = bytes[kP00RecordLength];
@@ -58,9 +58,9 @@ Parsed<C64File> ReadP00(std::span<const uint8_t> bytes, uint8_t type) {
 std::vector<uint8_t> WriteP00(const C64File& file) {
   std::vector<uint8_t> bytes(kP00HeaderSize, 0);
   std::copy(kP00SignatureText.begin(), kP00SignatureText.end(), bytes.begin() + kP00Signature);
-  const uint8_t* name = file.entry.data() + d64::kEntryName;
-  std::copy_n(name, d64::kEntryNameLength, bytes.begin() + kP00Name);
-  for (size_t i = kP00Name + d64::kEntryNameLength; i > kP00Name && bytes[i - 1] == d64::kNamePadding; --i) {
+  const uint8_t* name = file.entry.data() + cbm::kEntryName;
+  std::copy_n(name, cbm::kEntryNameLength, bytes.begin() + kP00Name);
+  for (size_t i = kP00Name + cbm::kEntryNameLength; i > kP00Name && bytes[i - 1] == cbm::kNamePadding; --i) {
     bytes[i - 1] = 0;
   }
   if (file.structure == Structure::kRelative) bytes[kP00RecordLength] = file.entry[kEntryRecordLength];

@@ -22,36 +22,36 @@ bool TakesT64(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-const d64::OtherInput kT64Input{size_t{16} << 20, &TakesT64};
+const cbm::OtherInput kT64Input{size_t{16} << 20, &TakesT64};
 
 std::vector<uint8_t> TapeName(const T64Archive& archive) {
   std::vector<uint8_t> name(archive.tape_name.begin(), archive.tape_name.end());
-  while (!name.empty() && (name.back() == kBlank || name.back() == d64::kNamePadding || name.back() == 0)) {
+  while (!name.empty() && (name.back() == kBlank || name.back() == cbm::kNamePadding || name.back() == 0)) {
     name.pop_back();
   }
   return name;
 }
 
 bool HasT64Signature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= d64::kTapeSignature.size() &&
-         std::equal(d64::kTapeSignature.begin(), d64::kTapeSignature.end(), bytes.begin() + kT64Signature);
+  return bytes.size() >= cbm::kTapeSignature.size() &&
+         std::equal(cbm::kTapeSignature.begin(), cbm::kTapeSignature.end(), bytes.begin() + kT64Signature);
 }
 
 bool IsTapeArchive(std::span<const uint8_t> bytes) {
-  return d64::IsTapeArchive(bytes, bytes.size());
+  return cbm::IsTapeArchive(bytes, bytes.size());
 }
 
 uint8_t T64Entry::Type() const {
-  bool valid = (stored_type & d64::kClosedBit) != 0 && (stored_type & 0x38) == 0 &&
-               (stored_type & d64::kTypeMask) <= d64::kTypeUsr;
-  return valid ? stored_type : d64::kProgramFile;
+  bool valid = (stored_type & cbm::kClosedBit) != 0 && (stored_type & 0x38) == 0 &&
+               (stored_type & cbm::kTypeMask) <= cbm::kTypeUsr;
+  return valid ? stored_type : cbm::kProgramFile;
 }
 
-d64::DirEntry T64Entry::Entry() const {
-  d64::DirEntry entry = EntryFor(Type(), name);
-  uint32_t blocks = (length + 2 + d64::kDataPerBlock - 1) / d64::kDataPerBlock;
-  entry[d64::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
-  entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
+cbm::DirEntry T64Entry::Entry() const {
+  cbm::DirEntry entry = EntryFor(Type(), name);
+  uint32_t blocks = (length + 2 + cbm::kDataPerBlock - 1) / cbm::kDataPerBlock;
+  entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
   return entry;
 }
 
@@ -96,10 +96,10 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
     entry.load = Word(raw, kT64EntryLoad);
     entry.end = Word(raw, kT64EntryEnd);
     entry.offset = Long(raw, kT64EntryOffset);
-    std::copy_n(raw.begin() + kT64EntryName, d64::kEntryNameLength, entry.name.begin());
+    std::copy_n(raw.begin() + kT64EntryName, cbm::kEntryNameLength, entry.name.begin());
     for (auto it = entry.name.rbegin();
-         it != entry.name.rend() && (*it == kBlank || *it == d64::kNamePadding); ++it) {
-      *it = d64::kNamePadding;
+         it != entry.name.rend() && (*it == kBlank || *it == cbm::kNamePadding); ++it) {
+      *it = cbm::kNamePadding;
     }
     archive.directory.push_back(entry);
   }

@@ -53,7 +53,7 @@ struct T64Entry {
   uint16_t load = 0;
   uint16_t end = 0;
   uint32_t offset = 0;
-  std::array<uint8_t, d64::kEntryNameLength> name{};  // as a directory holds it: padded with $A0
+  std::array<uint8_t, cbm::kEntryNameLength> name{};  // as a directory holds it: padded with $A0
   // Worked out from the offsets:
   uint32_t length = 0;         // the data's bytes, without the load address
   bool past_end = false;       // the offset lies past the archive's end
@@ -65,7 +65,7 @@ struct T64Entry {
   // closed, maybe locked), else a program.
   uint8_t Type() const;
   // Its entry in a listing: type, name and blocks (the loaded file in 254-byte blocks).
-  d64::DirEntry Entry() const;
+  cbm::DirEntry Entry() const;
 };
 
 struct T64Archive {
@@ -82,7 +82,7 @@ struct T64Archive {
 };
 
 // The loading of an image that takes a T64 as well (up to 16 MiB).
-extern const d64::OtherInput kT64Input;
+extern const cbm::OtherInput kT64Input;
 
 // The tape's name without its padding (blanks, $A0 or $00 at its end).
 std::vector<uint8_t> TapeName(const T64Archive& archive);

@@ -4,7 +4,7 @@
 
 namespace diskmend {
 
-d64::Disk& HostDiskIo::CreateImage(std::string_view name) {
+cbm::Disk& HostDiskIo::CreateImage(std::string_view name) {
   image_.Create(name);
   return image_;
 }

@@ -17,7 +17,7 @@ class DiskIo {
   virtual ~DiskIo() = default;
   virtual zipcode::PartSource& Parts() = 0;
   // Creates the image, or empties an existing one; a failure is a fatal I/O error.
-  virtual d64::Disk& CreateImage(std::string_view name) = 0;
+  virtual cbm::Disk& CreateImage(std::string_view name) = 0;
   virtual void CloseImage() = 0;
   // True when name is an existing file that is the same file as one of the others.
   virtual bool IsOneOf(std::string_view name, std::span<const std::string> others) = 0;
@@ -27,13 +27,13 @@ class DiskIo {
 class HostDiskIo : public DiskIo {
  public:
   zipcode::PartSource& Parts() override { return parts_; }
-  d64::Disk& CreateImage(std::string_view name) override;
+  cbm::Disk& CreateImage(std::string_view name) override;
   void CloseImage() override { image_.Close(); }
   bool IsOneOf(std::string_view name, std::span<const std::string> others) override;
 
  private:
   zipcode::HostPartFiles parts_;
-  d64::NewImageFile image_{d64::kD64, {{0x0030, 0x0011}, {0x0030, 0x0012}, {0x0030, 0x0013}}};
+  cbm::NewImageFile image_{cbm::kD64, {{0x0030, 0x0011}, {0x0030, 0x0012}, {0x0030, 0x0013}}};
 };
 
 }  // namespace diskmend

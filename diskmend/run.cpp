@@ -11,7 +11,7 @@ namespace diskmend {
 namespace {
 
 // Rebuilds every track the part files carry into the created image; the exit status.
-int RebuildTracks(zipcode::RunState& state, DiskIo& io, d64::Disk& image) {
+int RebuildTracks(zipcode::RunState& state, DiskIo& io, cbm::Disk& image) {
   zipcode::PartSource& parts = io.Parts();
   for (uint8_t track = 1; track <= zipcode::kLastTrack; ++track) {
     state.Track = track;
@@ -62,7 +62,7 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
   }
   // A missing or unreadable part (a mistyped disk name) leaves the image untouched.
   if (!zipcode::AllPartsCanBeOpened(io.Parts(), state.DiskName)) return host::kMendFailureStatus;
-  d64::Disk& image = io.CreateImage(image_name);
+  cbm::Disk& image = io.CreateImage(image_name);
   return RebuildTracks(state, io, image);
 }
 

@@ -26,13 +26,13 @@ constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
 
 // The first block past track 35 that holds anything but zero bytes.
-std::optional<d64::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
-                                                const d64::Geometry& geometry) {
-  for (uint8_t track = d64::kD64.Tracks() + 1; track <= geometry.Tracks(); ++track) {
+std::optional<cbm::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
+                                                const cbm::Geometry& geometry) {
+  for (uint8_t track = cbm::kD64.Tracks() + 1; track <= geometry.Tracks(); ++track) {
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const uint8_t* data = bytes.data() + *geometry.SectorOffset({track, sector});
-      if (std::any_of(data, data + d64::kSectorSize, [](uint8_t b) { return b != 0; })) {
-        return d64::Block{track, sector};
+      if (std::any_of(data, data + cbm::kSectorSize, [](uint8_t b) { return b != 0; })) {
+        return cbm::Block{track, sector};
       }
     }
   }
@@ -45,8 +45,8 @@ void RefuseExisting(const std::string& name) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool show_progress) {
-  const d64::Geometry& geometry = image.geometry();
+std::vector<uint8_t> EncodePart(const cbm::MemoryDisk& image, uint8_t part, bool show_progress) {
+  const cbm::Geometry& geometry = image.geometry();
   const zipcode::PartTableEntry& range = zipcode::kPartTable[part];
   size_t records = 0;
   for (uint8_t track = range.first_track; track <= range.last_track; ++track) {
@@ -58,7 +58,7 @@ std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool
   if (part == 1) {
     const uint8_t* bam = image.Bam();
     bytes.assign(std::begin(zipcode::kFirstPartHeader), std::end(zipcode::kFirstPartHeader));
-    bytes.insert(bytes.end(), bam + d64::kHeaderDiskId, bam + d64::kHeaderDiskId + d64::kHeaderDiskIdLength);
+    bytes.insert(bytes.end(), bam + cbm::kHeaderDiskId, bam + cbm::kHeaderDiskId + cbm::kHeaderDiskIdLength);
   } else {
     bytes.assign(std::begin(zipcode::kOtherPartHeader), std::end(zipcode::kOtherPartHeader));
   }
@@ -96,36 +96,36 @@ int Run(const host::Invocation& invocation) {
   host::File file;
   host::OpenForReading(image_name, file, kSiteOpenImage);
   host::LockFile(file, host::kSharedLock);  // no run that changes the image is halfway
-  uint64_t length = host::ReadToEnd(file, d64::kLongestImageLength, bytes, kSiteReadImage);
+  uint64_t length = host::ReadToEnd(file, cbm::kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  if (d64::IsG64(bytes) || d64::IsTapeArchive(bytes, length)) {
+  if (cbm::IsG64(bytes) || cbm::IsTapeArchive(bytes, length)) {
     host::WriteErrorLine("ERROR: " + image_name +
-                         (d64::IsG64(bytes) ? " is a G64 image" : " is a T64 tape archive") +
+                         (cbm::IsG64(bytes) ? " is a G64 image" : " is a T64 tape archive") +
                          ", and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
   // A Zipcode disk carries 35 tracks and no error bytes.
-  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
+  std::optional<cbm::ImageKind> kind = cbm::KindOfLength(length);
   if (!kind) {
-    host::WriteErrorLine(d64::NotAnImageLine(length));
+    host::WriteErrorLine(cbm::NotAnImageLine(length));
     return host::kRefusalStatus;
   }
   // A 5.25" disk of one side only: a 40- or 42-track image is taken when its tracks
   // past 35 are empty.
-  if (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81) {
+  if (kind->kind == &cbm::kKindD71 || kind->kind == &cbm::kKindD81) {
     host::WriteErrorLine("ERROR: " + image_name + " is a " + std::string(kind->kind->name) +
                          " image, and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
-  if (length < d64::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);
-  if (std::optional<d64::Block> block = FirstBlockPastTrack35(bytes, *kind->geometry)) {
+  if (length < cbm::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);
+  if (std::optional<cbm::Block> block = FirstBlockPastTrack35(bytes, *kind->geometry)) {
     host::WriteErrorLine("ERROR: Block " + std::to_string(block->track) + "/" +
                          std::to_string(block->sector) + " holds data, and a Zipcode disk has 35 tracks");
     return host::kRefusalStatus;
   }
   if (kind->error_bytes) host::WriteLine("The error bytes are not kept: a Zipcode disk has none.");
-  bytes.resize(d64::kD64.ImageSize());
-  const d64::MemoryDisk image(d64::kD64, std::move(bytes));
+  bytes.resize(cbm::kD64.ImageSize());
+  const cbm::MemoryDisk image(cbm::kD64, std::move(bytes));
 
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
     std::vector<uint8_t> part_bytes = EncodePart(image, part, !invocation.Quiet());

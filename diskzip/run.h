@@ -16,7 +16,7 @@ inline constexpr std::string_view kUsage = "Usage: diskzip [-q] <d64 image> <zip
 // The whole part file of a part, header and records, for an image of 174,848 bytes;
 // with show_progress, each track's progress line (its method digits) goes to the
 // console as the track is coded.
-std::vector<uint8_t> EncodePart(const d64::MemoryDisk& image, uint8_t part, bool show_progress);
+std::vector<uint8_t> EncodePart(const cbm::MemoryDisk& image, uint8_t part, bool show_progress);
 
 int Run(const host::Invocation& invocation);
 

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string name = kNames[data[0] % std::size(kNames)];
   imgcopy::Source source = imgcopy::ReadSource(name, std::vector<uint8_t>(data + 1, data + size), {"*"});
-  d64::MemoryDisk image(d64::kD64, testing_support::BlankImage("FUZZ", "01"));
+  cbm::MemoryDisk image(cbm::kD64, testing_support::BlankImage("FUZZ", "01"));
   for (const imgcopy::Incoming& incoming : source.files) {
     if (!incoming.file) continue;
     const containers::C64File& file = *incoming.file;
@@ -45,16 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       (void)containers::WriteP00(file);
     }
-    uint16_t free_before = d64::BlocksFree(image);
+    uint16_t free_before = cbm::BlocksFree(image);
     imgcopy::Outcome outcome = imgcopy::PlaceFile(image, file);
-    Require(image.Bytes().size() == d64::kD64.ImageSize());
-    if (outcome == imgcopy::Outcome::kCopied) Require(d64::BlocksFree(image) + file.Blocks() <= free_before);
+    Require(image.Bytes().size() == cbm::kD64.ImageSize());
+    if (outcome == imgcopy::Outcome::kCopied) Require(cbm::BlocksFree(image) + file.Blocks() <= free_before);
   }
   // Every block a chain holds is in use in the map.
-  d64::BlockSet held = d64::HeldBlocks(image);
-  for (uint8_t track = 1; track <= d64::kBamTracks; ++track) {
-    for (uint8_t sector = 0; sector <= d64::kD64.MaxSector(track); ++sector) {
-      Require(!held.Has({track, sector}) || !d64::MarkedFree(image.Bam(), {track, sector}));
+  cbm::BlockSet held = cbm::HeldBlocks(image);
+  for (uint8_t track = 1; track <= cbm::kBamTracks; ++track) {
+    for (uint8_t sector = 0; sector <= cbm::kD64.MaxSector(track); ++sector) {
+      Require(!held.Has({track, sector}) || !cbm::MarkedFree(image.Bam(), {track, sector}));
     }
   }
   return 0;

@@ -33,10 +33,10 @@ void ThrowFatal(int error_number) {
 void DecodeOneTrack(const uint8_t* data, size_t size) {
   zipcode::RunState state;
   state.Track = static_cast<uint8_t>(data[1] % 35 + 1);
-  state.MaxSector = d64::kD64.MaxSector(state.Track);
+  state.MaxSector = cbm::kD64.MaxSector(state.Track);
   state.Part.AttachMemory({data + 2, size - 2});
   constexpr uint8_t kGuard = 0xA5;
-  const size_t track_bytes = (state.MaxSector + 1u) * d64::kSectorSize;
+  const size_t track_bytes = (state.MaxSector + 1u) * cbm::kSectorSize;
   std::memset(state.TrackBuffer.data() + track_bytes, kGuard, state.TrackBuffer.size() - track_bytes);
   for (unsigned record = 0; record <= state.MaxSector; ++record) {
     int16_t result = 0;
@@ -51,8 +51,8 @@ void DecodeOneTrack(const uint8_t* data, size_t size) {
     }
     for (unsigned s = 0; s <= state.MaxSector; ++s) {
       if (state.SectorSeen[s] != 0) continue;
-      for (size_t i = 0; i < d64::kSectorSize; ++i) {
-        if (state.TrackBuffer[s * d64::kSectorSize + i] != 0) __builtin_trap();
+      for (size_t i = 0; i < cbm::kSectorSize; ++i) {
+        if (state.TrackBuffer[s * cbm::kSectorSize + i] != 0) __builtin_trap();
       }
     }
     if (result != 0) return;
@@ -71,7 +71,7 @@ void RunWholeDisk(const uint8_t* data, size_t size) {
     return;
   }
   if (io.image.open) __builtin_trap();  // every end closes the image
-  if (status == 0 && (io.image.Bytes().size() != d64::kD64.ImageSize() || io.image.tracks_written != 35)) {
+  if (status == 0 && (io.image.Bytes().size() != cbm::kD64.ImageSize() || io.image.tracks_written != 35)) {
     __builtin_trap();
   }
   if (status != 0 && status != 2) __builtin_trap();

@@ -24,8 +24,8 @@ void Require(bool condition, int line) {
 }
 
 // The error byte a sector has after a G64 of it is written and read back.
-uint8_t WrittenBack(uint8_t error, d64::Block block) {
-  bool gives_id = block == d64::kBamBlock;
+uint8_t WrittenBack(uint8_t error, cbm::Block block) {
+  bool gives_id = block == cbm::kBamBlock;
   if (error == 4 || error == 5 || error == 9) return error;
   if ((error == 2 || error == 11) && !gives_id) return error;
   return 1;
@@ -35,14 +35,14 @@ uint8_t WrittenBack(uint8_t error, d64::Block block) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
-  if (!d64::IsG64(bytes)) bytes.insert(bytes.begin(), d64::kG64Signature.begin(), d64::kG64Signature.end());
-  d64::G64Decoding decoding = d64::DecodeG64(bytes);
+  if (!cbm::IsG64(bytes)) bytes.insert(bytes.begin(), cbm::kG64Signature.begin(), cbm::kG64Signature.end());
+  cbm::G64Decoding decoding = cbm::DecodeG64(bytes);
   if (!decoding.disk) {
     Require(!decoding.fault.empty(), __LINE__);
     return 0;
   }
-  const d64::DecodedG64& disk = *decoding.disk;
-  const d64::Geometry& geometry = *disk.geometry;
+  const cbm::DecodedG64& disk = *decoding.disk;
+  const cbm::Geometry& geometry = *disk.geometry;
   Require(disk.image.size() == geometry.ImageSize(), __LINE__);
   Require(disk.errors.empty() || disk.errors.size() == geometry.Blocks(), __LINE__);
   const uint8_t kErrors[] = {1, 2, 3, 4, 5, 6, 9, 11};
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               std::any_of(disk.errors.begin(), disk.errors.end(), [](uint8_t e) { return e != 1; }),
           __LINE__);
 
-  d64::EncodedG64 encoded = d64::EncodeG64(geometry, disk.image, disk.errors);
-  d64::G64Decoding again = d64::DecodeG64(encoded.bytes);
+  cbm::EncodedG64 encoded = cbm::EncodeG64(geometry, disk.image, disk.errors);
+  cbm::G64Decoding again = cbm::DecodeG64(encoded.bytes);
   Require(again.disk.has_value(), __LINE__);
   // A kind whose last tracks lost every header comes back as a smaller one.
   if (again.disk->geometry != disk.geometry) return 0;

@@ -36,17 +36,17 @@ namespace {
 
 // The sectors a change may write: the header, the map sectors and the directory
 // chain's sectors.
-bool MayChange(const d64::MemoryDisk& image, const d64::Directory& directory, size_t offset) {
-  const d64::Geometry& geometry = image.geometry();
-  d64::Block block{0, 0};
+bool MayChange(const cbm::MemoryDisk& image, const cbm::Directory& directory, size_t offset) {
+  const cbm::Geometry& geometry = image.geometry();
+  cbm::Block block{0, 0};
   for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
-      if (*geometry.SectorOffset({track, sector}) == offset / d64::kSectorSize * d64::kSectorSize) {
+      if (*geometry.SectorOffset({track, sector}) == offset / cbm::kSectorSize * cbm::kSectorSize) {
         block = {track, sector};
       }
     }
   }
-  std::vector<d64::Block> may = d64::BlockMap::SectorsOf(image.kind());
+  std::vector<cbm::Block> may = cbm::BlockMap::SectorsOf(image.kind());
   may.push_back(image.kind().header);
   may.insert(may.end(), directory.sectors.begin(), directory.sectors.end());
   return std::find(may.begin(), may.end(), block) != may.end();
@@ -54,32 +54,32 @@ bool MayChange(const d64::MemoryDisk& image, const d64::Directory& directory, si
 
 // Scratches the entries a pattern picked by the last input byte matches, renames the
 // first entry left, then repairs the map twice.
-void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& directory, uint8_t choice) {
-  d64::MemoryDisk image(original.geometry(),
+void ChangeInMemory(const cbm::MemoryDisk& original, const cbm::Directory& directory, uint8_t choice) {
+  cbm::MemoryDisk image(original.geometry(),
                         std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
   static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
   const char* pattern = kPatterns[choice % 6];
-  for (const d64::DirSlot& entry : directory.entries) {
-    if (entry.Type() != 0 && d64::NameMatches(pattern, entry)) {
-      (void)d64::ScratchEntry(image, entry.place);
+  for (const cbm::DirSlot& entry : directory.entries) {
+    if (entry.Type() != 0 && cbm::NameMatches(pattern, entry)) {
+      (void)cbm::ScratchEntry(image, entry.place);
     }
   }
-  for (const d64::DirSlot& entry : d64::ReadDirectory(image).entries) {
-    d64::DirEntry renamed;
-    std::copy_n(entry.bytes, d64::kSlotSize, renamed.begin());
-    renamed[d64::kEntryName] = 'Z';
-    d64::RewriteEntry(image, entry.place, renamed);
+  for (const cbm::DirSlot& entry : cbm::ReadDirectory(image).entries) {
+    cbm::DirEntry renamed;
+    std::copy_n(entry.bytes, cbm::kSlotSize, renamed.begin());
+    renamed[cbm::kEntryName] = 'Z';
+    cbm::RewriteEntry(image, entry.place, renamed);
     break;
   }
-  (void)d64::RepairMap(image, (choice & 0x80) != 0);
+  (void)cbm::RepairMap(image, (choice & 0x80) != 0);
   std::vector<uint8_t> once(image.Bytes().begin(), image.Bytes().end());
-  if (d64::RepairMap(image, (choice & 0x80) != 0).Changed()) __builtin_trap();
+  if (cbm::RepairMap(image, (choice & 0x80) != 0).Changed()) __builtin_trap();
   if (!std::equal(once.begin(), once.end(), image.Bytes().begin(), image.Bytes().end())) __builtin_trap();
   if (image.Bytes().size() != original.Bytes().size()) __builtin_trap();
   // Sector by sector, so that the unchanged bulk of a large image is one compare each.
   const uint8_t* before = original.Bytes().data();
-  for (size_t at = 0; at < once.size(); at += d64::kSectorSize) {
-    const size_t n = std::min<size_t>(d64::kSectorSize, once.size() - at);
+  for (size_t at = 0; at < once.size(); at += cbm::kSectorSize) {
+    const size_t n = std::min<size_t>(cbm::kSectorSize, once.size() - at);
     if (std::memcmp(once.data() + at, before + at, n) != 0 && !MayChange(original, directory, at)) {
       __builtin_trap();
     }
@@ -87,12 +87,12 @@ void ChangeInMemory(const d64::MemoryDisk& original, const d64::Directory& direc
 }
 
 // Every reader and every change over one image.
-void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
+void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
   if (!image.HoldsDirectory()) return;
-  const d64::Geometry& geometry = image.geometry();
+  const cbm::Geometry& geometry = image.geometry();
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
-  const d64::Holdings holdings(image);
+  const cbm::Holdings holdings(image);
   (void)imgcheck::CheckImage(image, holdings);
   // The block map: a class for every sector, one line per track, a whole SVG image.
   const imgcheck::BlockClasses classes = imgcheck::ClassifyBlocks(image, holdings);
@@ -101,18 +101,18 @@ void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
   }
   if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
   if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
-  d64::Directory directory = d64::ReadDirectory(image);
+  cbm::Directory directory = cbm::ReadDirectory(image);
   if (directory.sectors.size() > image.kind().DirectorySectors() + 1u) __builtin_trap();
-  for (const d64::DirSlot& entry : directory.entries) {
+  for (const cbm::DirSlot& entry : directory.entries) {
     std::string name = imgget::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
     for (char c : name) {
       if (host::IsReservedInFileName(c)) __builtin_trap();
     }
     if (host::SafeFileName(name) != name) __builtin_trap();
-    d64::FileData file = d64::ReadFileData(image, entry.First());
+    cbm::FileData file = cbm::ReadFileData(image, entry.First());
     if (file.chain.blocks > geometry.Blocks() ||
-        file.bytes.size() > size_t{geometry.Blocks()} * d64::kDataPerBlock) {
+        file.bytes.size() > size_t{geometry.Blocks()} * cbm::kDataPerBlock) {
       __builtin_trap();
     }
   }
@@ -120,8 +120,8 @@ void RunOver(const d64::MemoryDisk& image, uint8_t choice) {
 }
 
 // A disk of the kind whose every sector holds the input's bytes, from its header on.
-d64::MemoryDisk Tiled(const d64::Kind& kind, const uint8_t* data, size_t size) {
-  const d64::Geometry& geometry = *kind.geometry;
+cbm::MemoryDisk Tiled(const cbm::Kind& kind, const uint8_t* data, size_t size) {
+  const cbm::Geometry& geometry = *kind.geometry;
   std::vector<uint8_t> bytes(geometry.ImageSize());
   const size_t from = *geometry.SectorOffset(kind.header);
   for (size_t i = 0; i < bytes.size();) {
@@ -130,7 +130,7 @@ d64::MemoryDisk Tiled(const d64::Kind& kind, const uint8_t* data, size_t size) {
     std::copy_n(data + i % size, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
     i += n;
   }
-  return d64::MemoryDisk(geometry, std::move(bytes));
+  return cbm::MemoryDisk(geometry, std::move(bytes));
 }
 
 }  // namespace
@@ -142,12 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)initialized;
   const uint8_t choice = size > 0 ? data[size - 1] : 0;
-  RunOver(d64::MemoryDisk(d64::kD64,
-                          std::vector<uint8_t>(data, data + std::min<size_t>(size, d64::kD64.ImageSize()))),
+  RunOver(cbm::MemoryDisk(cbm::kD64,
+                          std::vector<uint8_t>(data, data + std::min<size_t>(size, cbm::kD64.ImageSize()))),
           choice);
   if (size == 0) return 0;
-  static const d64::Kind* const kOthers[] = {&d64::kKindD64Forty, &d64::kKindD64FortyTwo, &d64::kKindD71,
-                                             &d64::kKindD81};
+  static const cbm::Kind* const kOthers[] = {&cbm::kKindD64Forty, &cbm::kKindD64FortyTwo, &cbm::kKindD71,
+                                             &cbm::kKindD81};
   RunOver(Tiled(*kOthers[(choice >> 3) % 4], data, size), choice);
   return 0;
 }

@@ -84,8 +84,8 @@ std::vector<testing_support::Bytes> Containers() {
                                    {"SNAP", Pattern(20, 3), 3, 0x82, 0x0801, given, std::nullopt}}));
   add(1, P00Container("PROGRAM", Pattern(700, 4)));
   add(4, P00Container("RECORDS", Pattern(400, 5), 40));
-  d64::MemoryDisk image(d64::kD64, GeosImage());
-  for (const d64::DirSlot& entry : d64::ReadDirectory(image).entries) {
+  cbm::MemoryDisk image(cbm::kD64, GeosImage());
+  for (const cbm::DirSlot& entry : cbm::ReadDirectory(image).entries) {
     containers::Parsed<std::vector<uint8_t>> cvt =
         containers::WriteCvt(containers::ReadFromImage(image, entry).file);
     if (cvt) add(6, *cvt.value);

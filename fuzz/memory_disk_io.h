@@ -14,9 +14,9 @@
 namespace fuzzing {
 
 // The image: written track by track while open.
-class CountedImage : public d64::MemoryDisk {
+class CountedImage : public cbm::MemoryDisk {
  public:
-  CountedImage() : MemoryDisk(d64::kD64) {}
+  CountedImage() : MemoryDisk(cbm::kD64) {}
   bool open = false;
   int tracks_written = 0;
   void WriteTrack(uint8_t track, const uint8_t* data) override {
@@ -32,7 +32,7 @@ class MemoryDiskIo : public diskmend::DiskIo, public zipcode::PartSource {
   CountedImage image;
 
   zipcode::PartSource& Parts() override { return *this; }
-  d64::Disk& CreateImage(std::string_view) override {
+  cbm::Disk& CreateImage(std::string_view) override {
     image = CountedImage();
     image.open = true;
     return image;

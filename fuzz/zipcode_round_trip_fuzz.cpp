@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialized;
-  std::vector<uint8_t> image(d64::kD64.ImageSize(), 0);
+  std::vector<uint8_t> image(cbm::kD64.ImageSize(), 0);
   if (size > 1) {
     const uint8_t* bytes = data + 1;
     size_t count = size - 1;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::copy_n(bytes, std::min(count, image.size()), image.begin());
     }
   }
-  const d64::MemoryDisk source(d64::kD64, image);
+  const cbm::MemoryDisk source(cbm::kD64, image);
   fuzzing::MemoryDiskIo io;
   for (uint8_t part = 1; part <= 4; ++part) io.parts[part - 1] = diskzip::EncodePart(source, part, false);
   if (diskmend::Run(host::CommandLine("DISK out"), io) != 0) __builtin_trap();

@@ -60,7 +60,7 @@ struct MapFile {
 };
 
 struct BlockClasses {
-  const d64::Geometry* geometry = nullptr;
+  const cbm::Geometry* geometry = nullptr;
   std::vector<Cell> cells;  // by block number
   std::vector<MapFile> files;
   std::string disk_name;  // the header's name and id, as stored
@@ -70,12 +70,12 @@ struct BlockClasses {
   // The sectors of a track, and the most any track has.
   unsigned SectorsOf(uint8_t track) const { return geometry->MaxSector(track) + 1u; }
   unsigned MostSectors() const;
-  const Cell& At(d64::Block block) const { return cells[*geometry->BlockNumber(block)]; }
+  const Cell& At(cbm::Block block) const { return cells[*geometry->BlockNumber(block)]; }
 };
 
 // The map of an image that holds a directory, from what holds its blocks; errors are
 // its error bytes, one per block, where it has them.
-BlockClasses ClassifyBlocks(const d64::MemoryDisk& image, const d64::Holdings& holdings,
+BlockClasses ClassifyBlocks(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
                             const std::vector<uint8_t>& errors = {});
 
 // The letter of a file by its index: A-Z, a-z, 0-9, then '#' for every file past the

@@ -39,13 +39,13 @@ bool MapRequestFits(const MapRequest& request, const host::Invocation& invocatio
   return !request.SvgOnOutput() || (!request.text && !invocation.Has("--fix"));
 }
 
-DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image, const d64::Holdings& holdings,
+DrawnMaps DrawMaps(const MapRequest& request, const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
                    const std::vector<uint8_t>& errors) {
   DrawnMaps drawn;
   if (!request.text && request.svg.empty()) return drawn;
   const BlockClasses map = ClassifyBlocks(image, holdings, errors);
   if (request.text) {
-    drawn.lines = TextMapLines(map, d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics),
+    drawn.lines = TextMapLines(map, cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics),
                                host::OutputTakesColour());
   }
   if (request.SvgOnOutput()) {

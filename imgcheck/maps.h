@@ -33,7 +33,7 @@ struct DrawnMaps {
 
 // Draws the maps asked for of an image from what holds its blocks (with its error
 // bytes, where it has them).
-DrawnMaps DrawMaps(const MapRequest& request, const d64::MemoryDisk& image, const d64::Holdings& holdings,
+DrawnMaps DrawMaps(const MapRequest& request, const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
                    const std::vector<uint8_t>& errors);
 
 }  // namespace imgcheck

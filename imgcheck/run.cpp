@@ -19,7 +19,7 @@
 namespace imgcheck {
 namespace {
 
-std::string Where(d64::Block block) {
+std::string Where(cbm::Block block) {
   return std::to_string(block.track) + "/" + std::to_string(block.sector);
 }
 
@@ -35,17 +35,17 @@ std::string Counted(size_t n, std::string_view one, std::string_view many) {
 // Compares what holds each block with the map and the error bytes.
 class Comparison {
  public:
-  Comparison(const d64::MemoryDisk& image, const d64::Holdings& holdings, const d64::TextStyle& style,
+  Comparison(const cbm::MemoryDisk& image, const cbm::Holdings& holdings, const cbm::TextStyle& style,
              Findings& findings)
       : image_(image), holdings_(holdings), style_(style), findings_(findings) {}
 
   // The name of a holder in a finding: the disk itself, the directory, or the entry's
   // name and place.
   std::string NameOf(size_t holder) const {
-    if (holder == d64::Holdings::kTheDisk) return "the disk itself";
-    if (holder == d64::Holdings::kTheDirectory) return "the directory";
-    const d64::EntryHolding& holding = holdings_.EntryOf(holder);
-    return d64::QuotedName(holding.entry, style_) + " (entry " + std::to_string(holding.number) + ")";
+    if (holder == cbm::Holdings::kTheDisk) return "the disk itself";
+    if (holder == cbm::Holdings::kTheDirectory) return "the directory";
+    const cbm::EntryHolding& holding = holdings_.EntryOf(holder);
+    return cbm::QuotedName(holding.entry, style_) + " (entry " + std::to_string(holding.number) + ")";
   }
 
   uint8_t DirectoryTrack() const { return image_.kind().directory_track; }
@@ -54,15 +54,15 @@ class Comparison {
   // counts that disagree with their maps are problems; blocks in use that nothing holds
   // a note, and so are the tracks without a map.
   void CompareWithMap() {
-    const d64::BlockMap map = d64::ReadMap(image_);
-    const d64::Geometry& geometry = image_.geometry();
+    const cbm::BlockMap map = cbm::ReadMap(image_);
+    const cbm::Geometry& geometry = image_.geometry();
     unsigned unheld = 0;
     std::vector<std::pair<uint8_t, uint8_t>> unmapped;  // runs of tracks
     for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
       if (!map.Mapped(track)) {
         // The map of tracks 36 to 40 may be missing; 41 and 42 never have one.
         const bool joins =
-            !unmapped.empty() && unmapped.back().second + 1 == track && track != d64::kLastExtraTrack + 1;
+            !unmapped.empty() && unmapped.back().second + 1 == track && track != cbm::kLastExtraTrack + 1;
         if (joins) {
           unmapped.back().second = track;
         } else {
@@ -97,26 +97,26 @@ class Comparison {
   // single-sided is a note; a D81 map sector whose link or mark is not the drive's is a
   // problem (the drive refuses such a disk), which --fix leaves alone.
   void CompareOwnMarks() {
-    const d64::Kind& kind = image_.kind();
-    if (kind.map == d64::MapLayout::kDoubleSided && image_.Header()[d64::kHeaderSides] != d64::kDoubleSided) {
+    const cbm::Kind& kind = image_.kind();
+    if (kind.map == cbm::MapLayout::kDoubleSided && image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided) {
       findings_.notes.emplace_back("The map says the disk is single-sided.");
     }
-    if (kind.map != d64::MapLayout::kThreeAndHalf) return;
-    const std::vector<d64::Block> maps = d64::BlockMap::SectorsOf(kind);
+    if (kind.map != cbm::MapLayout::kThreeAndHalf) return;
+    const std::vector<cbm::Block> maps = cbm::BlockMap::SectorsOf(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
       const uint8_t* sector = image_.Sector(maps[i]);
       if (sector == nullptr) continue;
-      const d64::Block link{sector[d64::kLinkTrack], sector[d64::kLinkSector]};
-      const d64::Block expected = i + 1 < maps.size() ? maps[i + 1] : d64::Block{0, 0xFF};
+      const cbm::Block link{sector[cbm::kLinkTrack], sector[cbm::kLinkSector]};
+      const cbm::Block expected = i + 1 < maps.size() ? maps[i + 1] : cbm::Block{0, 0xFF};
       if (link != expected) {
         findings_.problems.push_back("The map sector " + Where(maps[i]) + " links to " + Where(link) +
                                      ", not " + Where(expected) + ".");
       }
-      const uint8_t* mark = sector + d64::kThreeAndHalfMapFormat;
-      if (mark[0] != d64::kThreeAndHalfFormatMark || mark[1] != d64::kThreeAndHalfMapMark) {
+      const uint8_t* mark = sector + cbm::kThreeAndHalfMapFormat;
+      if (mark[0] != cbm::kThreeAndHalfFormatMark || mark[1] != cbm::kThreeAndHalfMapMark) {
         findings_.problems.push_back("The map sector " + Where(maps[i]) + " is marked " + Hex(mark[0]) + " " +
-                                     Hex(mark[1]) + ", not " + Hex(d64::kThreeAndHalfFormatMark) + " " +
-                                     Hex(d64::kThreeAndHalfMapMark) + ".");
+                                     Hex(mark[1]) + ", not " + Hex(cbm::kThreeAndHalfFormatMark) + " " +
+                                     Hex(cbm::kThreeAndHalfMapMark) + ".");
       }
     }
   }
@@ -124,16 +124,16 @@ class Comparison {
   // A sector the error bytes say was read with an error: a problem where a file or the
   // directory holds it, a note elsewhere.
   void CompareWithErrors(const std::vector<uint8_t>& errors) {
-    const d64::Geometry& geometry = image_.geometry();
+    const cbm::Geometry& geometry = image_.geometry();
     for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
       for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
         size_t number = *geometry.BlockNumber({track, sector});
         if (number >= errors.size()) continue;
-        std::optional<int> error = d64::DriveError(errors[number]);
+        std::optional<int> error = cbm::DriveError(errors[number]);
         if (!error) continue;
         size_t holder = holdings_.HolderOf({track, sector});
         std::string read = " was read with error " + std::to_string(*error) + ".";
-        if (holder != d64::Holdings::kNobody) {
+        if (holder != cbm::Holdings::kNobody) {
           findings_.problems.push_back("Block " + Where({track, sector}) + " of " + NameOf(holder) + read);
         } else {
           findings_.notes.push_back("Block " + Where({track, sector}) + read);
@@ -145,37 +145,37 @@ class Comparison {
  private:
   // One block against its bit: a held block marked free is a problem; 1 for a block in
   // use that nothing holds.
-  unsigned Compare(d64::Block block, bool free) {
+  unsigned Compare(cbm::Block block, bool free) {
     size_t holder = holdings_.HolderOf(block);
-    if (free && holder != d64::Holdings::kNobody) {
+    if (free && holder != cbm::Holdings::kNobody) {
       findings_.problems.push_back("Block " + Where(block) + " of " + NameOf(holder) +
                                    " is marked free in the map.");
     }
-    return !free && holder == d64::Holdings::kNobody ? 1 : 0;
+    return !free && holder == cbm::Holdings::kNobody ? 1 : 0;
   }
 
-  const d64::MemoryDisk& image_;
-  const d64::Holdings& holdings_;
-  const d64::TextStyle& style_;
+  const cbm::MemoryDisk& image_;
+  const cbm::Holdings& holdings_;
+  const cbm::TextStyle& style_;
   Findings& findings_;
 };
 
 // The findings of the walk of one entry's chains, in the order they were met.
-void ReportWalk(const d64::EntryHolding& holding, const Comparison& comparison, Findings& findings) {
-  const std::string name = comparison.NameOf(d64::Holdings::HolderOfEntry(holding));
+void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, Findings& findings) {
+  const std::string name = comparison.NameOf(cbm::Holdings::HolderOfEntry(holding));
   if (!holding.entry.Closed()) findings.problems.push_back(name + " was never closed.");
-  for (const d64::ChainFault& fault : holding.faults) {
-    if (fault.other != d64::Holdings::kNobody) {
+  for (const cbm::ChainFault& fault : holding.faults) {
+    if (fault.other != cbm::Holdings::kNobody) {
       findings.problems.push_back("Block " + Where(fault.chain.stop) + " is in both " +
                                   comparison.NameOf(fault.other) + " and " + name + ".");
     } else {
       findings.problems.push_back("The " + std::string(fault.what) + " of " + name + " " +
-                                  d64::DescribeBreak(fault.chain) + ".");
+                                  cbm::DescribeBreak(fault.chain) + ".");
     }
   }
   const uint8_t directory_track = comparison.DirectoryTrack();
   if (std::any_of(holding.taken.begin(), holding.taken.end(),
-                  [&](d64::Block b) { return b.track == directory_track; })) {
+                  [&](cbm::Block b) { return b.track == directory_track; })) {
     findings.notes.push_back(name + " is stored on track " + std::to_string(directory_track) + ".");
   }
   // IMGPUT stores a file's size rounded to the nearest 254 bytes, one block short of
@@ -190,19 +190,19 @@ void ReportWalk(const d64::EntryHolding& holding, const Comparison& comparison, 
 
 }  // namespace
 
-Findings CheckImage(const d64::MemoryDisk& image, const d64::Holdings& holdings,
-                    const std::vector<uint8_t>& errors, const d64::TextStyle& style) {
+Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
+                    const std::vector<uint8_t>& errors, const cbm::TextStyle& style) {
   Findings findings;
   // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
-  if (size_t length = image.Bytes().size(); length < d64::kD64.ImageSize()) {
-    findings.problems.push_back("The image is " + d64::WithThousands(length) +
-                                " bytes: a 35-track image has " + d64::WithThousands(d64::kD64.ImageSize()) +
+  if (size_t length = image.Bytes().size(); length < cbm::kD64.ImageSize()) {
+    findings.problems.push_back("The image is " + cbm::WithThousands(length) +
+                                " bytes: a 35-track image has " + cbm::WithThousands(cbm::kD64.ImageSize()) +
                                 ".");
   }
   Comparison comparison(image, holdings, style, findings);
   comparison.CompareOwnMarks();
-  if (holdings.directory().chain.end != d64::ChainEnd::kComplete) {
-    findings.problems.push_back("The directory chain " + d64::DescribeBreak(holdings.directory().chain) +
+  if (holdings.directory().chain.end != cbm::ChainEnd::kComplete) {
+    findings.problems.push_back("The directory chain " + cbm::DescribeBreak(holdings.directory().chain) +
                                 ".");
   }
   // Entries that show a file again, or the directory's own blocks, are art in the
@@ -210,17 +210,17 @@ Findings CheckImage(const d64::MemoryDisk& image, const d64::Holdings& holdings,
   std::map<size_t, unsigned> aliases;
   std::vector<size_t> group_order;
   unsigned directory_art = 0;
-  for (const d64::EntryHolding& holding : holdings.entries()) {
+  for (const cbm::EntryHolding& holding : holdings.entries()) {
     switch (holding.role) {
-      case d64::EntryRole::kArt:
+      case cbm::EntryRole::kArt:
         break;
-      case d64::EntryRole::kDirectoryArt:
+      case cbm::EntryRole::kDirectoryArt:
         ++directory_art;
         break;
-      case d64::EntryRole::kAlias:
+      case cbm::EntryRole::kAlias:
         if (aliases[holding.shows]++ == 0) group_order.push_back(holding.shows);
         break;
-      case d64::EntryRole::kFile:
+      case cbm::EntryRole::kFile:
         ReportWalk(holding, comparison, findings);
         break;
     }
@@ -247,7 +247,7 @@ void ReportFindings(const Findings& findings, const std::vector<std::string>& ma
         Counted(findings.notes.size(), "note", "notes") + ".");
 }
 
-std::vector<std::string> RepairLines(const d64::MapRepair& repair) {
+std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
   std::vector<std::string> lines;
   if (repair.marked_in_use > 0)
     lines.push_back("Marked " + Counted(repair.marked_in_use, "block", "blocks") + " in use.");
@@ -283,30 +283,30 @@ int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapR
 }
 
 int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
-  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   if (!fix) {
-    d64::LoadedImage loaded = d64::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
     if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps);
     if (!loaded.image) return loaded.status;
     // One walk of what holds each block serves the findings and the maps.
-    const d64::Holdings holdings(*loaded.image);
+    const cbm::Holdings holdings(*loaded.image);
     Findings findings = CheckImage(*loaded.image, holdings, loaded.errors, style);
     if (loaded.half_tracks) findings.notes.emplace_back("Half tracks hold data; they are not read.");
     DrawnMaps drawn = DrawMaps(maps, *loaded.image, holdings, loaded.errors);
     ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
     return findings.problems.empty() ? drawn.status : host::kRefusalStatus;
   }
-  d64::ChangeOpening opening = d64::ImageFileChange::Open(name);
+  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  d64::ImageFileChange& image = *opening.image;
-  ReportFindings(CheckImage(image, d64::Holdings(image), image.Errors(), style));
-  d64::MapRepair repair = d64::RepairMap(image, free_unheld);
+  cbm::ImageFileChange& image = *opening.image;
+  ReportFindings(CheckImage(image, cbm::Holdings(image), image.Errors(), style));
+  cbm::MapRepair repair = cbm::RepairMap(image, free_unheld);
   image.Close();
   for (const std::string& line : RepairLines(repair)) host::WriteLine(line);
-  const d64::Holdings holdings(image);
+  const cbm::Holdings holdings(image);
   Findings after = CheckImage(image, holdings, image.Errors(), style);
   DrawnMaps drawn = DrawMaps(maps, image, holdings, image.Errors());
   ReportFindings(after, drawn.lines);

@@ -30,8 +30,8 @@ struct Findings {
 // The findings of an image that holds a directory, from what holds its blocks, one
 // line each; errors are its error bytes, one per block, where it has them; names shown
 // in the style.
-Findings CheckImage(const d64::MemoryDisk& image, const d64::Holdings& holdings,
-                    const std::vector<uint8_t>& errors = {}, const d64::TextStyle& style = {});
+Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
+                    const std::vector<uint8_t>& errors = {}, const cbm::TextStyle& style = {});
 
 // Writes the findings, the lines of a map and the last line, "N problems, M notes.";
 // on standard error when standard output holds an SVG image.
@@ -39,7 +39,7 @@ void ReportFindings(const Findings& findings, const std::vector<std::string>& ma
                     bool on_stderr = false);
 
 // The lines that say what a repair of the map did, one per kind of change.
-std::vector<std::string> RepairLines(const d64::MapRepair& repair);
+std::vector<std::string> RepairLines(const cbm::MapRepair& repair);
 
 // Checks one image (and repairs its map with fix), drawing the maps asked for: 0 when
 // it has no problem (after the repair), 1 when it has or its SVG file was refused, or

@@ -43,9 +43,9 @@ std::string Escaped(std::string_view text) {
 
 // A name as the C64 shows it, in UTF-8, for the title and the legend.
 std::string Shown(std::string_view name) {
-  d64::TextStyle style;
+  cbm::TextStyle style;
   style.unicode = true;
-  return Escaped(d64::ShownText(name, style));
+  return Escaped(cbm::ShownText(name, style));
 }
 
 std::string_view OwnName(OwnPart part) {
@@ -87,7 +87,7 @@ void AppendNumber(std::string& out, unsigned n) {
 
 // Appends what a cell's title says; names are the files' names as shown.
 void AppendCellTitle(std::string& out, const BlockClasses& map, const std::vector<std::string>& names,
-                     d64::Block block, const Cell& cell) {
+                     cbm::Block block, const Cell& cell) {
   AppendNumber(out, block.track);
   out += '/';
   AppendNumber(out, block.sector);
@@ -228,7 +228,7 @@ std::string SvgMap(const BlockClasses& map) {
   svg += Start("g", {{"stroke", std::string(kGrid)}, {"stroke-width", "0.5"}}) + ">\n";
   for (uint8_t track = 1; track <= map.Tracks(); ++track) {
     for (unsigned sector = 0; sector < map.SectorsOf(track); ++sector) {
-      const d64::Block block{track, static_cast<uint8_t>(sector)};
+      const cbm::Block block{track, static_cast<uint8_t>(sector)};
       const Cell& cell = map.At(block);
       const unsigned x = kLeft + sector * kCell;
       const unsigned y = kTop + (track - 1u) * kCell;

@@ -17,8 +17,8 @@ std::string Hex(unsigned value) {
 }
 
 std::string EntryName(const containers::T64Entry& entry) {
-  d64::DirEntry bytes = entry.Entry();
-  return "\"" + d64::ShownText(d64::DirSlot{{}, bytes.data()}.Name()) + "\" (entry " +
+  cbm::DirEntry bytes = entry.Entry();
+  return "\"" + cbm::ShownText(cbm::DirSlot{{}, bytes.data()}.Name()) + "\" (entry " +
          std::to_string(entry.number) + ")";
 }
 
@@ -42,9 +42,9 @@ Findings CheckTape(std::vector<uint8_t> bytes, std::string& error) {
     }
     const std::string name = EntryName(entry);
     if (entry.past_end) {
-      findings.problems.push_back(name + " has its data at offset " + d64::WithThousands(entry.offset) +
+      findings.problems.push_back(name + " has its data at offset " + cbm::WithThousands(entry.offset) +
                                   ", past the end of the archive's " +
-                                  d64::WithThousands(archive.bytes.size()) + " bytes.");
+                                  cbm::WithThousands(archive.bytes.size()) + " bytes.");
       continue;
     }
     if (entry.shares_data) sharing[entry.offset].push_back(name);
@@ -57,7 +57,7 @@ Findings CheckTape(std::vector<uint8_t> bytes, std::string& error) {
     std::string who;
     for (size_t i = 0; i < names.size(); ++i)
       who += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    findings.problems.push_back(who + " share the data at offset " + d64::WithThousands(offset) + ".");
+    findings.problems.push_back(who + " share the data at offset " + cbm::WithThousands(offset) + ".");
   }
   if (archive.used_entries != archive.Files()) {
     findings.notes.push_back("The header counts " + std::to_string(archive.used_entries) +

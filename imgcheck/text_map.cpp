@@ -57,9 +57,9 @@ class Painter {
 // The type as the listing shows it: '*' before the type of a file never closed, '<'
 // after a locked one's.
 std::string TypeShown(const MapFile& file) {
-  std::string shown = (file.type & d64::kClosedBit) != 0 ? "" : "*";
+  std::string shown = (file.type & cbm::kClosedBit) != 0 ? "" : "*";
   shown += file.listed_type;
-  if ((file.type & d64::kLockedBit) != 0) shown += '<';
+  if ((file.type & cbm::kLockedBit) != 0) shown += '<';
   return shown;
 }
 
@@ -85,7 +85,7 @@ char CellCharacter(const Cell& cell) {
   return '?';
 }
 
-std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextStyle& names, bool colour) {
+std::vector<std::string> TextMapLines(const BlockClasses& map, const cbm::TextStyle& names, bool colour) {
   // Two columns for the track numbers of a D64, three beyond 42 tracks.
   const size_t width = map.Tracks() > 42 ? 3 : 2;
   const unsigned columns = map.MostSectors();
@@ -117,7 +117,7 @@ std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextSt
     painter.Put(line, FileLetter(n), ColourOf(FileCell(n)));
     painter.End(line);
     line +=
-        "  \"" + d64::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + BlocksText(file.blocks);
+        "  \"" + cbm::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + BlocksText(file.blocks);
     lines.push_back(std::move(line));
   }
   if (const std::string more = PastTheLettered(map); !more.empty()) lines.push_back("#  " + more);

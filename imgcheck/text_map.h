@@ -19,6 +19,6 @@ char CellCharacter(const Cell& cell);
 
 // The lines of the map and its legend; names shown in the given style, and with
 // colour as SGR sequences.
-std::vector<std::string> TextMapLines(const BlockClasses& map, const d64::TextStyle& names, bool colour);
+std::vector<std::string> TextMapLines(const BlockClasses& map, const cbm::TextStyle& names, bool colour);
 
 }  // namespace imgcheck

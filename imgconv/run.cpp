@@ -36,13 +36,13 @@ int Refuse(const std::string& line) {
   return host::kRefusalStatus;
 }
 
-std::string Where(d64::Block block) {
+std::string Where(cbm::Block block) {
   return std::to_string(block.track) + "/" + std::to_string(block.sector);
 }
 
 // The decoded image and its report: a line per track, the sectors read with errors.
-std::vector<uint8_t> FromG64(d64::ResolvedImage& disk) {
-  const d64::Geometry& geometry = *disk.kind.geometry;
+std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
+  const cbm::Geometry& geometry = *disk.kind.geometry;
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) host::WriteLine(TrackLine(geometry, disk.errors, t));
   if (disk.half_tracks) host::WriteLine("Half tracks hold data; they are not read.");
   std::span<const uint8_t> sectors = disk.image->Bytes();
@@ -51,7 +51,7 @@ std::vector<uint8_t> FromG64(d64::ResolvedImage& disk) {
   std::map<int, unsigned> by_error;
   unsigned count = 0;
   for (uint8_t error_byte : disk.errors) {
-    if (std::optional<int> error = d64::DriveError(error_byte)) {
+    if (std::optional<int> error = cbm::DriveError(error_byte)) {
       ++by_error[*error];
       ++count;
     }
@@ -67,15 +67,15 @@ std::vector<uint8_t> FromG64(d64::ResolvedImage& disk) {
   return bytes;
 }
 
-std::vector<uint8_t> ToG64(const d64::ImageKind& kind, std::vector<uint8_t> bytes) {
+std::vector<uint8_t> ToG64(const cbm::ImageKind& kind, std::vector<uint8_t> bytes) {
   const uint32_t size = kind.geometry->ImageSize();
   std::span<const uint8_t> errors;
   if (kind.error_bytes) errors = std::span<const uint8_t>(bytes).subspan(size);
-  d64::EncodedG64 encoded =
-      d64::EncodeG64(*kind.geometry, std::span<const uint8_t>(bytes).first(size), errors);
-  if (const std::vector<d64::Block>& fine = encoded.written_fine; !fine.empty()) {
-    const d64::Block first = fine.front();
-    const int error = *d64::DriveError(errors[*kind.geometry->BlockNumber(first)]);
+  cbm::EncodedG64 encoded =
+      cbm::EncodeG64(*kind.geometry, std::span<const uint8_t>(bytes).first(size), errors);
+  if (const std::vector<cbm::Block>& fine = encoded.written_fine; !fine.empty()) {
+    const cbm::Block first = fine.front();
+    const int error = *cbm::DriveError(errors[*kind.geometry->BlockNumber(first)]);
     host::WriteLine(std::to_string(fine.size()) + (fine.size() == 1 ? " sector is" : " sectors are") +
                     " written as reading fine, as a G64 image has no form for " +
                     (fine.size() == 1 ? "its error" : "their errors") + " (the first, " + Where(first) +
@@ -114,7 +114,7 @@ char ErrorDigit(uint8_t error_byte) {
   return "0123456789ABCDEF"[error_byte & 0x0F];
 }
 
-std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track) {
+std::string TrackLine(const cbm::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track) {
   std::string line = "Track " + std::to_string(track) + " ";
   for (uint8_t s = 0; s <= geometry.MaxSector(track); ++s) {
     line += errors.empty() ? '1' : ErrorDigit(errors[*geometry.BlockNumber({track, s})]);
@@ -137,23 +137,23 @@ int Run(const host::Invocation& invocation) {
 
   std::vector<uint8_t> bytes;
   int status = 0;
-  std::optional<uint64_t> length = d64::ReadImageFile(source, bytes, status);
+  std::optional<uint64_t> length = cbm::ReadImageFile(source, bytes, status);
   if (!length) return status;
-  const Kind source_kind = d64::IsG64(bytes) ? Kind::kG64 : Kind::kD64;
+  const Kind source_kind = cbm::IsG64(bytes) ? Kind::kG64 : Kind::kD64;
   // A source that is no G64 is a D64 only by its length: a tape archive, any other
   // length, a D71 or a D81 is refused as what it is, whichever kind the target names.
-  std::optional<d64::ImageKind> kind;
+  std::optional<cbm::ImageKind> kind;
   if (source_kind == Kind::kD64) {
-    if (d64::IsTapeArchive(bytes, *length)) {
-      host::WriteErrorLine(d64::TapeChangeRefusal(source));
+    if (cbm::IsTapeArchive(bytes, *length)) {
+      host::WriteErrorLine(cbm::TapeChangeRefusal(source));
       return host::kRefusalStatus;
     }
-    kind = d64::KindOfLength(*length);
+    kind = cbm::KindOfLength(*length);
     if (!kind) {
-      host::WriteErrorLine(d64::NotAnImageLine(*length));
+      host::WriteErrorLine(cbm::NotAnImageLine(*length));
       return host::kRefusalStatus;
     }
-    if (kind->kind->name != d64::kKindD64.name) {
+    if (kind->kind->name != cbm::kKindD64.name) {
       return Refuse(source + " is a " + std::string(kind->kind->name) +
                     " image, and a G64 image holds a single-sided 5.25\" disk");
     }
@@ -166,16 +166,16 @@ int Run(const host::Invocation& invocation) {
 
   std::vector<uint8_t> converted;
   if (source_kind == Kind::kG64) {
-    d64::ResolvedImage disk = d64::ResolveImage(std::move(bytes), *length);
+    cbm::ResolvedImage disk = cbm::ResolveImage(std::move(bytes), *length);
     if (!disk.image) {
       host::WriteErrorLine(disk.refusal);
       return host::kRefusalStatus;
     }
     converted = FromG64(disk);
   } else {
-    if (*length < d64::kD64.ImageSize()) {
-      return Refuse("The image is " + d64::WithThousands(*length) + " bytes, short of a whole disk's " +
-                    d64::WithThousands(d64::kD64.ImageSize()));
+    if (*length < cbm::kD64.ImageSize()) {
+      return Refuse("The image is " + cbm::WithThousands(*length) + " bytes, short of a whole disk's " +
+                    cbm::WithThousands(cbm::kD64.ImageSize()));
     }
     converted = ToG64(*kind, std::move(bytes));
   }

@@ -22,7 +22,7 @@ char ErrorDigit(uint8_t error_byte);
 
 // The line of a decoded track: "Track 1 " and one character per sector, from the
 // error bytes of the image (none when every sector read fine).
-std::string TrackLine(const d64::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track);
+std::string TrackLine(const cbm::Geometry& geometry, std::span<const uint8_t> errors, uint8_t track);
 
 int Run(const host::Invocation& invocation);
 

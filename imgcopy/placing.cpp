@@ -16,9 +16,9 @@ namespace {
 using containers::C64File;
 using containers::ChainData;
 using containers::Structure;
-using d64::Block;
-using d64::kDataPerBlock;
-using d64::SectorBuffer;
+using cbm::Block;
+using cbm::kDataPerBlock;
+using cbm::SectorBuffer;
 
 // A relative file's side sector: the link, its number, the record length, the six
 // side sectors' places, then the data blocks it lists.
@@ -30,21 +30,21 @@ constexpr uint8_t kNoNext = 0xFF;
 
 SectorBuffer CopyOf(const uint8_t* sector) {
   SectorBuffer buffer;
-  std::copy_n(sector, d64::kSectorSize, buffer.begin());
+  std::copy_n(sector, cbm::kSectorSize, buffer.begin());
   return buffer;
 }
 
 void Link(SectorBuffer& block, Block next) {
-  block[d64::kLinkTrack] = next.track;
-  block[d64::kLinkSector] = next.sector;
+  block[cbm::kLinkTrack] = next.track;
+  block[cbm::kLinkSector] = next.sector;
 }
 
 // The blocks a file may take, in IMGPUT's order for the kind (from the last mapped
 // track down, passing by the tracks the disk keeps, each from its highest sector down):
 // free in the map and held by nothing.
-std::vector<Block> FreeBlocks(const d64::BlockMap& map, const d64::BlockSet& held) {
-  const d64::Kind& kind = map.kind();
-  const d64::Geometry& geometry = *kind.geometry;
+std::vector<Block> FreeBlocks(const cbm::BlockMap& map, const cbm::BlockSet& held) {
+  const cbm::Kind& kind = map.kind();
+  const cbm::Geometry& geometry = *kind.geometry;
   std::vector<Block> free;
   for (int t = geometry.Tracks(); t >= 1; --t) {
     auto track = static_cast<uint8_t>(t);
@@ -61,20 +61,20 @@ std::vector<Block> FreeBlocks(const d64::BlockMap& map, const d64::BlockSet& hel
 // directory grows by, linked from its last sector.
 struct EntryPlace {
   // cppcheck-suppress unusedStructMember ; read as place->slot, which it does not follow
-  d64::SlotPlace slot;
+  cbm::SlotPlace slot;
   std::optional<Block> grown_from;  // the last directory sector, when the directory grows
 };
 
-std::optional<EntryPlace> FreeSlot(const d64::MemoryDisk& image, const d64::Directory& directory,
-                                   const d64::BlockMap& map, const d64::BlockSet& held) {
+std::optional<EntryPlace> FreeSlot(const cbm::MemoryDisk& image, const cbm::Directory& directory,
+                                   const cbm::BlockMap& map, const cbm::BlockSet& held) {
   for (Block sector : directory.sectors) {
     const uint8_t* bytes = image.Sector(sector);
-    for (uint8_t slot = 0; slot < d64::kSlotsPerSector; ++slot) {
-      if (bytes[size_t{slot} * d64::kSlotSize + d64::kEntryType] == 0)
+    for (uint8_t slot = 0; slot < cbm::kSlotsPerSector; ++slot) {
+      if (bytes[size_t{slot} * cbm::kSlotSize + cbm::kEntryType] == 0)
         return EntryPlace{{sector.sector, slot}, {}};
     }
   }
-  const d64::Kind& kind = image.kind();
+  const cbm::Kind& kind = image.kind();
   for (uint8_t sector : kind.directory_order.subspan(1)) {
     const Block block{kind.directory_track, sector};
     if (map.IsFree(block) && !held.Has(block)) {
@@ -99,12 +99,12 @@ class Layout {
       size_t size =
           chain.bytes.size() > from ? std::min<size_t>(kDataPerBlock, chain.bytes.size() - from) : 0;
       std::copy_n(chain.bytes.begin() + static_cast<std::ptrdiff_t>(from), size,
-                  block.begin() + d64::kBlockData);
+                  block.begin() + cbm::kBlockData);
       if (n + 1 < chain.blocks) {
         Link(block, free_[next_]);
       } else {
-        block[d64::kLinkTrack] = 0;
-        block[d64::kLinkSector] = static_cast<uint8_t>(size + 1);  // the position of the last data byte
+        block[cbm::kLinkTrack] = 0;
+        block[cbm::kLinkSector] = static_cast<uint8_t>(size + 1);  // the position of the last data byte
       }
       written_.emplace_back(here, block);
     }
@@ -127,11 +127,11 @@ class Layout {
       if (n + 1 < count) {
         Link(side, sides[n + 1]);
       } else {
-        side[d64::kLinkTrack] = 0;
-        side[d64::kLinkSector] = static_cast<uint8_t>(kSideDataBlocks + 2 * listed.size() - 1);
+        side[cbm::kLinkTrack] = 0;
+        side[cbm::kLinkSector] = static_cast<uint8_t>(kSideDataBlocks + 2 * listed.size() - 1);
       }
-      side[d64::kSideSectorNumber] = static_cast<uint8_t>(n);
-      side[d64::kSideRecordLength] = record_length;
+      side[cbm::kSideSectorNumber] = static_cast<uint8_t>(n);
+      side[cbm::kSideRecordLength] = record_length;
       for (size_t k = 0; k < count; ++k) {
         side[kSideSectors + 2 * k] = sides[k].track;
         side[kSideSectors + 2 * k + 1] = sides[k].sector;
@@ -162,7 +162,7 @@ class Layout {
 };
 
 // Lays the file's blocks out and sets the entry's block addresses.
-void LayOut(const C64File& file, Layout& layout, d64::DirEntry& entry) {
+void LayOut(const C64File& file, Layout& layout, cbm::DirEntry& entry) {
   Block first;
   switch (file.structure) {
     case Structure::kPlain:
@@ -172,60 +172,60 @@ void LayOut(const C64File& file, Layout& layout, d64::DirEntry& entry) {
       size_t mark = layout.Mark();
       first = layout.Chain(file.data);
       Block side = layout.SideSectors(layout.TakenSince(mark), file.entry[containers::kEntryRecordLength]);
-      entry[d64::kEntrySideTrack] = side.track;
-      entry[d64::kEntrySideSector] = side.sector;
+      entry[cbm::kEntrySideTrack] = side.track;
+      entry[cbm::kEntrySideSector] = side.sector;
       break;
     }
     case Structure::kGeosSequential:
     case Structure::kGeosVlir: {
       Block info = layout.Single();
       SectorBuffer info_block{};
-      info_block[d64::kLinkSector] = kNoNext;
-      std::copy(file.info.begin(), file.info.end(), info_block.begin() + d64::kBlockData);
+      info_block[cbm::kLinkSector] = kNoNext;
+      std::copy(file.info.begin(), file.info.end(), info_block.begin() + cbm::kBlockData);
       layout.Put(info, info_block);
-      entry[d64::kEntrySideTrack] = info.track;
-      entry[d64::kEntrySideSector] = info.sector;
+      entry[cbm::kEntrySideTrack] = info.track;
+      entry[cbm::kEntrySideSector] = info.sector;
       if (file.structure == Structure::kGeosSequential) {
         first = layout.Chain(file.data);
         break;
       }
       first = layout.Single();
       SectorBuffer record_block{};
-      record_block[d64::kLinkSector] = kNoNext;
+      record_block[cbm::kLinkSector] = kNoNext;
       for (size_t n = 0; n < file.records.size() && n < containers::kVlirPairs; ++n) {
         const containers::VlirRecord& record = file.records[n];
         Block start = record.chain ? layout.Chain(*record.chain) : Block{0, record.absent};
-        record_block[d64::kBlockData + 2 * n] = start.track;
-        record_block[d64::kBlockData + 2 * n + 1] = start.sector;
+        record_block[cbm::kBlockData + 2 * n] = start.track;
+        record_block[cbm::kBlockData + 2 * n + 1] = start.sector;
       }
       layout.Put(first, record_block);
       break;
     }
   }
-  entry[d64::kEntryFirstTrack] = first.track;
-  entry[d64::kEntryFirstSector] = first.sector;
+  entry[cbm::kEntryFirstTrack] = first.track;
+  entry[cbm::kEntryFirstSector] = first.sector;
 }
 
-bool SameName(const d64::DirSlot& slot, const d64::DirEntry& entry) {
-  return std::equal(slot.bytes + d64::kEntryName, slot.bytes + d64::kEntryName + d64::kEntryNameLength,
-                    entry.begin() + d64::kEntryName);
+bool SameName(const cbm::DirSlot& slot, const cbm::DirEntry& entry) {
+  return std::equal(slot.bytes + cbm::kEntryName, slot.bytes + cbm::kEntryName + cbm::kEntryNameLength,
+                    entry.begin() + cbm::kEntryName);
 }
 
-void WriteEntry(d64::MemoryDisk& image, d64::SlotPlace place, const d64::DirEntry& entry) {
+void WriteEntry(cbm::MemoryDisk& image, cbm::SlotPlace place, const cbm::DirEntry& entry) {
   const Block sector{image.kind().directory_track, place.sector};
   SectorBuffer buffer = CopyOf(image.Sector(sector));
-  std::copy(entry.begin() + d64::kEntryType, entry.end(),
-            buffer.begin() + size_t{place.slot} * d64::kSlotSize + d64::kEntryType);
+  std::copy(entry.begin() + cbm::kEntryType, entry.end(),
+            buffer.begin() + size_t{place.slot} * cbm::kSlotSize + cbm::kEntryType);
   image.WriteSector(sector, buffer);
 }
 
 }  // namespace
 
-Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& placing) {
-  const d64::Directory directory = d64::ReadDirectory(image);
-  if (directory.chain.end != d64::ChainEnd::kComplete) return Outcome::kBrokenDirectory;
-  std::optional<d64::DirSlot> old;
-  for (const d64::DirSlot& slot : directory.entries) {
+Outcome PlaceFile(cbm::MemoryDisk& image, const C64File& file, const Placing& placing) {
+  const cbm::Directory directory = cbm::ReadDirectory(image);
+  if (directory.chain.end != cbm::ChainEnd::kComplete) return Outcome::kBrokenDirectory;
+  std::optional<cbm::DirSlot> old;
+  for (const cbm::DirSlot& slot : directory.entries) {
     if (SameName(slot, file.entry)) {
       old = slot;
       break;
@@ -236,8 +236,8 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
       file.data.blocks > containers::kSideSectorBlocks * containers::kMostSideSectors) {
     return Outcome::kTooLarge;
   }
-  const d64::BlockSet held = d64::HeldBlocks(image);
-  d64::BlockMap map = d64::ReadMap(image);
+  const cbm::BlockSet held = cbm::HeldBlocks(image);
+  cbm::BlockMap map = cbm::ReadMap(image);
   std::vector<Block> free = FreeBlocks(map, held);
   const uint32_t blocks = file.Blocks();
   if (blocks > free.size()) return Outcome::kNoSpace;
@@ -249,12 +249,12 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
     if (!place) return Outcome::kDirectoryFull;
   }
 
-  d64::DirEntry entry = file.entry;
-  entry[d64::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
-  entry[d64::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
+  cbm::DirEntry entry = file.entry;
+  entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
   Layout layout(std::move(free));
   LayOut(file, layout, entry);
-  const std::vector<Block> old_blocks = old ? d64::BlocksOf(image, *old) : std::vector<Block>{};
+  const std::vector<Block> old_blocks = old ? cbm::BlocksOf(image, *old) : std::vector<Block>{};
 
   // The file's blocks (and a new directory sector), reachable from nothing yet: their
   // order among themselves does not matter, only that all are there before the map.
@@ -263,8 +263,8 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   const Block entry_sector{image.kind().directory_track, place->slot.sector};
   if (place->grown_from) {
     SectorBuffer grown{};
-    grown[d64::kLinkSector] = kNoNext;
-    std::copy(entry.begin() + d64::kEntryType, entry.end(), grown.begin() + d64::kEntryType);
+    grown[cbm::kLinkSector] = kNoNext;
+    std::copy(entry.begin() + cbm::kEntryType, entry.end(), grown.begin() + cbm::kEntryType);
     unreached.emplace_back(entry_sector, grown);
     (void)map.Take(entry_sector);
   }
@@ -272,7 +272,7 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   image.WriteGroup(unreached, [&](size_t n) {
     if (n < file_blocks) placing.block_written();
   });
-  d64::WriteMap(image, map);
+  cbm::WriteMap(image, map);
   if (place->grown_from) {
     SectorBuffer last = CopyOf(image.Sector(*place->grown_from));
     Link(last, entry_sector);
@@ -282,12 +282,12 @@ Outcome PlaceFile(d64::MemoryDisk& image, const C64File& file, const Placing& pl
   }
   if (old) {
     // The old file's blocks that nothing holds now go back to the map.
-    const d64::BlockSet still_held = d64::HeldBlocks(image);
-    d64::BlockMap after = d64::ReadMap(image);
+    const cbm::BlockSet still_held = cbm::HeldBlocks(image);
+    cbm::BlockMap after = cbm::ReadMap(image);
     for (Block block : old_blocks) {
       if (!still_held.Has(block)) (void)after.Give(block);
     }
-    d64::WriteMap(image, after);
+    cbm::WriteMap(image, after);
   }
   return Outcome::kCopied;
 }

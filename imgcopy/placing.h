@@ -35,6 +35,6 @@ struct Placing {
 
 // Writes the file into the image. The entry's bytes 2 and 5 to 29 are the file's, the
 // block addresses and the count (every block the file takes) the image's.
-Outcome PlaceFile(d64::MemoryDisk& image, const containers::C64File& file, const Placing& placing = {});
+Outcome PlaceFile(cbm::MemoryDisk& image, const containers::C64File& file, const Placing& placing = {});
 
 }  // namespace imgcopy

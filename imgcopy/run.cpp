@@ -42,7 +42,7 @@ std::string_view OutcomeText(Outcome outcome) {
 
 // Copies one file in, with its line: true when it was copied (or passed by as a file
 // shown again, which is copied once).
-bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invocation& invocation) {
+bool CopyIn(cbm::MemoryDisk& image, const Incoming& incoming, const host::Invocation& invocation) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
     return incoming.shown_again;
@@ -60,7 +60,7 @@ bool CopyIn(d64::MemoryDisk& image, const Incoming& incoming, const host::Invoca
 
 // Copies the files of one source host file, marking the -m patterns that matched one;
 // false when any was not copied.
-bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation,
+bool CopySource(cbm::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation,
                 std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
@@ -73,12 +73,12 @@ bool CopySource(d64::MemoryDisk& image, const host::FoundFile& found, const host
   uint64_t length = host::ReadToEnd(file, kLongestSource, bytes, kSiteReadSource);
   host::Close(file, kSiteCloseSource);
   if (length > kLongestSource) {
-    host::WriteErrorLine("ERROR: " + found.Path() + " is " + d64::WithThousands(length) +
+    host::WriteErrorLine("ERROR: " + found.Path() + " is " + cbm::WithThousands(length) +
                          " bytes, more than any disk holds");
     return false;
   }
   Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"),
-                             d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics));
+                             cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics));
   for (size_t n = 0; n < matched.size() && n < source.matched.size(); ++n) {
     if (source.matched[n]) matched[n] = true;
   }
@@ -98,12 +98,12 @@ int Run(const host::Invocation& invocation) {
   const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& target = *named;
-  d64::ChangeOpening opening = d64::ImageFileChange::Open(target);
+  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(target);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  d64::ImageFileChange& image = *opening.image;
+  cbm::ImageFileChange& image = *opening.image;
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);

@@ -16,12 +16,12 @@ namespace {
 
 // True when a -m pattern (or none given) matches the entry's whole name, as every tool
 // that takes names matches them; each pattern that matches it is marked in the source.
-bool Wanted(const d64::DirSlot& entry, const std::vector<std::string>& patterns, const d64::TextStyle& style,
+bool Wanted(const cbm::DirSlot& entry, const std::vector<std::string>& patterns, const cbm::TextStyle& style,
             Source& source) {
   if (patterns.empty()) return true;
   bool wanted = false;
   for (size_t n = 0; n < patterns.size(); ++n) {
-    if (d64::NameMatches(patterns[n], entry, style)) wanted = source.matched[n] = true;
+    if (cbm::NameMatches(patterns[n], entry, style)) wanted = source.matched[n] = true;
   }
   return wanted;
 }
@@ -49,29 +49,29 @@ bool HasImageExtension(std::string_view name) {
   return digits == "64" || digits == "71" || digits == "81";
 }
 
-Incoming FromFile(containers::C64File file, const d64::TextStyle& style) {
+Incoming FromFile(containers::C64File file, const cbm::TextStyle& style) {
   Incoming incoming;
-  incoming.shown = d64::ShownName(file.Slot(), style);
+  incoming.shown = cbm::ShownName(file.Slot(), style);
   incoming.file = std::move(file);
   return incoming;
 }
 
-void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& patterns,
-               const d64::TextStyle& style, Source& source) {
+void ReadImage(const cbm::MemoryDisk& image, const std::vector<std::string>& patterns,
+               const cbm::TextStyle& style, Source& source) {
   if (!image.HoldsDirectory()) {
     source.error = "the image is too short to hold a directory";
     return;
   }
-  d64::Directory directory = d64::ReadDirectory(image);
+  cbm::Directory directory = cbm::ReadDirectory(image);
   // The first entry of each chain: an entry with no blocks that starts where an
   // earlier one does is that file shown again (directory art), copied once.
   std::map<uint16_t, std::pair<std::string, unsigned>> firsts;
   unsigned n = 0;
-  for (const d64::DirSlot& entry : directory.entries) {
+  for (const cbm::DirSlot& entry : directory.entries) {
     ++n;
     if (entry.IsArt() || !Wanted(entry, patterns, style, source)) continue;
     Incoming incoming;
-    incoming.shown = d64::ShownName(entry, style);
+    incoming.shown = cbm::ShownName(entry, style);
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && firsts.contains(*start)) {
       const auto& [first_name, first_entry] = firsts.at(*start);
@@ -82,7 +82,7 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
       continue;
     }
     if (start) firsts.try_emplace(*start, incoming.shown, n);
-    if (d64::IsPartition(image.kind(), entry)) {
+    if (cbm::IsPartition(image.kind(), entry)) {
       incoming.passed_by = "skipped: a partition is an area of the disk, not a file";
       source.files.push_back(std::move(incoming));
       continue;
@@ -95,22 +95,22 @@ void ReadImage(const d64::MemoryDisk& image, const std::vector<std::string>& pat
     containers::FileFromImage read = containers::ReadFromImage(image, entry);
     bool geos = read.file.structure == containers::Structure::kGeosSequential ||
                 read.file.structure == containers::Structure::kGeosVlir;
-    if (d64::IsVlirFile(image, entry) && !geos) {
+    if (cbm::IsVlirFile(image, entry) && !geos) {
       incoming.passed_by = "skipped: a GEOS VLIR file with no valid info block or record block";
-    } else if (read.chain.end != d64::ChainEnd::kComplete) {
-      incoming.passed_by = "not copied: its chain " + d64::DescribeBreak(read.chain);
+    } else if (read.chain.end != cbm::ChainEnd::kComplete) {
+      incoming.passed_by = "not copied: its chain " + cbm::DescribeBreak(read.chain);
     } else {
       incoming.file = std::move(read.file);
     }
     source.files.push_back(std::move(incoming));
   }
-  if (directory.chain.end != d64::ChainEnd::kComplete) {
-    source.error = "its directory chain " + d64::DescribeBreak(directory.chain);
+  if (directory.chain.end != cbm::ChainEnd::kComplete) {
+    source.error = "its directory chain " + cbm::DescribeBreak(directory.chain);
   }
 }
 
 void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patterns,
-              const d64::TextStyle& style, Source& source) {
+              const cbm::TextStyle& style, Source& source) {
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     source.error = "the tape archive cannot be read: " + read.error;
@@ -123,7 +123,7 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
     if (!Wanted(file.Slot(), patterns, style, source)) continue;
     if (entry.past_end) {
       Incoming incoming;
-      incoming.shown = d64::ShownName(file.Slot(), style);
+      incoming.shown = cbm::ShownName(file.Slot(), style);
       incoming.passed_by = "skipped: its data would lie past the end of the archive";
       source.files.push_back(std::move(incoming));
       continue;
@@ -135,7 +135,7 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
 }  // namespace
 
 Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
-                  const std::vector<std::string>& patterns, const d64::TextStyle& style) {
+                  const std::vector<std::string>& patterns, const cbm::TextStyle& style) {
   Source source;
   source.matched.assign(patterns.size(), false);
   // A P00-family name with its signature; without it the name may be an image's (.D64).
@@ -163,9 +163,9 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     return source;
   }
   // A G64 image of any length is the disk it decodes to, as the readers take it.
-  if (d64::ExactImageLength(bytes.size()) || d64::IsG64(bytes)) {
+  if (cbm::ExactImageLength(bytes.size()) || cbm::IsG64(bytes)) {
     const size_t length = bytes.size();
-    d64::ResolvedImage resolved = d64::ResolveImage(std::move(bytes), length);
+    cbm::ResolvedImage resolved = cbm::ResolveImage(std::move(bytes), length);
     if (resolved.image) {
       ReadImage(*resolved.image, patterns, style, source);
     } else {
@@ -174,7 +174,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     return source;
   }
   if (type && HasImageExtension(host_name)) {
-    source.error = AsPartOfALine(d64::NotAnImageLine(bytes.size()));
+    source.error = AsPartOfALine(cbm::NotAnImageLine(bytes.size()));
     return source;
   }
   if (type) {
@@ -183,7 +183,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   }
   // A plain host file: a program, named as IMGPUT names it.
   containers::C64File file;
-  file.entry = d64::BuildDirEntry(0, 0, host_name, 0);
+  file.entry = cbm::BuildDirEntry(0, 0, host_name, 0);
   file.data = containers::AsChain(std::move(bytes));
   source.files.push_back(FromFile(std::move(file), style));
   return source;

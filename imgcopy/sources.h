@@ -32,6 +32,6 @@ struct Source {
 
 // The files of a source, from its host name (without folder) and its whole bytes.
 Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
-                  const std::vector<std::string>& patterns, const d64::TextStyle& style = {});
+                  const std::vector<std::string>& patterns, const cbm::TextStyle& style = {});
 
 }  // namespace imgcopy

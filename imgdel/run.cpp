@@ -20,7 +20,7 @@ std::string Blocks(unsigned n, std::string_view what) {
 }
 
 // What a scratch freed, and what it kept in use and why.
-std::string ScratchedLine(const d64::Scratched& scratched) {
+std::string ScratchedLine(const cbm::Scratched& scratched) {
   std::string line = Blocks(scratched.freed, "freed");
   auto them = [](unsigned n) { return n == 1 ? "it" : "them"; };
   if (scratched.kept > 0) {
@@ -45,33 +45,33 @@ int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  d64::ChangeOpening opening = d64::ImageFileChange::Open(*image_name);
+  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(*image_name);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  d64::ImageFileChange& image = *opening.image;
-  const d64::TextStyle style = d64::ConsoleTextStyle(d64::CharacterSet::kUpperGraphics);
+  cbm::ImageFileChange& image = *opening.image;
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
-  d64::Directory directory = d64::ReadDirectory(image);
-  for (const d64::DirSlot& entry : directory.entries) {
+  cbm::Directory directory = cbm::ReadDirectory(image);
+  for (const cbm::DirSlot& entry : directory.entries) {
     bool wanted = false;
     for (int n = 2; n <= words.Count(); ++n) {
-      if (d64::NameMatches(words.Word(n), entry, style)) wanted = matched[static_cast<size_t>(n)] = true;
+      if (cbm::NameMatches(words.Word(n), entry, style)) wanted = matched[static_cast<size_t>(n)] = true;
     }
     if (!wanted) continue;
     // A partition is an area of the disk that may hold a whole filesystem: kept, as a
     // locked file is, unless asked.
-    const bool partition = d64::IsPartition(image.kind(), entry);
+    const bool partition = cbm::IsPartition(image.kind(), entry);
     if ((partition || entry.Locked()) && !invocation.Has("-f")) {
-      host::WriteLine("   " + d64::ShownName(entry, style) + (partition ? " - a partition" : " - locked") +
+      host::WriteLine("   " + cbm::ShownName(entry, style) + (partition ? " - a partition" : " - locked") +
                       ", not scratched (-f scratches it)");
       status = host::kRefusalStatus;
       continue;
     }
-    host::WriteLine("   " + d64::ShownName(entry, style) + " - " +
-                    ScratchedLine(d64::ScratchEntry(image, entry.place)));
+    host::WriteLine("   " + cbm::ShownName(entry, style) + " - " +
+                    ScratchedLine(cbm::ScratchEntry(image, entry.place)));
   }
   image.Close();
   for (int n = 2; n <= words.Count(); ++n) {

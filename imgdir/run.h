@@ -15,25 +15,25 @@ inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Re
 inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] <.D64 file> ...";
 
 // The lower-case/upper-case set with -l (--lower), else the upper-case/graphics set.
-inline d64::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
-  return invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics;
+inline cbm::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
+  return invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics;
 }
 
 // The header line: 0 "DISK NAME       " ID 2A (3D on a D81), from the kind's header.
-std::string HeaderLine(const d64::MemoryDisk& image, const d64::TextStyle& style = {});
+std::string HeaderLine(const cbm::MemoryDisk& image, const cbm::TextStyle& style = {});
 // One entry: its blocks, the quoted name (and what follows its first $A0) padded to
 // 16 bytes, '*' for a file never closed, the type (CBM for a partition), '<' for a
 // locked file.
-std::string EntryLine(const d64::MemoryDisk& image, const d64::DirSlot& entry,
-                      const d64::TextStyle& style = {});
+std::string EntryLine(const cbm::MemoryDisk& image, const cbm::DirSlot& entry,
+                      const cbm::TextStyle& style = {});
 // The free blocks as the drive adds them: the counts of every mapped track of every
 // map sector the kind has, but the directory track and a track the disk keeps (53 on
 // a D71); tracks 36 to 40 of a 40- or 42-track disk where it has a map for them.
-unsigned FreeBlocks(const d64::MemoryDisk& image);
+unsigned FreeBlocks(const cbm::MemoryDisk& image);
 
 // The listing of an image that holds a directory; the exit status (1 when the
 // directory chain breaks, after the entries read so far and a line naming the fault).
-int ListDirectory(const d64::MemoryDisk& image, const d64::TextStyle& style = {});
+int ListDirectory(const cbm::MemoryDisk& image, const cbm::TextStyle& style = {});
 
 // Lists each image in turn, after a line with its name when there are several; the
 // highest status of the images.

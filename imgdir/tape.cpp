@@ -7,7 +7,7 @@
 
 namespace imgdir {
 
-int ListTape(std::vector<uint8_t> bytes, const d64::TextStyle& style) {
+int ListTape(std::vector<uint8_t> bytes, const cbm::TextStyle& style) {
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
@@ -15,13 +15,13 @@ int ListTape(std::vector<uint8_t> bytes, const d64::TextStyle& style) {
   }
   const containers::T64Archive& archive = *read.value;
   std::vector<uint8_t> name = containers::TapeName(archive);
-  host::WriteLine("0 \"" + d64::ShownText(name.data(), name.size(), style) + "\"");
+  host::WriteLine("0 \"" + cbm::ShownText(name.data(), name.size(), style) + "\"");
   // A tape has no partitions: its lines are a D64's.
-  const d64::MemoryDisk no_disk(d64::kD64);
+  const cbm::MemoryDisk no_disk(cbm::kD64);
   for (const containers::T64Entry& entry : archive.directory) {
     if (!entry.IsFile()) continue;
-    d64::DirEntry bytes_of = entry.Entry();
-    host::WriteLine(EntryLine(no_disk, d64::DirSlot{{}, bytes_of.data()}, style));
+    cbm::DirEntry bytes_of = entry.Entry();
+    host::WriteLine(EntryLine(no_disk, cbm::DirSlot{{}, bytes_of.data()}, style));
   }
   return 0;
 }

@@ -10,6 +10,6 @@
 namespace imgdir {
 
 // Lists a T64 archive's files: 0, or 1 when it cannot be read (its line written).
-int ListTape(std::vector<uint8_t> bytes, const d64::TextStyle& style);
+int ListTape(std::vector<uint8_t> bytes, const cbm::TextStyle& style);
 
 }  // namespace imgdir

@@ -32,7 +32,7 @@ std::string LineEnd(unsigned blocks) {
 // The patterns of a run and which of them matched an entry.
 class Patterns {
  public:
-  Patterns(const host::CommandLine& command_line, d64::TextStyle style)
+  Patterns(const host::CommandLine& command_line, cbm::TextStyle style)
       : command_line_(command_line), style_(style), matched_(static_cast<size_t>(command_line.Count() + 1)) {
     style_.reverse_video = false;
   }
@@ -40,11 +40,11 @@ class Patterns {
   // True when any pattern (or none given) matches the entry's whole name, its tail
   // included, as IMGDEL takes it: in the plain form, or, in a UTF-8 locale, in the
   // glyphs the listing shows there.
-  bool Match(const d64::DirSlot& entry) {
+  bool Match(const cbm::DirSlot& entry) {
     if (command_line_.Count() < 2) return true;
     bool wanted = false;
     for (int n = 2; n <= command_line_.Count(); ++n) {
-      if (d64::NameMatches(command_line_.Word(n), entry, style_)) {
+      if (cbm::NameMatches(command_line_.Word(n), entry, style_)) {
         wanted = matched_[static_cast<size_t>(n)] = true;
       }
     }
@@ -64,23 +64,23 @@ class Patterns {
 
  private:
   const host::CommandLine& command_line_;
-  d64::TextStyle style_;
+  cbm::TextStyle style_;
   std::vector<bool> matched_;
 };
 
 // The blocks of a file's chain that were read with an error, and the first error.
 struct ReadErrors {
   unsigned blocks = 0;
-  d64::Block first;
+  cbm::Block first;
   int first_error = 0;
 };
 
-ReadErrors ErrorsOf(const d64::MemoryDisk& image, d64::Block start, const std::vector<uint8_t>& errors) {
+ReadErrors ErrorsOf(const cbm::MemoryDisk& image, cbm::Block start, const std::vector<uint8_t>& errors) {
   ReadErrors found;
   if (errors.empty()) return found;
-  (void)d64::WalkChain(image, start, [&](d64::Block block, const uint8_t*) {
+  (void)cbm::WalkChain(image, start, [&](cbm::Block block, const uint8_t*) {
     size_t number = *image.geometry().BlockNumber(block);
-    std::optional<int> error = number < errors.size() ? d64::DriveError(errors[number]) : std::nullopt;
+    std::optional<int> error = number < errors.size() ? cbm::DriveError(errors[number]) : std::nullopt;
     if (error && found.blocks++ == 0) {
       found.first = block;
       found.first_error = *error;
@@ -101,21 +101,21 @@ std::string ErrorNote(const ReadErrors& errors) {
 // One run's extraction: where the files go and the names given so far.
 class Extraction {
  public:
-  Extraction(const d64::MemoryDisk* image, const std::vector<uint8_t>& errors, std::string folder, bool quiet,
-             d64::TextStyle style)
+  Extraction(const cbm::MemoryDisk* image, const std::vector<uint8_t>& errors, std::string folder, bool quiet,
+             cbm::TextStyle style)
       : image_(image), errors_(errors), folder_(std::move(folder)), quiet_(quiet), style_(style) {}
 
   // Copies one entry's file; false when it was refused or its chain is broken.
-  bool CopyOut(const d64::DirSlot& entry) {
+  bool CopyOut(const cbm::DirSlot& entry) {
     std::string name = UniqueName(HostName(entry, style_));
     host::Write("   " + name + LineEnd(entry.Blocks()));
-    d64::FileData data = d64::ReadFileData(*image_, entry.First());
+    cbm::FileData data = cbm::ReadFileData(*image_, entry.First());
     return Save(name, data.bytes, data.chain.blocks, data.chain, entry.First());
   }
 
   // Copies one entry's file as its container: a GEOS file as NAME.cvt, any other as
   // NAME.P00. False when it was refused or a chain is broken.
-  bool CopyOutContainer(const containers::FileFromImage& read, const d64::DirSlot& entry) {
+  bool CopyOutContainer(const containers::FileFromImage& read, const cbm::DirSlot& entry) {
     const containers::C64File& file = read.file;
     std::string line_end = LineEnd(entry.Blocks());
     if (file.structure == containers::Structure::kGeosSequential ||
@@ -134,9 +134,9 @@ class Extraction {
   }
 
   // A tape archive's file as the C64 loads it, or with p00 in its container.
-  bool CopyOutLoaded(const d64::DirSlot& entry, const containers::C64File& file, bool p00) {
+  bool CopyOutLoaded(const cbm::DirSlot& entry, const containers::C64File& file, bool p00) {
     std::string line_end = LineEnd(entry.Blocks());
-    d64::ChainResult whole;
+    cbm::ChainResult whole;
     whole.blocks = file.data.blocks;
     if (p00) {
       return SaveNumbered(ShownBase(entry), file.Type(), line_end, containers::WriteP00(file),
@@ -150,16 +150,16 @@ class Extraction {
  private:
   // The shown name made portable, without a type added: the container's extension
   // says what it is.
-  std::string ShownBase(const d64::DirSlot& entry) const {
-    d64::TextStyle style = style_;
+  std::string ShownBase(const cbm::DirSlot& entry) const {
+    cbm::TextStyle style = style_;
     style.reverse_video = false;
-    return PortableName(d64::ShownText(entry.Name(), style));
+    return PortableName(cbm::ShownText(entry.Name(), style));
   }
 
   // NAME.P00, or the first of .P01 to .P99 that neither exists nor was made in this
   // run: the container never replaces a file.
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
-                    const std::vector<uint8_t>& bytes, unsigned blocks, const d64::ChainResult& chain) {
+                    const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
     for (unsigned number = 0; number < containers::kP00MostNumbers; ++number) {
       std::string name = host::SafeFileName(base + containers::P00Extension(type, number));
       if (given_.contains(host::CaseFoldedName(name))) continue;
@@ -179,7 +179,7 @@ class Extraction {
 
   // Creates the file (its line begun) and writes the bytes.
   bool Save(const std::string& name, const std::vector<uint8_t>& bytes, unsigned blocks,
-            const d64::ChainResult& chain, std::optional<d64::Block> first) {
+            const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
     // Created exclusively: an existing file, or a link of that name, is never touched.
     const std::string path = folder_ + name;
     host::File file;
@@ -191,14 +191,14 @@ class Extraction {
   }
 
   bool Write(const std::string& path, host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
-             const d64::ChainResult& chain, std::optional<d64::Block> first) {
+             const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
     host::RemoveIfUnfinished(path);
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
     host::FinishedFiles();
-    if (chain.end != d64::ChainEnd::kComplete) {
-      host::WriteLine("  Broken chain: it " + d64::DescribeBreak(chain) + "; the " +
+    if (chain.end != cbm::ChainEnd::kComplete) {
+      host::WriteLine("  Broken chain: it " + cbm::DescribeBreak(chain) + "; the " +
                       std::to_string(bytes.size()) + " bytes before are kept");
       return false;
     }
@@ -218,17 +218,17 @@ class Extraction {
     return unique;
   }
 
-  const d64::MemoryDisk* image_;
+  const cbm::MemoryDisk* image_;
   const std::vector<uint8_t>& errors_;
   std::string folder_;
   bool quiet_;
-  d64::TextStyle style_;
+  cbm::TextStyle style_;
   std::set<std::string> given_;
 };
 
 // Every file of a tape archive that the patterns want.
 int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
-                d64::TextStyle style) {
+                cbm::TextStyle style) {
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
@@ -239,9 +239,9 @@ int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, 
   int status = 0;
   for (const containers::T64Entry& tape_entry : archive.directory) {
     if (!tape_entry.IsFile()) continue;
-    d64::DirEntry entry_bytes = tape_entry.Entry();
-    const d64::DirSlot entry{{}, entry_bytes.data()};
-    std::string shown = d64::ShownText(entry.Name());
+    cbm::DirEntry entry_bytes = tape_entry.Entry();
+    const cbm::DirSlot entry{{}, entry_bytes.data()};
+    std::string shown = cbm::ShownText(entry.Name());
     if (!patterns.Match(entry)) continue;
     if (tape_entry.past_end) {
       host::WriteLine("   " + shown + " - skipped: its data would lie past the end of the archive");
@@ -275,12 +275,12 @@ std::string PortableName(std::string_view shown) {
   return name;
 }
 
-std::string HostName(const d64::DirSlot& entry, d64::TextStyle style) {
+std::string HostName(const cbm::DirSlot& entry, cbm::TextStyle style) {
   style.reverse_video = false;
-  std::string name = PortableName(d64::ShownText(entry.Name(), style));
+  std::string name = PortableName(cbm::ShownText(entry.Name(), style));
   if (name.find('.') == std::string::npos) {
     name += '.';
-    for (char t : d64::TypeName(entry.Type())) name += static_cast<char>(t >= 'A' && t <= 'Z' ? t + 0x20 : t);
+    for (char t : cbm::TypeName(entry.Type())) name += static_cast<char>(t >= 'A' && t <= 'Z' ? t + 0x20 : t);
   }
   return host::SafeFileName(name);
 }
@@ -294,58 +294,58 @@ int Run(const host::Invocation& invocation) {
   }
   std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  d64::LoadedImage loaded =
-      d64::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
-  const d64::TextStyle style = d64::ConsoleTextStyle(
-      invocation.Has("-l") ? d64::CharacterSet::kLowerUpper : d64::CharacterSet::kUpperGraphics);
+  cbm::LoadedImage loaded =
+      cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(
+      invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   if (!loaded.other.empty()) {
     Extraction extraction(nullptr, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
     return CopyOutTape(std::move(loaded.other), invocation, extraction, style);
   }
   if (!loaded.image) return loaded.status;
-  const d64::MemoryDisk& image = *loaded.image;
+  const cbm::MemoryDisk& image = *loaded.image;
   Extraction extraction(&image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
-  d64::Directory directory = d64::ReadDirectory(image);
+  cbm::Directory directory = cbm::ReadDirectory(image);
   // The first entry of each chain: an entry with no blocks that starts where an
   // earlier one does is that file shown again (directory art), copied once.
   std::map<uint16_t, std::pair<std::string, unsigned>> copied;
   Patterns patterns(command_line, style);
   int status = 0;
   unsigned n = 0;
-  for (const d64::DirSlot& entry : directory.entries) {
+  for (const cbm::DirSlot& entry : directory.entries) {
     ++n;
     if (entry.IsArt() || !patterns.Match(entry)) continue;
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && copied.contains(*start)) {
       const auto& [first_name, first_entry] = copied.at(*start);
-      host::WriteLine("   " + d64::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
                       " (entry " + std::to_string(first_entry) + ")");
       continue;
     }
-    if (d64::IsPartition(image.kind(), entry)) {
-      host::WriteLine("   " + d64::ShownName(entry, style) +
+    if (cbm::IsPartition(image.kind(), entry)) {
+      host::WriteLine("   " + cbm::ShownName(entry, style) +
                       " - skipped: a partition is an area of the disk, not a file");
       continue;
     }
     if (!entry.Closed()) {
-      host::WriteLine("   " + d64::ShownName(entry, style) + " - skipped: the file was never closed");
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - skipped: the file was never closed");
       continue;
     }
     containers::FileFromImage read = containers::ReadFromImage(image, entry);
     bool geos = read.file.structure == containers::Structure::kGeosSequential ||
                 read.file.structure == containers::Structure::kGeosVlir;
-    if (d64::IsVlirFile(image, entry) && !geos) {
-      host::WriteLine("   " + d64::ShownName(entry, style) +
+    if (cbm::IsVlirFile(image, entry) && !geos) {
+      host::WriteLine("   " + cbm::ShownName(entry, style) +
                       " - skipped: a GEOS VLIR file with no valid info block or record block");
     } else if (geos || invocation.Has("-p") ? !extraction.CopyOutContainer(read, entry)
                                             : !extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
     } else if (start) {
-      copied.try_emplace(*start, d64::QuotedName(entry, style), n);
+      copied.try_emplace(*start, cbm::QuotedName(entry, style), n);
     }
   }
-  if (directory.chain.end != d64::ChainEnd::kComplete) {
-    host::WriteErrorLine("ERROR: The directory chain " + d64::DescribeBreak(directory.chain));
+  if (directory.chain.end != cbm::ChainEnd::kComplete) {
+    host::WriteErrorLine("ERROR: The directory chain " + cbm::DescribeBreak(directory.chain));
     status = host::kRefusalStatus;
   }
   if (!patterns.AllMatched()) status = host::kRefusalStatus;

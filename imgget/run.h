@@ -24,7 +24,7 @@ std::string PortableName(std::string_view shown);
 // The host file name of an entry: its shown name (in the console's style, Unicode in a
 // UTF-8 locale) made portable, then "." and the type in lower case when it holds no
 // '.'. It never names anything outside the folder, nor a device.
-std::string HostName(const d64::DirSlot& entry, d64::TextStyle style = {});
+std::string HostName(const cbm::DirSlot& entry, cbm::TextStyle style = {});
 
 int Run(const host::Invocation& invocation);
 

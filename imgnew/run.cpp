@@ -18,12 +18,12 @@ constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
 // The kinds IMGNEW makes, by the value of --kind.
 struct KindName {
   std::string_view name;
-  const d64::Kind* kind;
+  const cbm::Kind* kind;
 };
-constexpr KindName kKindNames[] = {{"d64", &d64::kKindD64},
-                                   {"d64-40", &d64::kKindD64Forty},
-                                   {"d71", &d64::kKindD71},
-                                   {"d81", &d64::kKindD81}};
+constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64},
+                                   {"d64-40", &cbm::kKindD64Forty},
+                                   {"d71", &cbm::kKindD71},
+                                   {"d81", &cbm::kKindD81}};
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
@@ -33,20 +33,20 @@ std::string LowerCase(std::string_view text) {
 
 }  // namespace
 
-const d64::Kind* KindNamed(std::string_view name) {
+const cbm::Kind* KindNamed(std::string_view name) {
   for (const KindName& k : kKindNames) {
     if (LowerCase(name) == k.name) return k.kind;
   }
   return nullptr;
 }
 
-const d64::Kind& KindOfName(std::string_view image_name) {
+const cbm::Kind& KindOfName(std::string_view image_name) {
   std::string_view name = host::NamePart(image_name);
   size_t dot = name.rfind('.');
   std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
-  if (extension == ".d71") return d64::kKindD71;
-  if (extension == ".d81") return d64::kKindD81;
-  return d64::kKindD64;
+  if (extension == ".d71") return cbm::kKindD71;
+  if (extension == ".d81") return cbm::kKindD81;
+  return cbm::kKindD64;
 }
 
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
@@ -68,7 +68,7 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
   std::string image_name = command_line.Word(1);
-  const d64::Kind* kind = &KindOfName(image_name);
+  const cbm::Kind* kind = &KindOfName(image_name);
   if (invocation.Has("--kind")) {
     kind = KindNamed(invocation.Value("--kind"));
     if (kind == nullptr) {
@@ -77,7 +77,7 @@ int Run(const host::Invocation& invocation) {
     }
   }
   DiskLabel label = LabelFromCommandLine(command_line);
-  std::vector<uint8_t> image = d64::FormattedImage(*kind, label.name, label.id);
+  std::vector<uint8_t> image = cbm::FormattedImage(*kind, label.name, label.id);
 
   // A truncated image would pass for a short one: an image cut short is removed.
   if (std::optional<std::string> refusal = host::WriteNewFile(
@@ -86,10 +86,10 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
 
-  host::WriteLine(std::string(d64::kReportName) + std::string(host::NamePart(image_name)));
-  host::Write(d64::kReportFreeIndent);
-  host::WriteNumber(d64::ReadMap(d64::MemoryDisk(*kind->geometry, std::move(image))).FreeBlocks());
-  host::WriteLine(d64::kReportFree);
+  host::WriteLine(std::string(cbm::kReportName) + std::string(host::NamePart(image_name)));
+  host::Write(cbm::kReportFreeIndent);
+  host::WriteNumber(cbm::ReadMap(cbm::MemoryDisk(*kind->geometry, std::move(image))).FreeBlocks());
+  host::WriteLine(cbm::kReportFree);
   return 0;
 }
 

@@ -19,10 +19,10 @@ struct DiskLabel {
 };
 
 // The kind a --kind value names (d64, d64-40, d71, d81, letter case ignored), or none.
-const d64::Kind* KindNamed(std::string_view name);
+const cbm::Kind* KindNamed(std::string_view name);
 // The kind the image's name asks for: a D71 for the extension .d71, a D81 for .d81
 // (letter case ignored), else a 35-track D64.
-const d64::Kind& KindOfName(std::string_view image_name);
+const cbm::Kind& KindOfName(std::string_view image_name);
 
 // The disk name and id from the words after the image's: joined with one blank, the
 // name up to the first ',' and the id behind it ("00" without one). With no such

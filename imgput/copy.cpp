@@ -18,7 +18,7 @@ constexpr host::Site kSiteOpenHostFile{0x0020, 0x0011};
 constexpr host::Site kSiteReadHostFile{0x0020, 0x0012};
 constexpr host::Site kSiteCloseHostFile{0x0020, 0x0013};
 
-using d64::kDataPerBlock;
+using cbm::kDataPerBlock;
 constexpr std::string_view kNotEnoughSpace = " Not enough disk space";
 constexpr std::string_view kCopied = "  Copied";
 
@@ -28,27 +28,27 @@ constexpr std::string_view kCopied = "  Copied";
 // takes the block and links it to the next free one while the data goes on. Every
 // block taken goes into taken. False when the disk ran out of free blocks (a map that
 // promised more than it holds): the last written block then ends the chain.
-bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::vector<d64::Block>& taken) {
-  d64::Disk& disk = image.Disk();
-  d64::SectorBuffer block;
+bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::vector<cbm::Block>& taken) {
+  cbm::Disk& disk = image.Disk();
+  cbm::SectorBuffer block;
   uint32_t left = size;
   for (;;) {
     host::Write('o');
     size_t want = std::min(left, kDataPerBlock);
     size_t n =
-        want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + d64::kBlockData, want, kSiteReadHostFile);
+        want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + cbm::kBlockData, want, kSiteReadHostFile);
     left -= static_cast<uint32_t>(n);
-    std::optional<d64::Block> here = d64::FindFreeBlock(disk, &image.Held());
-    if (!here || !d64::AllocateBlock(disk, *here)) return false;
+    std::optional<cbm::Block> here = cbm::FindFreeBlock(disk, &image.Held());
+    if (!here || !cbm::AllocateBlock(disk, *here)) return false;
     taken.push_back(*here);
     bool full = n == kDataPerBlock;
-    std::optional<d64::Block> next = full ? d64::FindFreeBlock(disk, &image.Held()) : std::nullopt;
+    std::optional<cbm::Block> next = full ? cbm::FindFreeBlock(disk, &image.Held()) : std::nullopt;
     if (next) {
-      block[d64::kLinkTrack] = next->track;
-      block[d64::kLinkSector] = next->sector;
+      block[cbm::kLinkTrack] = next->track;
+      block[cbm::kLinkSector] = next->sector;
     } else {
-      block[d64::kLinkTrack] = 0;
-      block[d64::kLinkSector] = static_cast<uint8_t>(n + 1);  // the position of the last data byte
+      block[cbm::kLinkTrack] = 0;
+      block[cbm::kLinkSector] = static_cast<uint8_t>(n + 1);  // the position of the last data byte
     }
     disk.WriteSector(*here, block);
     if (!full) return true;
@@ -57,44 +57,44 @@ bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::v
 }
 
 void CopyFile(Target& image, const host::FoundFile& file) {
-  d64::Disk& disk = image.Disk();
+  cbm::Disk& disk = image.Disk();
   uint32_t shown = ShownBlocks(file.size);
   uint32_t occupied = OccupiedBlocks(file.size);
   host::Write("   " + file.name + " - " + std::to_string(shown) + " blocks... ");
-  if (occupied > d64::BlocksFree(disk)) {
+  if (occupied > cbm::BlocksFree(disk)) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  std::optional<d64::SlotPlace> slot = d64::FindFreeDirSlot(disk, &image.NotDirectory());
+  std::optional<cbm::SlotPlace> slot = cbm::FindFreeDirSlot(disk, &image.NotDirectory());
   if (!slot) {
     host::WriteLine();
     return;
   }
-  std::optional<d64::Block> first = d64::FindFreeBlock(disk, &image.Held());
+  std::optional<cbm::Block> first = cbm::FindFreeBlock(disk, &image.Held());
   if (!first) {
     host::WriteLine(kNotEnoughSpace);
     return;
   }
-  d64::DirEntry entry =
-      d64::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
+  cbm::DirEntry entry =
+      cbm::BuildDirEntry(first->track, first->sector, file.name, static_cast<uint16_t>(shown));
   host::File host_file;
   host::OpenExisting(file.Path(), host_file, kSiteOpenHostFile);
   // The entry goes in only once its whole chain is written: a run that ends during
   // the data leaves blocks in use that no entry names, never an entry whose chain
   // runs into blocks that were not written. A file that did not fit gets no entry:
   // its blocks are given back in one write of the BAM.
-  std::vector<d64::Block> taken;
+  std::vector<cbm::Block> taken;
   bool complete = WriteDataBlocks(image, host_file, file.size, taken);
   if (complete) {
-    std::vector<d64::Block>& chain = image.DirectoryChain();
-    const d64::Kind& kind = disk.kind();
-    const d64::Block sector{kind.directory_track, slot->sector};
+    std::vector<cbm::Block>& chain = image.DirectoryChain();
+    const cbm::Kind& kind = disk.kind();
+    const cbm::Block sector{kind.directory_track, slot->sector};
     const bool in_chain = std::find(chain.begin(), chain.end(), sector) != chain.end();
-    const d64::Block link_from = d64::LinkingSector(kind, slot->sector, chain, image.NotDirectory());
-    d64::StoreDirEntry(disk, *slot, entry, link_from, kind.ends_new_sector && !in_chain);
+    const cbm::Block link_from = cbm::LinkingSector(kind, slot->sector, chain, image.NotDirectory());
+    cbm::StoreDirEntry(disk, *slot, entry, link_from, kind.ends_new_sector && !in_chain);
     if (!in_chain && !chain.empty() && link_from == chain.back()) chain.push_back(sector);
   } else {
-    d64::FreeBlocks(disk, taken);
+    cbm::FreeBlocks(disk, taken);
   }
   host::Close(host_file, kSiteCloseHostFile);
   host::WriteLine(complete ? kCopied : kNotEnoughSpace);
@@ -112,18 +112,18 @@ uint32_t OccupiedBlocks(uint32_t size) {
 
 Target::Layout& Target::Read() {
   if (layout_) return *layout_;
-  d64::PlainImage loaded = d64::LoadImage(path_);
-  const d64::MemoryDisk& image = loaded.image;
-  const d64::Geometry& geometry = image.geometry();
-  d64::Directory directory = d64::ReadDirectory(image);
-  Layout layout{d64::HeldBlocks(image), d64::HeldByFiles(image, directory), directory.sectors};
+  cbm::PlainImage loaded = cbm::LoadImage(path_);
+  const cbm::MemoryDisk& image = loaded.image;
+  const cbm::Geometry& geometry = image.geometry();
+  cbm::Directory directory = cbm::ReadDirectory(image);
+  Layout layout{cbm::HeldBlocks(image), cbm::HeldByFiles(image, directory), directory.sectors};
   // A sector both the directory and a file hold stays the directory's.
-  for (d64::Block sector : directory.sectors) layout.not_directory.Remove(sector);
+  for (cbm::Block sector : directory.sectors) layout.not_directory.Remove(sector);
   for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
-      const d64::Block block{track, sector};
+      const cbm::Block block{track, sector};
       size_t number = *geometry.BlockNumber(block);
-      if (number < loaded.errors.size() && d64::DriveError(loaded.errors[number])) {
+      if (number < loaded.errors.size() && cbm::DriveError(loaded.errors[number])) {
         layout.held.Add(block);
         layout.not_directory.Add(block);
       }

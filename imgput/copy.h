@@ -27,21 +27,21 @@ uint32_t OccupiedBlocks(uint32_t size);
 // directory is linked without cutting the chain.
 class Target {
  public:
-  Target(d64::Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
-  d64::Disk& Disk() { return disk_; }
-  const d64::BlockSet& Held() { return Read().held; }
-  const d64::BlockSet& NotDirectory() { return Read().not_directory; }
-  std::vector<d64::Block>& DirectoryChain() { return Read().directory_chain; }
+  Target(cbm::Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+  cbm::Disk& Disk() { return disk_; }
+  const cbm::BlockSet& Held() { return Read().held; }
+  const cbm::BlockSet& NotDirectory() { return Read().not_directory; }
+  std::vector<cbm::Block>& DirectoryChain() { return Read().directory_chain; }
 
  private:
   struct Layout {
-    d64::BlockSet held;
-    d64::BlockSet not_directory;
-    std::vector<d64::Block> directory_chain;
+    cbm::BlockSet held;
+    cbm::BlockSet not_directory;
+    std::vector<cbm::Block> directory_chain;
   };
   Layout& Read();
 
-  d64::Disk& disk_;
+  cbm::Disk& disk_;
   std::string path_;
   std::optional<Layout> layout_;
 };

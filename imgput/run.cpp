@@ -22,23 +22,23 @@ struct RunValues {
   int lock_error = 0;            // why the image could not be opened to be locked
 };
 
-void ReportImage(const RunValues& run, d64::Disk& image) {
-  host::WriteLine(std::string(d64::kReportName) + run.image_search.name);
-  host::Write(d64::kReportFreeIndent);
+void ReportImage(const RunValues& run, cbm::Disk& image) {
+  host::WriteLine(std::string(cbm::kReportName) + run.image_search.name);
+  host::Write(cbm::kReportFreeIndent);
   // An image that could not be opened to be locked ends the run where its first
   // access would fail, and is never used unlocked.
   if (run.lock_error != 0) host::FatalIoError(run.lock_error, kSiteLockImage, run.image_search.Path());
-  uint16_t free_blocks = d64::BlocksFree(image);
+  uint16_t free_blocks = cbm::BlocksFree(image);
   host::WriteNumber(free_blocks);
-  host::WriteLine(d64::kReportFree);
+  host::WriteLine(cbm::kReportFree);
 }
 
 }  // namespace
 
-const d64::Kind& PutKind(uint64_t length) {
-  std::optional<d64::ImageKind> kind = d64::KindOfLength(length);
-  if (kind && (kind->kind == &d64::kKindD71 || kind->kind == &d64::kKindD81)) return *kind->kind;
-  return d64::kKindD64;
+const cbm::Kind& PutKind(uint64_t length) {
+  std::optional<cbm::ImageKind> kind = cbm::KindOfLength(length);
+  if (kind && (kind->kind == &cbm::kKindD71 || kind->kind == &cbm::kKindD81)) return *kind->kind;
+  return cbm::kKindD64;
 }
 
 bool FindImage(std::string_view word, host::FoundFile& image) {
@@ -82,12 +82,12 @@ int Run(const host::Invocation& invocation) {
   }
   host::LockFile(lock, host::kExclusiveLock);
   // Files the readers read as something else are never written into.
-  if (d64::OnlyRead only = d64::OnlyReadKind(lock, run.image_search.size); only != d64::OnlyRead::kNo) {
-    host::WriteLine(std::string(only == d64::OnlyRead::kG64 ? kG64Refusal : kTapeRefusal) +
+  if (cbm::OnlyRead only = cbm::OnlyReadKind(lock, run.image_search.size); only != cbm::OnlyRead::kNo) {
+    host::WriteLine(std::string(only == cbm::OnlyRead::kG64 ? kG64Refusal : kTapeRefusal) +
                     run.image_search.name);
     return host::kRefusalStatus;
   }
-  d64::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
+  cbm::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
   Target image(disk, run.image_search.Path());
 
   ReportImage(run, disk);

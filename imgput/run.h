@@ -26,7 +26,7 @@ bool FindImage(std::string_view word, host::FoundFile& image);
 // The layout the copy follows on an image of a length, as the search found it: a D71's
 // or a D81's; on every D64 kind and any other length the 35-track disk's, which reads
 // and writes no byte beyond its 683 blocks.
-const d64::Kind& PutKind(uint64_t length);
+const cbm::Kind& PutKind(uint64_t length);
 
 // Upper-cases the letters a to z of a text; every other byte stays.
 std::string UpperCase(std::string_view text);

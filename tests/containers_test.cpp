@@ -68,8 +68,8 @@ TEST(Containers, TapeDirectoryTakesTheDataAsItLiesNotAsTheHeaderSays) {
   EXPECT_EQ(game.data.bytes[1], 0x08);
   EXPECT_TRUE(std::equal(game.data.bytes.begin() + 2, game.data.bytes.end(), Pattern(600, 1).begin()));
   EXPECT_EQ(game.Slot().Name(), "GAME");
-  EXPECT_EQ(game.entry[d64::kEntryName + 4], 0xA0);
-  EXPECT_EQ(tape.directory[0].Entry()[d64::kEntryBlocksLow], 3);  // 602 bytes
+  EXPECT_EQ(game.entry[cbm::kEntryName + 4], 0xA0);
+  EXPECT_EQ(tape.directory[0].Entry()[cbm::kEntryBlocksLow], 3);  // 602 bytes
   EXPECT_EQ(containers::TapeName(tape), Bytes({'M', 'Y', ' ', 'T', 'A', 'P', 'E'}));
 
   EXPECT_FALSE(containers::ReadT64(Bytes(archive.begin(), archive.begin() + 40)));
@@ -104,26 +104,26 @@ TEST(Containers, P00FamilyKeepsNameTypeAndRecordLength) {
   for (std::string name : {"A.PRG", "A.P0", "A.X00", "A.P0A", "P00"}) {
     EXPECT_FALSE(containers::P00TypeOfName(name)) << name;
   }
-  EXPECT_FALSE(containers::ReadP00(P00Container("REL", {}, 0), d64::kTypeRel)) << "no record length";
-  EXPECT_FALSE(containers::ReadP00(Bytes(20, 0), d64::kTypePrg));
+  EXPECT_FALSE(containers::ReadP00(P00Container("REL", {}, 0), cbm::kTypeRel)) << "no record length";
+  EXPECT_FALSE(containers::ReadP00(Bytes(20, 0), cbm::kTypePrg));
   Bytes wrong = P00Container("X", {});
   wrong[0] = 'D';
-  EXPECT_FALSE(containers::ReadP00(wrong, d64::kTypePrg));
+  EXPECT_FALSE(containers::ReadP00(wrong, cbm::kTypePrg));
 }
 
 // Reads every entry of an image as a file.
-std::vector<C64File> FilesOf(const d64::MemoryDisk& image) {
+std::vector<C64File> FilesOf(const cbm::MemoryDisk& image) {
   std::vector<C64File> files;
-  for (const d64::DirSlot& entry : d64::ReadDirectory(image).entries) {
+  for (const cbm::DirSlot& entry : cbm::ReadDirectory(image).entries) {
     containers::FileFromImage read = containers::ReadFromImage(image, entry);
-    EXPECT_EQ(read.chain.end, d64::ChainEnd::kComplete);
+    EXPECT_EQ(read.chain.end, cbm::ChainEnd::kComplete);
     files.push_back(read.file);
   }
   return files;
 }
 
 TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
-  d64::MemoryDisk image(d64::kD64, GeosImage());
+  cbm::MemoryDisk image(cbm::kD64, GeosImage());
   std::vector<C64File> files = FilesOf(image);
   ASSERT_EQ(files.size(), 2u);
   const C64File& vlir = files[0];
@@ -154,7 +154,7 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   EXPECT_EQ(sequential.value->size(), 2 * 254 + 400u);
 
   // Back into a blank image: the same records and info block, the same CVT.
-  d64::MemoryDisk copy(d64::kD64, BlankImage());
+  cbm::MemoryDisk copy(cbm::kD64, BlankImage());
   for (const Bytes& container : {bytes, *sequential.value}) {
     containers::Parsed<C64File> read = containers::ReadCvt(container);
     ASSERT_TRUE(read) << read.error;
@@ -172,10 +172,10 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   }
   EXPECT_EQ(*containers::WriteCvt(copied[0]).value, bytes);
   EXPECT_EQ(*containers::WriteCvt(copied[1]).value, *sequential.value);
-  d64::DirSlot entry = d64::ReadDirectory(copy).entries[0];
+  cbm::DirSlot entry = cbm::ReadDirectory(copy).entries[0];
   EXPECT_EQ(entry.Blocks(), 6);
   EXPECT_TRUE(
-      std::equal(entry.bytes + 23, entry.bytes + 30, d64::ReadDirectory(image).entries[0].bytes + 23));
+      std::equal(entry.bytes + 23, entry.bytes + 30, cbm::ReadDirectory(image).entries[0].bytes + 23));
 
   // Containers cut short or with no signature are refused.
   for (size_t size : {size_t{100}, size_t{254 + 10}, size_t{3 * 254 + 200}}) {

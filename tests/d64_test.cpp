@@ -33,20 +33,20 @@ TEST(Geometry, BlockNumbersAtEveryZoneBorderOfBothTrackCounts) {
       {40, 17, -1, -1},   {41, 0, -1, -1},    {0, 0, -1, -1},     {17, 21, -1, -1},
   };
   for (const Case& c : cases) {
-    d64::Block block{static_cast<uint8_t>(c.track), static_cast<uint8_t>(c.sector)};
-    EXPECT_EQ(d64::kD64.BlockNumber(block).value_or(0xFFFF), c.block35 < 0 ? 0xFFFF : c.block35)
+    cbm::Block block{static_cast<uint8_t>(c.track), static_cast<uint8_t>(c.sector)};
+    EXPECT_EQ(cbm::kD64.BlockNumber(block).value_or(0xFFFF), c.block35 < 0 ? 0xFFFF : c.block35)
         << c.track << "/" << c.sector;
-    EXPECT_EQ(d64::kD64FortyTracks.BlockNumber(block).value_or(0xFFFF), c.block40 < 0 ? 0xFFFF : c.block40)
+    EXPECT_EQ(cbm::kD64FortyTracks.BlockNumber(block).value_or(0xFFFF), c.block40 < 0 ? 0xFFFF : c.block40)
         << c.track << "/" << c.sector;
   }
   const std::pair<int, int> max_sectors[] = {{1, 20},  {17, 20}, {18, 18}, {24, 18}, {25, 17},
                                              {30, 17}, {31, 16}, {35, 16}, {36, 16}, {40, 16}};
   for (auto [track, max] : max_sectors)
-    EXPECT_EQ(d64::kD64FortyTracks.MaxSector(static_cast<uint8_t>(track)), max);
-  EXPECT_EQ(d64::kD64.ImageSize(), 174848u);
-  EXPECT_EQ(d64::kD64FortyTracks.ImageSize(), 196608u);
+    EXPECT_EQ(cbm::kD64FortyTracks.MaxSector(static_cast<uint8_t>(track)), max);
+  EXPECT_EQ(cbm::kD64.ImageSize(), 174848u);
+  EXPECT_EQ(cbm::kD64FortyTracks.ImageSize(), 196608u);
   const uint8_t order[] = {0, 1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
-  for (int i = 0; i <= 18; ++i) EXPECT_EQ(d64::kDirSectorOrder[i], order[i]) << i;
+  for (int i = 0; i <= 18; ++i) EXPECT_EQ(cbm::kDirSectorOrder[i], order[i]) << i;
 }
 
 class ImageFileTest : public ::testing::Test {
@@ -56,7 +56,7 @@ class ImageFileTest : public ::testing::Test {
   std::string path() const { return dir / "image.d64"; }
   Bytes Image() const { return ReadFile(path()); }
   ScratchDir dir;
-  d64::FileDisk disk{d64::kD64, path()};
+  cbm::FileDisk disk{cbm::kD64, path()};
 };
 
 TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
@@ -65,8 +65,8 @@ TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
   image.insert(image.end(), {'t', 'a', 'i', 'l'});  // bytes beyond the 683 blocks
   Use(image);
   for (uint8_t t = 1; t <= 35; ++t) {
-    for (uint8_t s = 0; s <= d64::kD64.MaxSector(t); ++s) {
-      d64::SectorBuffer buffer;
+    for (uint8_t s = 0; s <= cbm::kD64.MaxSector(t); ++s) {
+      cbm::SectorBuffer buffer;
       disk.ReadSector({t, s}, buffer);
       ASSERT_TRUE(std::equal(buffer.begin(), buffer.end(), image.begin() + SectorOffset(t, s)));
       disk.WriteSector({t, s}, buffer);
@@ -76,7 +76,7 @@ TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {
 }
 
 TEST_F(ImageFileTest, WriteLandsAtTheBlockOffset) {
-  d64::SectorBuffer buffer;
+  cbm::SectorBuffer buffer;
   buffer.fill(0x5A);
   disk.WriteSector({25, 3}, buffer);
   Bytes expected = BlankImage();
@@ -88,11 +88,11 @@ TEST_F(ImageFileTest, ShortImageReadsUpToItsEndAndGrowsWhenWrittenPastIt) {
   Bytes image = BlankImage();
   image.resize(91648);  // ends after track 18 sector 0
   Use(image);
-  d64::SectorBuffer bam;
+  cbm::SectorBuffer bam;
   disk.ReadSector({18, 0}, bam);
   EXPECT_EQ(bam[0], 18);
   EXPECT_EXIT(disk.ReadSector({18, 1}, bam), ::testing::ExitedWithCode(100), "");
-  d64::SectorBuffer last;
+  cbm::SectorBuffer last;
   last.fill(0xEE);
   disk.WriteSector({35, 16}, last);
   Bytes grown = Image();
@@ -104,26 +104,26 @@ TEST_F(ImageFileTest, ShortImageReadsUpToItsEndAndGrowsWhenWrittenPastIt) {
 TEST_F(ImageFileTest, ReadOnlyImageIsRefusedEvenForReading) {
   std::filesystem::permissions(path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  d64::SectorBuffer buffer;
+  cbm::SectorBuffer buffer;
   EXPECT_EXIT(disk.ReadSector({18, 0}, buffer), ::testing::ExitedWithCode(5), "");
 }
 
 TEST_F(ImageFileTest, SectorThatDoesNotExistNeverReachesTheImage) {
-  d64::SectorBuffer buffer{};
+  cbm::SectorBuffer buffer{};
   EXPECT_EXIT(disk.WriteSector({18, 19}, buffer), ::testing::ExitedWithCode(158), "");
   EXPECT_EXIT(disk.WriteSector({36, 0}, buffer), ::testing::ExitedWithCode(158), "");
   EXPECT_EQ(Image(), BlankImage());
 }
 
 TEST_F(ImageFileTest, BlankImageHas664FreeBlocksHandedOutFromTheEnd) {
-  EXPECT_EQ(d64::BlocksFree(disk), 664);
-  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{35, 16}));
-  ASSERT_TRUE(d64::AllocateBlock(disk, {35, 16}));
+  EXPECT_EQ(cbm::BlocksFree(disk), 664);
+  EXPECT_EQ(cbm::FindFreeBlock(disk), (cbm::Block{35, 16}));
+  ASSERT_TRUE(cbm::AllocateBlock(disk, {35, 16}));
   Bytes image = Image();
   EXPECT_EQ(image[kBamOffset + 143], 0x00);  // bit 0 of the third map byte cleared
   EXPECT_EQ(image[kBamOffset + 140], 16);
-  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{35, 15}));
-  EXPECT_EQ(d64::BlocksFree(disk), 663);
+  EXPECT_EQ(cbm::FindFreeBlock(disk), (cbm::Block{35, 15}));
+  EXPECT_EQ(cbm::BlocksFree(disk), 663);
 }
 
 TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
@@ -132,8 +132,8 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
   image[kBamOffset + 2] = 0x77;
   image[kBamOffset + 3] = 0x88;
   Use(image);
-  ASSERT_TRUE(d64::AllocateBlock(disk, {17, 20}));
-  ASSERT_TRUE(d64::AllocateBlock(disk, {1, 8}));
+  ASSERT_TRUE(cbm::AllocateBlock(disk, {17, 20}));
+  ASSERT_TRUE(cbm::AllocateBlock(disk, {1, 8}));
   image[kBamOffset + 71] &= static_cast<uint8_t>(~0x10);
   image[kBamOffset + 68] -= 1;
   image[kBamOffset + 6] &= static_cast<uint8_t>(~0x01);
@@ -142,21 +142,21 @@ TEST_F(ImageFileTest, AllocateClearsTheRightBitAndKeepsEveryOtherByte) {
 }
 
 TEST_F(ImageFileTest, FreeingGivesBackTheBitsAndTheCounts) {
-  const d64::Block taken[] = {{35, 16}, {35, 15}, {1, 0}, {17, 20}};
-  for (d64::Block block : taken) ASSERT_TRUE(d64::AllocateBlock(disk, block));
-  d64::FreeBlocks(disk, taken);
+  const cbm::Block taken[] = {{35, 16}, {35, 15}, {1, 0}, {17, 20}};
+  for (cbm::Block block : taken) ASSERT_TRUE(cbm::AllocateBlock(disk, block));
+  cbm::FreeBlocks(disk, taken);
   EXPECT_EQ(Image(), BlankImage());
   // A block already free stays free, its count unraised.
-  d64::FreeBlocks(disk, taken);
+  cbm::FreeBlocks(disk, taken);
   EXPECT_EQ(Image(), BlankImage());
 }
 
 TEST_F(ImageFileTest, AllocatingABlockInUseChangesNothing) {
-  ASSERT_TRUE(d64::AllocateBlock(disk, {35, 16}));
+  ASSERT_TRUE(cbm::AllocateBlock(disk, {35, 16}));
   auto before = std::filesystem::last_write_time(path());
   Bytes image = Image();
-  EXPECT_FALSE(d64::AllocateBlock(disk, {35, 16}));
-  EXPECT_FALSE(d64::AllocateBlock(disk, {18, 5}));  // the directory track is never handed out
+  EXPECT_FALSE(cbm::AllocateBlock(disk, {35, 16}));
+  EXPECT_FALSE(cbm::AllocateBlock(disk, {18, 5}));  // the directory track is never handed out
   EXPECT_EQ(Image(), image);
   EXPECT_EQ(std::filesystem::last_write_time(path()), before);
 }
@@ -165,7 +165,7 @@ TEST_F(ImageFileTest, CountAlreadyZeroStaysZero) {
   Bytes image = BlankImage();
   image[kBamOffset + 4 * 20] = 0;  // track 20: map says free, count says none
   Use(image);
-  ASSERT_TRUE(d64::AllocateBlock(disk, {20, 0}));
+  ASSERT_TRUE(cbm::AllocateBlock(disk, {20, 0}));
   EXPECT_EQ(Image()[kBamOffset + 4 * 20], 0);
 }
 
@@ -175,14 +175,14 @@ TEST_F(ImageFileTest, FindFreeBlockFollowsTheMapsAlone) {
     for (int b = 1; b <= 3; ++b) image[kBamOffset + 4 * t + b] = 0;  // counts left as they are
   }
   Use(image);
-  EXPECT_EQ(d64::FindFreeBlock(disk), (d64::Block{17, 20}));
-  EXPECT_EQ(d64::BlocksFree(disk), 664);  // counts are added even where maps disagree
+  EXPECT_EQ(cbm::FindFreeBlock(disk), (cbm::Block{17, 20}));
+  EXPECT_EQ(cbm::BlocksFree(disk), 664);  // counts are added even where maps disagree
 
   for (int tr = 1; tr <= 17; ++tr) {
     for (int b = 1; b <= 3; ++b) image[kBamOffset + 4 * tr + b] = 0;
   }
   Use(image);  // only track 18 still shows free blocks
-  EXPECT_EQ(d64::FindFreeBlock(disk), std::nullopt);
+  EXPECT_EQ(cbm::FindFreeBlock(disk), std::nullopt);
 }
 
 }  // namespace
@@ -190,13 +190,13 @@ TEST_F(ImageFileTest, FindFreeBlockFollowsTheMapsAlone) {
 namespace {
 
 TEST(DirEntryLayout, NameSizeAndPadding) {
-  d64::DirEntry entry = d64::BuildDirEntry(35, 16, "ab.c5", 300);
+  cbm::DirEntry entry = cbm::BuildDirEntry(35, 16, "ab.c5", 300);
   const uint8_t expected[32] = {0,    0,    0x82, 35,   16,   'A',  'B',  '.',  'C',  '5',  0xA0,
                                 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0,
                                 0,    0,    0,    0,    0,    0,    0,    0,    0x2C, 0x01};
   EXPECT_TRUE(std::equal(entry.begin(), entry.end(), expected));
   // Bytes above $7F stay as they are; a name longer than the field is cut.
-  entry = d64::BuildDirEntry(0, 0, "\xe9xyzxyzxyzxyzxyzxyz", 0);
+  entry = cbm::BuildDirEntry(0, 0, "\xe9xyzxyzxyzxyzxyzxyz", 0);
   EXPECT_EQ(entry[5], 0xE9);
   EXPECT_EQ(entry[20], 'Z');
   EXPECT_EQ(entry[21], 0);
@@ -208,10 +208,10 @@ TEST_F(ImageFileTest, FullDirectoryHasNoFreeSlotButItsLastSlotCounts) {
     for (int slot = 0; slot < 8; ++slot) image[SectorOffset(18, s) + 32 * slot + 2] = 0x82;
   }
   Use(image);
-  EXPECT_FALSE(d64::FindFreeDirSlot(disk).has_value());
+  EXPECT_FALSE(cbm::FindFreeDirSlot(disk).has_value());
   image[SectorOffset(18, 18) + 32 * 7 + 2] = 0;  // the very last slot in the order
   Use(image);
-  std::optional<d64::SlotPlace> place = d64::FindFreeDirSlot(disk);
+  std::optional<cbm::SlotPlace> place = cbm::FindFreeDirSlot(disk);
   ASSERT_TRUE(place.has_value());
   EXPECT_EQ(place->sector, 18);
   EXPECT_EQ(place->slot, 7);
@@ -223,7 +223,7 @@ TEST_F(ImageFileTest, StoringInSectorOneLinksItFromTheBamAndKeepsTheRest) {
   image[kBamOffset] = 0;
   image[kBamOffset + 1] = 0;
   Use(image);
-  d64::StoreDirEntry(disk, {1, 0}, d64::BuildDirEntry(35, 16, "X", 1));
+  cbm::StoreDirEntry(disk, {1, 0}, cbm::BuildDirEntry(35, 16, "X", 1));
   Bytes after = Image();
   image[kBamOffset] = 18;
   image[kBamOffset + 1] = 1;

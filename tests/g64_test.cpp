@@ -32,16 +32,16 @@ Bytes SectorOf(const Bytes& image, int track, int sector) {
   return Bytes(at, at + 256);
 }
 
-uint8_t ErrorOf(const d64::DecodedG64& disk, int track, int sector) {
+uint8_t ErrorOf(const cbm::DecodedG64& disk, int track, int sector) {
   if (disk.errors.empty()) return 1;
   return disk
       .errors[*disk.geometry->BlockNumber({static_cast<uint8_t>(track), static_cast<uint8_t>(sector)})];
 }
 
-d64::DecodedG64 Decode(const Bytes& g64) {
-  d64::G64Decoding decoding = d64::DecodeG64(g64);
+cbm::DecodedG64 Decode(const Bytes& g64) {
+  cbm::G64Decoding decoding = cbm::DecodeG64(g64);
   EXPECT_TRUE(decoding.disk) << decoding.fault;
-  return decoding.disk ? *decoding.disk : d64::DecodedG64{};
+  return decoding.disk ? *decoding.disk : cbm::DecodedG64{};
 }
 
 TEST(GroupCode, FourBytesOfAHeaderAsWorkedOutByHand) {
@@ -49,9 +49,9 @@ TEST(GroupCode, FourBytesOfAHeaderAsWorkedOutByHand) {
   // 01010 01011 10010, bytes 01010010 01010110 10100101 00101001 01110010.
   const uint8_t bytes[4] = {0x08, 0x10, 0x00, 0x12};
   uint8_t out[5] = {};
-  d64::EncodeGcr(bytes, 4, out);
+  cbm::EncodeGcr(bytes, 4, out);
   EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x52, 0x56, 0xA5, 0x29, 0x72}));
-  for (uint8_t n = 0; n < 16; ++n) EXPECT_EQ(d64::kGcrValue[d64::kGcrCode[n]], n);
+  for (uint8_t n = 0; n < 16; ++n) EXPECT_EQ(cbm::kGcrValue[cbm::kGcrCode[n]], n);
 }
 
 TEST(G64Decoding, EveryFaultGivesTheDrivesErrorAndKeepsWhatWasRead) {
@@ -75,8 +75,8 @@ TEST(G64Decoding, EveryFaultGivesTheDrivesErrorAndKeepsWhatWasRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
-    d64::DecodedG64 disk = Decode(G64OfImage(image, {{{5, 3}, c.fault}}));
-    EXPECT_EQ(disk.geometry, &d64::kD64);
+    cbm::DecodedG64 disk = Decode(G64OfImage(image, {{{5, 3}, c.fault}}));
+    EXPECT_EQ(disk.geometry, &cbm::kD64);
     EXPECT_EQ(ErrorOf(disk, 5, 3), c.error);
     EXPECT_EQ(SectorOf(disk.image, 5, 3), c.sector);
     // Its neighbours read fine, also the one whose data block follows a missing header.
@@ -100,7 +100,7 @@ TEST(G64Decoding, ATrackWithNoSyncIsError21AndAnEmptyOrMissingTrackToo) {
   tracks[2 * 4] = Bytes(7000, 0xFF);  // track 5: 1 bits only, no block after them
   tracks[2 * 5] = Bytes();            // track 6: empty
   tracks.erase(2 * 6);                // track 7: no entry
-  d64::DecodedG64 disk = Decode(G64File(tracks));
+  cbm::DecodedG64 disk = Decode(G64File(tracks));
   for (int t : {4, 5, 6, 7}) {
     for (int s = 0; s < SectorsOf(t); ++s) EXPECT_EQ(ErrorOf(disk, t, s), 3) << t << "/" << s;
   }
@@ -121,7 +121,7 @@ TEST(G64Decoding, BlocksAtAnyBitAndOneWrappingAroundTheTracksEnd) {
     }
     tracks[2 * (t - 1)] = track.Finish(t == 1 ? wrap_bit : 0);
   }
-  d64::DecodedG64 disk = Decode(G64File(tracks));
+  cbm::DecodedG64 disk = Decode(G64File(tracks));
   EXPECT_TRUE(disk.errors.empty());
   EXPECT_EQ(disk.image, image);
 }
@@ -146,7 +146,7 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
     return Decode(G64File(tracks));
   };
   for (bool with_bam_header : {true, false}) {
-    d64::DecodedG64 disk = build(with_bam_header);
+    cbm::DecodedG64 disk = build(with_bam_header);
     EXPECT_EQ(ErrorOf(disk, 10, 1), 11);
     EXPECT_EQ(ErrorOf(disk, 10, 0), 1);
     EXPECT_EQ(ErrorOf(disk, 18, 0), with_bam_header ? 1 : 2);
@@ -156,7 +156,7 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
 TEST(G64Decoding, HalfTracksAreNotedAndNotRead) {
   const Bytes image = PatternedImage();
   Bytes g64 = G64OfImage(image);
-  d64::DecodedG64 plain = Decode(g64);
+  cbm::DecodedG64 plain = Decode(g64);
   EXPECT_FALSE(plain.half_tracks);
   // Track 1.5 holds a copy of track 1 with other bytes in sector 0.
   Bytes other = image;
@@ -170,7 +170,7 @@ TEST(G64Decoding, HalfTracksAreNotedAndNotRead) {
   BitTrack half;
   for (int s = 0; s < SectorsOf(1); ++s) WriteSector(half, SectorOf(other, 1, s), 1, s, 'A', 'B');
   tracks[1] = half.Finish();
-  d64::DecodedG64 disk = Decode(G64File(tracks));
+  cbm::DecodedG64 disk = Decode(G64File(tracks));
   EXPECT_TRUE(disk.half_tracks);
   EXPECT_EQ(disk.image, image);
 }
@@ -178,11 +178,11 @@ TEST(G64Decoding, HalfTracksAreNotedAndNotRead) {
 TEST(G64Decoding, TheKindIsTheHighestTrackWithItsOwnSectors) {
   struct Case {
     int tracks;
-    const d64::Geometry* kind;
-  } cases[] = {{35, &d64::kD64}, {40, &d64::kD64FortyTracks}, {42, &d64::kD64FortyTwoTracks}};
+    const cbm::Geometry* kind;
+  } cases[] = {{35, &cbm::kD64}, {40, &cbm::kD64FortyTracks}, {42, &cbm::kD64FortyTwoTracks}};
   for (const Case& c : cases) {
     Bytes image = PatternedImage(c.tracks);
-    d64::DecodedG64 disk = Decode(G64OfImage(image));
+    cbm::DecodedG64 disk = Decode(G64OfImage(image));
     EXPECT_EQ(disk.geometry, c.kind);
     EXPECT_EQ(disk.image, image);
     EXPECT_TRUE(disk.errors.empty());
@@ -200,7 +200,7 @@ TEST(G64Decoding, TheKindIsTheHighestTrackWithItsOwnSectors) {
     tracks[2 * (t - 1)] = track.Finish();
   }
   tracks[2 * 35] = extra.Finish();
-  EXPECT_EQ(Decode(G64File(tracks)).geometry, &d64::kD64);
+  EXPECT_EQ(Decode(G64File(tracks)).geometry, &cbm::kD64);
 }
 
 TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
@@ -216,12 +216,12 @@ TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
   uint32_t map = static_cast<uint32_t>(g64.size());
   for (int i = 0; i < 4; ++i) g64[12 + 4 * 84 + i] = static_cast<uint8_t>(map >> (8 * i));
   g64.resize(g64.size() + tracks[0].size() / 4, 0xE4);
-  d64::DecodedG64 disk = Decode(g64);
+  cbm::DecodedG64 disk = Decode(g64);
   EXPECT_EQ(disk.image, image);
   EXPECT_TRUE(disk.errors.empty());
 
   for (size_t length : {size_t{8}, size_t{11}, size_t{12 + 84 * 8 - 1}}) {
-    d64::G64Decoding cut = d64::DecodeG64(Bytes(g64.begin(), g64.begin() + static_cast<long>(length)));
+    cbm::G64Decoding cut = cbm::DecodeG64(Bytes(g64.begin(), g64.begin() + static_cast<long>(length)));
     EXPECT_FALSE(cut.disk) << length;
     EXPECT_FALSE(cut.fault.empty());
   }
@@ -230,7 +230,7 @@ TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
 // The layout the drive writes, and what comes back of each error byte.
 TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
   const Bytes image = PatternedImage();
-  d64::EncodedG64 plain = d64::EncodeG64(d64::kD64, image, {});
+  cbm::EncodedG64 plain = cbm::EncodeG64(cbm::kD64, image, {});
   const Bytes& g64 = plain.bytes;
   ASSERT_GE(g64.size(), 12u + 84 * 8);
   EXPECT_EQ(std::string(g64.begin(), g64.begin() + 8), "GCR-1541");
@@ -272,14 +272,14 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
     EXPECT_EQ(Bytes(track + second, track + second + 5), Bytes(5, 0xFF));
     EXPECT_EQ(track[second - 1], 0x55);
   }
-  d64::DecodedG64 disk = Decode(g64);
+  cbm::DecodedG64 disk = Decode(g64);
   EXPECT_EQ(disk.image, image);
   EXPECT_TRUE(disk.errors.empty());
 
   // Every error byte on a sector of track 5, and 20 and 29 on track 18 sector 0.
   Bytes errors(683, 1);
   auto at = [](int t, int s) {
-    return *d64::kD64.BlockNumber({static_cast<uint8_t>(t), static_cast<uint8_t>(s)});
+    return *cbm::kD64.BlockNumber({static_cast<uint8_t>(t), static_cast<uint8_t>(s)});
   };
   const uint8_t kept[] = {2, 4, 5, 9, 11};
   const uint8_t fine[] = {3, 6, 7, 8, 10, 15, 0};
@@ -293,10 +293,10 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
   errors[at(7, 1)] = 2;
   // A whole track with no headers still has its syncs: 20, not 21.
   for (int s = 0; s < 21; ++s) errors[at(8, s)] = 2;
-  d64::EncodedG64 faulty = d64::EncodeG64(d64::kD64, image, errors);
-  std::vector<d64::Block> written_fine = {{6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {18, 0}};
+  cbm::EncodedG64 faulty = cbm::EncodeG64(cbm::kD64, image, errors);
+  std::vector<cbm::Block> written_fine = {{6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {18, 0}};
   EXPECT_EQ(faulty.written_fine, written_fine);
-  d64::DecodedG64 back = Decode(faulty.bytes);
+  cbm::DecodedG64 back = Decode(faulty.bytes);
   Bytes expected_image = image;
   for (int s = 0; s < 21; ++s)
     std::fill_n(expected_image.begin() + static_cast<long>(AnySectorOffset(8, s)), 256, 0);
@@ -317,8 +317,8 @@ TEST(G64Encoding, TheDrivesLayoutAndEveryFaultFormComesBack) {
 TEST(G64Encoding, FortyAndFortyTwoTrackImagesComeBackWhole) {
   for (int tracks : {40, 42}) {
     Bytes image = PatternedImage(tracks);
-    const d64::Geometry& kind = tracks == 40 ? d64::kD64FortyTracks : d64::kD64FortyTwoTracks;
-    d64::DecodedG64 disk = Decode(d64::EncodeG64(kind, image, {}).bytes);
+    const cbm::Geometry& kind = tracks == 40 ? cbm::kD64FortyTracks : cbm::kD64FortyTwoTracks;
+    cbm::DecodedG64 disk = Decode(cbm::EncodeG64(kind, image, {}).bytes);
     EXPECT_EQ(disk.geometry, &kind);
     EXPECT_EQ(disk.image, image);
   }

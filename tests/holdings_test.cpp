@@ -14,8 +14,8 @@ namespace {
 
 using namespace testing_support;
 
-d64::MemoryDisk Disk(const Bytes& bytes) {
-  return d64::MemoryDisk(bytes.size() > kImageSize ? d64::kD64FortyTracks : d64::kD64, bytes);
+cbm::MemoryDisk Disk(const Bytes& bytes) {
+  return cbm::MemoryDisk(bytes.size() > kImageSize ? cbm::kD64FortyTracks : cbm::kD64, bytes);
 }
 
 uint8_t* Entry(Bytes& image, int slot) {
@@ -47,9 +47,9 @@ TEST(Holdings, AFileIsGeosOnlyWithItsBytesAndItsInfoBlock) {
     PutChain(image, {{35, 15}}, Bytes(253, 2));
     uint8_t* e = Entry(image, 0);
     e[21] = c.info_track, e[22] = c.info_sector, e[23] = c.structure, e[24] = c.geos_type;
-    d64::MemoryDisk disk = Disk(image);
-    d64::Holdings holdings(disk);
-    EXPECT_EQ(d64::IsGeosFile(disk, holdings.entries().at(0).entry), c.geos);
+    cbm::MemoryDisk disk = Disk(image);
+    cbm::Holdings holdings(disk);
+    EXPECT_EQ(cbm::IsGeosFile(disk, holdings.entries().at(0).entry), c.geos);
     // Only a GEOS file holds its info block.
     EXPECT_EQ(holdings.Held({35, 15}), c.geos);
     EXPECT_TRUE(holdings.Whole());
@@ -62,18 +62,18 @@ TEST(Holdings, ARelFileHoldsItsSideSectors) {
   PutChain(image, {{35, 16}, {35, 15}}, Bytes(400, 1));
   PutChain(image, {{35, 10}}, Bytes(20, 2));  // the side sector
   Entry(image, 0)[21] = 35, Entry(image, 0)[22] = 10, Entry(image, 0)[23] = 64;
-  d64::MemoryDisk disk = Disk(image);
-  d64::Holdings holdings(disk);
-  EXPECT_EQ(holdings.HolderOf({35, 10}), d64::Holdings::kFirstEntry);
+  cbm::MemoryDisk disk = Disk(image);
+  cbm::Holdings holdings(disk);
+  EXPECT_EQ(holdings.HolderOf({35, 10}), cbm::Holdings::kFirstEntry);
   EXPECT_EQ(holdings.entries().at(0).taken.size(), 3u);
   // The map calling it free is repaired like any held block.
   image[kBamOffset + 4 * 35 + 2] |= 0x04;
   image[kBamOffset + 4 * 35] += 1;
-  d64::MemoryDisk stale = Disk(image);
-  d64::MapRepair repair = d64::RepairMap(stale, true);
+  cbm::MemoryDisk stale = Disk(image);
+  cbm::MapRepair repair = cbm::RepairMap(stale, true);
   EXPECT_EQ(repair.marked_in_use, 1u);
   EXPECT_EQ(repair.freed_unheld, 0u);
-  EXPECT_FALSE(d64::MarkedFree(stale.Bam(), {35, 10}));
+  EXPECT_FALSE(cbm::MarkedFree(stale.Bam(), {35, 10}));
 }
 
 TEST(Holdings, TheDirectoryChainNeverTakesTheBamForADirectorySector) {
@@ -82,10 +82,10 @@ TEST(Holdings, TheDirectoryChainNeverTakesTheBamForADirectorySector) {
   Bytes image = BlankImage();
   image[SectorOffset(18, 1)] = 18;
   image[SectorOffset(18, 1) + 1] = 0;
-  d64::MemoryDisk disk = Disk(image);
-  d64::Holdings holdings(disk);
-  EXPECT_EQ(holdings.directory().sectors, std::vector<d64::Block>{d64::kFirstDirBlock});
-  EXPECT_EQ(holdings.directory().chain.end, d64::ChainEnd::kLoop);
+  cbm::MemoryDisk disk = Disk(image);
+  cbm::Holdings holdings(disk);
+  EXPECT_EQ(holdings.directory().sectors, std::vector<cbm::Block>{cbm::kFirstDirBlock});
+  EXPECT_EQ(holdings.directory().chain.end, cbm::ChainEnd::kLoop);
   EXPECT_TRUE(holdings.entries().empty());
   EXPECT_FALSE(holdings.Whole());
 }
@@ -97,12 +97,12 @@ TEST(Holdings, ArtInTheDirectorysOwnBlocksHoldsNothing) {
   PutEntry(image, 1, 2, 0x82, 35, 16, "GAME", 1);
   PutChain(image, {{35, 16}}, Bytes(10, 1));
   PutEntry(image, 1, 3, 0x80, 35, 16, "GAME AGAIN", 0);
-  d64::MemoryDisk disk = Disk(image);
-  d64::Holdings holdings(disk);
-  const d64::EntryRole roles[] = {d64::EntryRole::kDirectoryArt, d64::EntryRole::kDirectoryArt,
-                                  d64::EntryRole::kFile, d64::EntryRole::kAlias};
+  cbm::MemoryDisk disk = Disk(image);
+  cbm::Holdings holdings(disk);
+  const cbm::EntryRole roles[] = {cbm::EntryRole::kDirectoryArt, cbm::EntryRole::kDirectoryArt,
+                                  cbm::EntryRole::kFile, cbm::EntryRole::kAlias};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(holdings.entries().at(i).role, roles[i]) << i;
-  EXPECT_EQ(holdings.entries().at(3).shows, d64::Holdings::kFirstEntry + 2);
+  EXPECT_EQ(holdings.entries().at(3).shows, cbm::Holdings::kFirstEntry + 2);
   EXPECT_TRUE(holdings.Whole());
 }
 
@@ -135,14 +135,14 @@ TEST(Holdings, RepairFreesNothingUnheldWhileAChainIsBroken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    d64::MemoryDisk disk = Disk(image_with(c.damage));
-    d64::MapRepair repair = d64::RepairMap(disk, true);
+    cbm::MemoryDisk disk = Disk(image_with(c.damage));
+    cbm::MapRepair repair = cbm::RepairMap(disk, true);
     EXPECT_EQ(repair.free_withheld, !c.whole);
     // Held blocks go into use either way; the unheld ones (20/0, and 34/15 past a
     // break) are freed only when every chain is whole.
-    EXPECT_FALSE(d64::MarkedFree(disk.Bam(), {35, 16}));
-    EXPECT_EQ(d64::MarkedFree(disk.Bam(), {20, 0}), c.whole);
-    EXPECT_FALSE(d64::RepairMap(disk, true).Changed());
+    EXPECT_FALSE(cbm::MarkedFree(disk.Bam(), {35, 16}));
+    EXPECT_EQ(cbm::MarkedFree(disk.Bam(), {20, 0}), c.whole);
+    EXPECT_FALSE(cbm::RepairMap(disk, true).Changed());
   }
 }
 
@@ -152,26 +152,26 @@ TEST(Holdings, TheMapOfTracks36To40IsTakenOnlyWhenWellFormed) {
     uint8_t* entry = bam.data() + offset + 4 * (track - 36);
     entry[0] = count, entry[1] = bits & 0xFF, entry[2] = (bits >> 8) & 0xFF, entry[3] = bits >> 16;
   };
-  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);  // all zero: no map
+  EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), std::nullopt);  // all zero: no map
   for (int track = 36; track <= 40; ++track) put(0xC0, track, 17, 0x1FFFF);
-  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), 0xC0u);
-  EXPECT_EQ(d64::ExtraFreeBlocks(bam.data(), 0xC0), 85u);
-  EXPECT_TRUE(d64::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
+  EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), 0xC0u);
+  EXPECT_EQ(cbm::ExtraFreeBlocks(bam.data(), 0xC0), 85u);
+  EXPECT_TRUE(cbm::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
   put(0xC0, 40, 16, 0x0FFFF);  // 40/16 in use
-  EXPECT_FALSE(d64::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
-  EXPECT_EQ(d64::ExtraFreeBlocks(bam.data(), 0xC0), 84u);
+  EXPECT_FALSE(cbm::ExtraMarkedFree(bam.data(), 0xC0, {40, 16}));
+  EXPECT_EQ(cbm::ExtraFreeBlocks(bam.data(), 0xC0), 84u);
   put(0xC0, 40, 17, 0x2FFFF);  // a bit above sector 16, the count still its bits
-  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);
+  EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), std::nullopt);
   put(0xC0, 40, 16, 0x1FFFF);  // a count that is not its bits
-  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), std::nullopt);
+  EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), std::nullopt);
   for (int track = 36; track <= 40; ++track) put(0xAC, track, 1, 0x10000);
-  EXPECT_EQ(d64::ExtraMapOffset(bam.data()), 0xACu);
+  EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), 0xACu);
 }
 
 TEST(Holdings, ErrorBytesStandForTheDrivesErrors) {
   const std::pair<uint8_t, int> cases[] = {{0, 0},   {1, 0},   {2, 20},  {3, 21},  {5, 23},
                                            {11, 29}, {15, 74}, {16, 16}, {12, 12}, {0xFF, 255}};
-  for (auto [byte, error] : cases) EXPECT_EQ(d64::DriveError(byte).value_or(0), error) << int{byte};
+  for (auto [byte, error] : cases) EXPECT_EQ(cbm::DriveError(byte).value_or(0), error) << int{byte};
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class SectorRecord : public ::testing::Test {
   Decoded Decode(uint8_t track, const Bytes& records, int slot) {
     zipcode::RunState& state = *run;
     state.Track = track;
-    state.MaxSector = d64::kD64.MaxSector(track);
+    state.MaxSector = cbm::kD64.MaxSector(track);
     state.Part.AttachMemory(records);
     int16_t result = 0;
     while (result == 0 && !state.Part.AtEnd(host::Site{0, 0})) result = zipcode::DecodeSectorRecord(state);

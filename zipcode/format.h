@@ -45,7 +45,7 @@ inline constexpr char kRunLengthDigit = '1';
 inline constexpr char kFillDigit = '2';
 inline constexpr char kRawDigit = '3';
 
-inline constexpr size_t kRawRecordLength = 2 + d64::kSectorSize;
+inline constexpr size_t kRawRecordLength = 2 + cbm::kSectorSize;
 
 // The part that begins at a track, or 0 when none does.
 uint8_t PartStartingAt(uint8_t track);

@@ -21,7 +21,7 @@ struct RunState {
   uint8_t MaxSector = 0;  // the highest sector number of the current track
   PartInput Part;         // the part file that holds the current track
   std::array<uint8_t, kTrackBufferSize> TrackBuffer{};         // sector s at s * 256
-  std::array<uint8_t, d64::kMaxSectorsPerTrack> SectorSeen{};  // 1: its record was accepted
+  std::array<uint8_t, cbm::kMaxSectorsPerTrack> SectorSeen{};  // 1: its record was accepted
 };
 
 }  // namespace zipcode

@@ -9,7 +9,7 @@
 namespace zipcode {
 namespace {
 
-constexpr size_t kSector = d64::kSectorSize;
+constexpr size_t kSector = cbm::kSectorSize;
 constexpr size_t kShortestRun = 4;  // a triple is worth it from four bytes on
 
 // The length of the run of equal bytes that starts at i.

@@ -33,7 +33,7 @@ int16_t ExpandRunLength(PartInput& part, uint8_t* slot) {
     if (part.AtEnd(kSiteDataByte)) return Corrupt();
     uint8_t b = part.ReadByte(kSiteDataByte);
     if (b != escape) {
-      if (p == d64::kSectorSize) return Corrupt();
+      if (p == cbm::kSectorSize) return Corrupt();
       slot[p++] = b;
       consumed += 1;
       continue;
@@ -42,7 +42,7 @@ int16_t ExpandRunLength(PartInput& part, uint8_t* slot) {
     uint8_t count = part.ReadByte(kSiteCount);
     if (part.AtEnd(kSiteValue)) return Corrupt();
     uint8_t value = part.ReadByte(kSiteValue);
-    if (p + count > d64::kSectorSize) return Corrupt();
+    if (p + count > cbm::kSectorSize) return Corrupt();
     std::memset(slot + p, value, count);
     p += count;
     consumed += 3;
@@ -60,7 +60,7 @@ int16_t DecodeSectorRecord(RunState& state) {
     return Corrupt();
   }
   state.SectorSeen[sector] = 1;
-  uint8_t* slot = &state.TrackBuffer[static_cast<size_t>(sector) * d64::kSectorSize];
+  uint8_t* slot = &state.TrackBuffer[static_cast<size_t>(sector) * cbm::kSectorSize];
 
   if ((track_byte & kRunLengthBit) != 0) {
     host::Write(kRunLengthDigit);
@@ -69,11 +69,11 @@ int16_t DecodeSectorRecord(RunState& state) {
   if ((track_byte & kFillBit) != 0) {
     host::Write(kFillDigit);
     if (part.AtEnd(kSiteFillValue)) return Corrupt();
-    std::memset(slot, part.ReadByte(kSiteFillValue), d64::kSectorSize);
+    std::memset(slot, part.ReadByte(kSiteFillValue), cbm::kSectorSize);
     return 0;
   }
   host::Write(kRawDigit);
-  if (part.Read(slot, d64::kSectorSize, kSiteRawData) < d64::kSectorSize) return Corrupt();
+  if (part.Read(slot, cbm::kSectorSize, kSiteRawData) < cbm::kSectorSize) return Corrupt();
   return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "cbmdisk/access/disk.h"
 
-namespace d64 {
+namespace cbm {
 
 uint32_t Disk::OffsetOf(Block block, host::Site site) const {
   std::optional<uint32_t> offset = geometry_->SectorOffset(block);
@@ -8,4 +8,4 @@ uint32_t Disk::OffsetOf(Block block, host::Site site) const {
   return *offset;
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -12,7 +12,7 @@
 #include "cbmdisk/layout/kind.h"
 #include "host/io_error.h"
 
-namespace d64 {
+namespace cbm {
 
 class Disk {
  public:
@@ -50,4 +50,4 @@ class Disk {
   const Geometry* geometry_;
 };
 
-}  // namespace d64
+}  // namespace cbm

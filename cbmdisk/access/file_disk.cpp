@@ -1,6 +1,6 @@
 #include "cbmdisk/access/file_disk.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteReadOpen{0x0010, 0x0011};
@@ -48,4 +48,4 @@ void FileDisk::Release(host::Site close_site) {
   host::Close(held_, close_site);
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -10,7 +10,7 @@
 #include "cbmdisk/access/disk.h"
 #include "host/files.h"
 
-namespace d64 {
+namespace cbm {
 
 class FileDisk : public Disk {
  public:
@@ -28,4 +28,4 @@ class FileDisk : public Disk {
   host::File held_;
 };
 
-}  // namespace d64
+}  // namespace cbm

@@ -7,7 +7,7 @@
 #include "host/console.h"
 #include "host/files.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteOpenImage{0x0013, 0x0011};
@@ -172,4 +172,4 @@ std::optional<int> DriveError(uint8_t error_byte) {
   return error_byte;
 }
 
-}  // namespace d64
+}  // namespace cbm

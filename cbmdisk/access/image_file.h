@@ -28,7 +28,7 @@
 #include "cbmdisk/layout/kind.h"
 #include "host/files.h"
 
-namespace d64 {
+namespace cbm {
 
 struct ImageKind {
   const Geometry* geometry;
@@ -135,4 +135,4 @@ PlainImage LoadImage(std::string_view name);
 // sector that read fine (0 or 1). Any other byte stands for itself.
 std::optional<int> DriveError(uint8_t error_byte);
 
-}  // namespace d64
+}  // namespace cbm

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteRead{0x0010, 0x0013};
@@ -43,4 +43,4 @@ void MemoryDisk::Write(uint32_t offset, const uint8_t* data, size_t size) {
   std::copy_n(data, size, bytes_.begin() + offset);
 }
 
-}  // namespace d64
+}  // namespace cbm

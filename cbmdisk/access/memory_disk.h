@@ -12,7 +12,7 @@
 
 #include "cbmdisk/access/disk.h"
 
-namespace d64 {
+namespace cbm {
 
 class MemoryDisk : public Disk {
  public:
@@ -48,4 +48,4 @@ class MemoryDisk : public Disk {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace d64
+}  // namespace cbm

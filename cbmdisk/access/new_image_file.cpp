@@ -1,6 +1,6 @@
 #include "cbmdisk/access/new_image_file.h"
 
-namespace d64 {
+namespace cbm {
 
 void NewImageFile::Create(std::string_view name) {
   host::CreateEmpty(name, file_, sites_.create);
@@ -30,4 +30,4 @@ void NewImageFile::WriteTrack(uint8_t track, const uint8_t* data) {
   position_ += length;
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -8,7 +8,7 @@
 #include "cbmdisk/access/disk.h"
 #include "host/files.h"
 
-namespace d64 {
+namespace cbm {
 
 struct NewImageSites {
   host::Site create;
@@ -34,4 +34,4 @@ class NewImageFile : public Disk {
   uint32_t position_ = 0;  // the file's own position: the end of the tracks appended
 };
 
-}  // namespace d64
+}  // namespace cbm

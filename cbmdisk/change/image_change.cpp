@@ -7,7 +7,7 @@
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/gcr/g64_decode.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteOpenImage{0x0070, 0x0011};
@@ -137,4 +137,4 @@ MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   return repair;
 }
 
-}  // namespace d64
+}  // namespace cbm

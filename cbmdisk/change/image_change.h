@@ -21,7 +21,7 @@
 #include "cbmdisk/fs/holdings.h"
 #include "host/files.h"
 
-namespace d64 {
+namespace cbm {
 
 struct ChangeOpening;
 
@@ -92,4 +92,4 @@ struct MapRepair {
 // blocks, since the blocks beyond a break only look unheld.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
-}  // namespace d64
+}  // namespace cbm

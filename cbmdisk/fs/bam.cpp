@@ -1,6 +1,6 @@
 #include "cbmdisk/fs/bam.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteAllocateOpen{0x0011, 0x0011};
@@ -71,4 +71,4 @@ void FreeBlocks(Disk& disk, std::span<const Block> blocks) {
   WriteMap(disk, map);
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -13,7 +13,7 @@
 #include "cbmdisk/fs/block_set.h"
 #include "cbmdisk/layout/bam_layout.h"
 
-namespace d64 {
+namespace cbm {
 
 // The free blocks of a BAM as IMGPUT reports them: the sum of the free counts of every
 // mapped track but 18 (the maps are not consulted).
@@ -46,4 +46,4 @@ bool MarkInUse(SectorBuffer& bam, Block block);
 // write of each map sector they are in.
 void FreeBlocks(Disk& disk, std::span<const Block> blocks);
 
-}  // namespace d64
+}  // namespace cbm

@@ -5,7 +5,7 @@
 
 #include "cbmdisk/access/memory_disk.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 // D71: the counts of tracks 36 to 70 in 18/0, their bits in 53/0.
@@ -216,4 +216,4 @@ void WriteMap(Disk& disk, const BlockMap& map) {
   }
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -25,7 +25,7 @@
 #include "cbmdisk/layout/block.h"
 #include "cbmdisk/layout/kind.h"
 
-namespace d64 {
+namespace cbm {
 
 class MemoryDisk;
 
@@ -124,4 +124,4 @@ std::optional<Block> BlockMap::NextFree(const Held& held) const {
   return std::nullopt;
 }
 
-}  // namespace d64
+}  // namespace cbm

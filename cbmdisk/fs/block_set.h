@@ -9,7 +9,7 @@
 #include "cbmdisk/layout/block.h"
 #include "cbmdisk/layout/geometry.h"
 
-namespace d64 {
+namespace cbm {
 
 // A set of blocks by block number.
 class BlockSet {
@@ -31,4 +31,4 @@ class BlockSet {
   std::vector<bool> bits_;
 };
 
-}  // namespace d64
+}  // namespace cbm

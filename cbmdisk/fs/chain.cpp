@@ -2,7 +2,7 @@
 
 #include "cbmdisk/fs/block_map.h"
 
-namespace d64 {
+namespace cbm {
 
 std::string DescribeBreak(const ChainResult& result) {
   std::string where = std::to_string(result.stop.track) + "/" + std::to_string(result.stop.sector);
@@ -40,4 +40,4 @@ FileData ReadFileData(const MemoryDisk& image, Block start) {
   return data;
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -10,7 +10,7 @@
 
 #include "cbmdisk/access/memory_disk.h"
 
-namespace d64 {
+namespace cbm {
 
 // Why a walk along links stopped.
 enum class ChainEnd {
@@ -90,4 +90,4 @@ ChainResult WalkChain(const MemoryDisk& image, Block start, Visit&& visit, Chain
   }
 }
 
-}  // namespace d64
+}  // namespace cbm

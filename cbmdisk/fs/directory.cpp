@@ -8,7 +8,7 @@
 #include "cbmdisk/fs/block_set.h"
 #include "host/wildcard.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr host::Site kSiteSlotOpen{0x0012, 0x0011};
@@ -165,4 +165,4 @@ Directory ReadDirectory(const MemoryDisk& image) {
   return directory;
 }
 
-}  // namespace d64
+}  // namespace cbm

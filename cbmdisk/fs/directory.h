@@ -14,7 +14,7 @@
 #include "cbmdisk/fs/chain.h"
 #include "cbmdisk/layout/dir_entry.h"
 
-namespace d64 {
+namespace cbm {
 
 // A slot of a directory sector on the directory track.
 struct SlotPlace {
@@ -76,4 +76,4 @@ struct Directory {
 };
 Directory ReadDirectory(const MemoryDisk& image);
 
-}  // namespace d64
+}  // namespace cbm

@@ -5,7 +5,7 @@
 #include "cbmdisk/fs/shown_name.h"
 #include "host/wildcard.h"
 
-namespace d64 {
+namespace cbm {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style)
   return NameIs(name, entry) || (style.unicode && SameName(name, GlyphName(entry, style)));
 }
 
-}  // namespace d64
+}  // namespace cbm

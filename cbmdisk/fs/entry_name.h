@@ -15,7 +15,7 @@
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/shown_name.h"
 
-namespace d64 {
+namespace cbm {
 
 // The name by which an entry is typed: its shown name, and '"' and its tail when it
 // has one.
@@ -31,4 +31,4 @@ bool NameIs(std::string_view name, const DirSlot& entry);
 // The same, or, when the style is Unicode, the whole name in its glyphs.
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style);
 
-}  // namespace d64
+}  // namespace cbm

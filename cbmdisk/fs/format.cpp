@@ -10,7 +10,7 @@
 #include "cbmdisk/layout/disk_header.h"
 #include "host/wildcard.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 void PutUpperCase(SectorBuffer& sector, unsigned at, std::string_view text, size_t length, char fill) {
@@ -97,4 +97,4 @@ std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view
   return FormattedImage(kKindD64, disk_name, id);
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -9,7 +9,7 @@
 
 #include "cbmdisk/layout/kind.h"
 
-namespace d64 {
+namespace cbm {
 
 // The disk name (letters a-z upper-cased, cut to 16 bytes, padded with $A0) and the id
 // (upper-cased, cut or padded with '0' to 2 bytes).
@@ -18,4 +18,4 @@ std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view
 // with track 53 in use, a D81 with 40/0 to 40/3 in use. Every byte no layout fixes is 0.
 std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name, std::string_view id);
 
-}  // namespace d64
+}  // namespace cbm

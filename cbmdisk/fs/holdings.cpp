@@ -4,7 +4,7 @@
 
 #include "cbmdisk/fs/block_map.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr uint8_t kGeosSequential = 0;
@@ -207,4 +207,4 @@ BlockSet HeldBlocks(const MemoryDisk& image) {
   return held;
 }
 
-}  // namespace d64
+}  // namespace cbm

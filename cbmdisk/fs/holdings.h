@@ -15,7 +15,7 @@
 #include "cbmdisk/fs/block_set.h"
 #include "cbmdisk/fs/directory.h"
 
-namespace d64 {
+namespace cbm {
 
 // One chain an entry holds, and what it is called in a report.
 struct HeldChain {
@@ -127,4 +127,4 @@ BlockSet HeldByFiles(const MemoryDisk& image, const Directory& directory);
 // Every block the disk's own blocks, the directory chain and every entry hold.
 BlockSet HeldBlocks(const MemoryDisk& image);
 
-}  // namespace d64
+}  // namespace cbm

@@ -1,6 +1,6 @@
 #include "cbmdisk/fs/rel_file.h"
 
-namespace d64 {
+namespace cbm {
 
 bool HasRelStructure(const MemoryDisk& image, const DirSlot& entry) {
   const uint8_t record_length = entry.bytes[kEntryRecordLength];
@@ -14,4 +14,4 @@ bool HasRelStructure(const MemoryDisk& image, const DirSlot& entry) {
   return numbered && chain.end == ChainEnd::kComplete;
 }
 
-}  // namespace d64
+}  // namespace cbm

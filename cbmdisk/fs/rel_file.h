@@ -6,7 +6,7 @@
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr unsigned kSideSectorNumber = 2;
 inline constexpr unsigned kSideRecordLength = 3;
@@ -16,4 +16,4 @@ inline constexpr unsigned kSideRecordLength = 3;
 // record length.
 [[nodiscard]] bool HasRelStructure(const MemoryDisk& image, const DirSlot& entry);
 
-}  // namespace d64
+}  // namespace cbm

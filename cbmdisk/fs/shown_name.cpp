@@ -1,6 +1,6 @@
 #include "cbmdisk/fs/shown_name.h"
 
-namespace d64 {
+namespace cbm {
 
 std::string ShownName(const DirSlot& entry, const TextStyle& style) {
   std::string shown = ShownText(entry.Name(), style);
@@ -13,4 +13,4 @@ std::string QuotedName(const DirSlot& entry, const TextStyle& style) {
   return "\"" + ShownText(entry.Name(), style) + "\"" + ShownText(tail, style);
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -6,7 +6,7 @@
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/text/shown_text.h"
 
-namespace d64 {
+namespace cbm {
 
 // An entry's name as every tool's lines show it: the name and, when bytes follow its
 // first $A0, a quote and those bytes, so the entry the listing shows as "GAME",8,1 is
@@ -15,4 +15,4 @@ std::string ShownName(const DirSlot& entry, const TextStyle& style = {});
 // The same in quotes, as the listing shows it: "GAME",8,1 or "GAME".
 std::string QuotedName(const DirSlot& entry, const TextStyle& style = {});
 
-}  // namespace d64
+}  // namespace cbm

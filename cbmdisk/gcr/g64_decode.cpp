@@ -8,7 +8,7 @@
 #include "cbmdisk/gcr/gcr.h"
 #include "cbmdisk/layout/bam_layout.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 // Error bytes of the sectors as they read.
@@ -256,4 +256,4 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes) {
   return {std::move(disk), {}};
 }
 
-}  // namespace d64
+}  // namespace cbm

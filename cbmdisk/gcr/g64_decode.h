@@ -26,7 +26,7 @@
 #include "cbmdisk/gcr/g64_layout.h"
 #include "cbmdisk/layout/geometry.h"
 
-namespace d64 {
+namespace cbm {
 
 // True when the bytes start with a G64 image's signature.
 bool IsG64(std::span<const uint8_t> bytes);
@@ -50,4 +50,4 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes);
 inline constexpr uint64_t kLongestG64Length =
     kG64TrackOffsets + 2ull * kG64Entries * kG64EntrySize + kG64Entries * (kG64TrackLengthSize + 0xFFFFull);
 
-}  // namespace d64
+}  // namespace cbm

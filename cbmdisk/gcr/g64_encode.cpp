@@ -7,7 +7,7 @@
 #include "cbmdisk/gcr/gcr.h"
 #include "cbmdisk/layout/disk_header.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 // The faults an error byte can be written as.
@@ -117,4 +117,4 @@ EncodedG64 EncodeG64(const Geometry& geometry, std::span<const uint8_t> image,
   return encoded;
 }
 
-}  // namespace d64
+}  // namespace cbm

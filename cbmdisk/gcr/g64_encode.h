@@ -17,7 +17,7 @@
 
 #include "cbmdisk/layout/geometry.h"
 
-namespace d64 {
+namespace cbm {
 
 struct EncodedG64 {
   std::vector<uint8_t> bytes;
@@ -28,4 +28,4 @@ struct EncodedG64 {
 EncodedG64 EncodeG64(const Geometry& geometry, std::span<const uint8_t> image,
                      std::span<const uint8_t> errors);
 
-}  // namespace d64
+}  // namespace cbm

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr std::string_view kG64Signature = "GCR-1541";
 inline constexpr unsigned kG64Version = 8;
@@ -67,4 +67,4 @@ constexpr uint8_t SpeedZone(unsigned track) {
   return track <= 17 ? 3 : track <= 24 ? 2 : track <= 30 ? 1 : 0;
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace d64 {
+namespace cbm {
 
 void EncodeGcr(const uint8_t* bytes, size_t count, uint8_t* out) {
   for (size_t i = 0; i + 4 <= count; i += 4, out += 5) {
@@ -35,4 +35,4 @@ size_t DecodeGcr(const uint8_t* stream, size_t bit, size_t count, uint8_t* out, 
   return first_bad;
 }
 
-}  // namespace d64
+}  // namespace cbm

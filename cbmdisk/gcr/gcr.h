@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace d64 {
+namespace cbm {
 
 // The 5-bit group of each 4-bit value.
 inline constexpr std::array<uint8_t, 16> kGcrCode = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F, 0x16, 0x17,
@@ -47,4 +47,4 @@ void EncodeGcr(const uint8_t* bytes, size_t count, uint8_t* out);
 // number of bytes before the first one with a group that is no code.
 size_t DecodeGcr(const uint8_t* stream, size_t bit, size_t count, uint8_t* out, uint8_t* bad = nullptr);
 
-}  // namespace d64
+}  // namespace cbm

@@ -10,7 +10,7 @@
 #include "cbmdisk/layout/block.h"
 #include "cbmdisk/layout/geometry.h"
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr unsigned kBamFirstDirTrack = kLinkTrack;
 inline constexpr unsigned kBamFirstDirSector = kLinkSector;
@@ -35,4 +35,4 @@ constexpr uint8_t BamBit(uint8_t sector) {
   return static_cast<uint8_t>(1u << (sector % 8u));
 }
 
-}  // namespace d64
+}  // namespace cbm

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr uint32_t kSectorSize = 256;
 using SectorBuffer = std::array<uint8_t, kSectorSize>;
@@ -16,4 +16,4 @@ inline constexpr unsigned kLinkSector = 1;
 inline constexpr unsigned kBlockData = 2;                            // where a block's data begins
 inline constexpr uint32_t kDataPerBlock = kSectorSize - kBlockData;  // 254
 
-}  // namespace d64
+}  // namespace cbm

@@ -14,7 +14,7 @@
 
 #include "cbmdisk/layout/block.h"
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr unsigned kSlotsPerSector = 8;
 inline constexpr unsigned kSlotSize = 32;
@@ -55,4 +55,4 @@ std::string_view TypeName(uint8_t type);
 // padded with $A0; the size in blocks low byte first; every other byte 0.
 DirEntry BuildDirEntry(uint8_t first_track, uint8_t first_sector, std::string_view name, uint16_t blocks);
 
-}  // namespace d64
+}  // namespace cbm

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr unsigned kHeaderDiskName = 144;  // 16 bytes
 inline constexpr unsigned kHeaderDiskNameLength = 16;
@@ -32,4 +32,4 @@ inline constexpr unsigned kThreeAndHalfMapId = 4;
 inline constexpr unsigned kThreeAndHalfMapIoByte = 6;
 inline constexpr uint8_t kThreeAndHalfMapIo = 0xC0;
 
-}  // namespace d64
+}  // namespace cbm

@@ -11,7 +11,7 @@
 
 #include "cbmdisk/layout/block.h"
 
-namespace d64 {
+namespace cbm {
 
 // A sector by track and sector number.
 struct Block {
@@ -112,4 +112,4 @@ static_assert(kD64FortyTwoTracks.Blocks() == 802 && kD64FortyTwoTracks.ImageSize
 static_assert(kD71.Blocks() == 1366 && kD71.ImageSize() == 349696);
 static_assert(kD81.Blocks() == 3200 && kD81.ImageSize() == 819200);
 
-}  // namespace d64
+}  // namespace cbm

@@ -1,6 +1,6 @@
 #include "cbmdisk/layout/kind.h"
 
-namespace d64 {
+namespace cbm {
 
 const Kind& KindOf(const Geometry& geometry) {
   for (const Kind* kind : kKinds) {
@@ -9,4 +9,4 @@ const Kind& KindOf(const Geometry& geometry) {
   return kKindD64;
 }
 
-}  // namespace d64
+}  // namespace cbm

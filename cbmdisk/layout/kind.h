@@ -16,7 +16,7 @@
 
 #include "cbmdisk/layout/geometry.h"
 
-namespace d64 {
+namespace cbm {
 
 enum class MapLayout {
   kD64,           // 18/0, tracks 1 to 35
@@ -97,4 +97,4 @@ inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64For
 // the 35-track D64's layout.
 const Kind& KindOf(const Geometry& geometry);
 
-}  // namespace d64
+}  // namespace cbm

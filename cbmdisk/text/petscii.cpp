@@ -1,6 +1,6 @@
 #include "cbmdisk/text/petscii.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 // $A0 to $BF, the same in both sets but for $A9 and $BA.
@@ -87,4 +87,4 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
-}  // namespace d64
+}  // namespace cbm

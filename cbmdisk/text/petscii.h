@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace d64 {
+namespace cbm {
 
 enum class CharacterSet { kUpperGraphics, kLowerUpper };
 
@@ -22,4 +22,4 @@ Glyph GlyphOf(uint8_t byte, CharacterSet set);
 // A code point in UTF-8.
 void AppendUtf8(char32_t code_point, std::string& out);
 
-}  // namespace d64
+}  // namespace cbm

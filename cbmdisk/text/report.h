@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace d64 {
+namespace cbm {
 
 inline constexpr std::string_view kReportName = "Disk Image File: ";
 inline constexpr std::string_view kReportFreeIndent = "     ";
 inline constexpr std::string_view kReportFree = " blocks free.";
 
-}  // namespace d64
+}  // namespace cbm

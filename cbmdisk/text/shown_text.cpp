@@ -2,7 +2,7 @@
 
 #include "host/console.h"
 
-namespace d64 {
+namespace cbm {
 namespace {
 
 constexpr std::string_view kReverseOn = "\x1b[7m";
@@ -51,4 +51,4 @@ size_t ShownWidth(std::string_view shown) {
   return width;
 }
 
-}  // namespace d64
+}  // namespace cbm

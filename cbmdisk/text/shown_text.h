@@ -13,7 +13,7 @@
 
 #include "cbmdisk/text/petscii.h"
 
-namespace d64 {
+namespace cbm {
 
 struct TextStyle {
   bool unicode = false;
@@ -30,4 +30,4 @@ TextStyle ConsoleTextStyle(CharacterSet set);
 // The number of characters a shown text takes on the screen.
 size_t ShownWidth(std::string_view shown);
 
-}  // namespace d64
+}  // namespace cbm
