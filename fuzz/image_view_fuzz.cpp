@@ -24,13 +24,13 @@
 #include "cbmdisk/layout/kind.h"
 #include "cbmdisk/picture/block_classes.h"
 #include "cbmdisk/picture/svg_map.h"
+#include "containers/saved_file.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"
 #include "imgcheck/run.h"
 #include "imgcheck/text_map.h"
 #include "imgdir/run.h"
-#include "imgget/run.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
   cbm::Directory directory = cbm::ReadDirectory(image);
   if (directory.sectors.size() > image.kind().DirectorySectors() + 1u) __builtin_trap();
   for (const cbm::DirSlot& entry : directory.entries) {
-    std::string name = imgget::HostName(entry);
+    std::string name = containers::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
     for (char c : name) {
       if (host::IsReservedInFileName(c)) __builtin_trap();
