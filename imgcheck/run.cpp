@@ -6,6 +6,7 @@
 #include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/holdings.h"
 #include "containers/t64.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "imgcheck/tape.h"
@@ -44,16 +45,19 @@ std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
 
 int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapRequest& maps) {
   std::string error;
+  const bool tap = containers::IsTap(bytes);
   report::Findings findings = CheckTape(std::move(bytes), error);
   if (!error.empty()) {
-    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
+    host::WriteErrorLine((tap ? "ERROR: The tape cannot be read: " : "ERROR: The tape archive cannot be read: ") +
+                         error);
     return host::kRefusalStatus;
   }
   // The findings go where an image's would: standard output holds no text when the
   // SVG image was asked for there.
   ReportFindings(findings, {}, maps.SvgOnOutput());
   if (maps.text || !maps.svg.empty()) {
-    host::WriteErrorLine("ERROR: " + name + " is a T64 tape archive: it has no block map to draw");
+    host::WriteErrorLine("ERROR: " + name + (tap ? " is a TAP file" : " is a T64 tape archive") +
+                         ": it has no block map to draw");
     return host::kRefusalStatus;
   }
   return findings.problems.empty() ? 0 : host::kRefusalStatus;
@@ -62,7 +66,7 @@ int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapR
 int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
   const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   if (!fix) {
-    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
     if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps);
     if (!loaded.image) return loaded.status;
     // One walk of what holds each block serves the findings and the maps.

@@ -9,6 +9,7 @@
 #include "cbmdisk/fs/shown_name.h"
 #include "cbmdisk/layout/disk_header.h"
 #include "containers/t64.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "imgdir/tape.h"
@@ -70,7 +71,7 @@ int Run(const host::Invocation& invocation) {
   }
   for (const std::string& name : images) {
     if (images.size() > 1 || words.Count() > 1) host::WriteLine(name + ":");
-    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
     if (!loaded.other.empty()) {
       status = std::max(status, ListTape(std::move(loaded.other), style));
       continue;

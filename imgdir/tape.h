@@ -9,7 +9,9 @@
 
 namespace imgdir {
 
-// Lists a T64 archive's files: 0, or 1 when it cannot be read (its line written).
+// Lists a T64 archive's or a TAP file's files: 0, or 1 when it cannot be read (its line
+// written). A TAP's listing has no name in its header line, and notes after the files
+// for files damaged on the tape and for the pulses passed by.
 int ListTape(std::vector<uint8_t> bytes, const cbm::TextStyle& style);
 
 }  // namespace imgdir

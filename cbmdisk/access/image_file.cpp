@@ -110,8 +110,9 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
   if (!read) return {std::nullopt, {}, status, {}};
   const uint64_t length = *read;
   // A short image is what is left of one, not a kind: the other container goes first.
-  if (!ExactImageLength(length) && !IsG64(bytes) && other != nullptr && length <= other->keep &&
-      other->takes(bytes)) {
+  if (!IsG64(bytes) && other != nullptr && length <= other->keep &&
+      ((other->signed_input != nullptr && other->signed_input(bytes)) ||
+       (!ExactImageLength(length) && other->takes(bytes)))) {
     LoadedImage taken;
     taken.other = std::move(bytes);
     return taken;

@@ -98,9 +98,11 @@ struct LoadedImage {
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
 // back whole in LoadedImage::other instead of being refused.
+// A file it knows by a signature (signed says so) is taken at any length, an image's too.
 struct OtherInput {
   size_t keep;
   bool (*takes)(std::span<const uint8_t> bytes);
+  bool (*signed_input)(std::span<const uint8_t> bytes) = nullptr;
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
