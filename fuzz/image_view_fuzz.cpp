@@ -31,6 +31,7 @@
 #include "imgcheck/run.h"
 #include "imgcheck/text_map.h"
 #include "imgdir/run.h"
+#include "report/check.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   const cbm::Holdings holdings(image);
-  (void)imgcheck::CheckImage(image, holdings);
+  (void)report::CheckImage(image, holdings);
   // The block map: a class for every sector, one line per track, a whole SVG image.
   const cbm::BlockClasses classes = cbm::ClassifyBlocks(image, holdings);
   for (const cbm::Cell& cell : classes.cells) {
