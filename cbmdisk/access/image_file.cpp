@@ -122,7 +122,7 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
     host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks, resolved.kind.g64};
 }
 
 std::string G64ChangeRefusal(std::string_view name) {

@@ -95,6 +95,7 @@ struct LoadedImage {
   int status = 0;               // when there is no image
   std::vector<uint8_t> other;   // the whole file, when an OtherInput took it
   bool half_tracks = false;     // a G64 image whose half tracks hold data, not read
+  bool g64 = false;             // the image was decoded from a G64 image
 };
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
