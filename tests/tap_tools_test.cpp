@@ -95,6 +95,18 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   padded.resize(174848, 0);
   WriteFile(dir / "long.tap", padded);
   EXPECT_EQ(Run("IMGDIR", {"-q", "long.tap"}).output, AsCrLf("0 \"\"\n1    \"SMALL\"            PRG\n"));
+  // The tools that change an image leave it be.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"IMGCOPY", "long.tap", "game.tap"},
+                                               {"IMGDEL", "long.tap", "SMALL"},
+                                               {"IMGCHECK", "--fix", "long.tap"}}) {
+    ToolRun run = Run(args[0], {args.begin() + 1, args.end()});
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.errors,
+              AsCrLf("ERROR: long.tap is a TAP file, a tape as recorded, which is only read: IMGGET "
+                     "or IMGCOPY takes its files out\n"))
+        << args[0];
+  }
+  EXPECT_EQ(ReadFile(dir / "long.tap"), padded);
 }
 
 TEST_F(TapTools, ABlockWrongInBothCopiesIsAProblemNamingTheFile) {

@@ -114,10 +114,12 @@ std::string G64ChangeRefusal(std::string_view name);
 
 // True when a length is one an image kind has, with or without its error bytes.
 bool ExactImageLength(uint64_t length);
-// True when a file of a length that starts with these bytes is read as a tape archive.
+// True when a file of a length that starts with these bytes is read as a T64 tape
+// archive (a TAP file is told by its signature alone, at any length).
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length);
-// The line that refuses a tape archive to a tool that changes an image.
-std::string TapeChangeRefusal(std::string_view name);
+// The line that refuses a tape archive (a TAP file with recording) to a tool that
+// changes an image.
+std::string TapeChangeRefusal(std::string_view name, bool recording = false);
 
 // What a file just opened to be changed in place is, told by one read of its start and
 // its length: an image, or one of the files the readers read as something else.
