@@ -8,6 +8,7 @@
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/fs/shown_name.h"
 #include "cbmdisk/layout/disk_header.h"
+#include "cbmdisk/text/typed_text.h"
 #include "containers/t64.h"
 #include "host/console.h"
 #include "host/dir_search.h"
@@ -20,9 +21,32 @@ constexpr size_t kQuotedNameWidth = 2 + cbm::kEntryNameLength;
 
 }  // namespace
 
+namespace {
+
+// The header line with every byte that typing would not give back escaped: the name
+// without the $A0s that pad it, so that the name and id can be typed back as NAME,ID
+// (a comma in either escaped too); the quote then stands where a name of 16 bytes
+// would end it, so the id keeps its column when it can.
+std::string EscapedHeaderLine(const uint8_t* header, const cbm::HeaderLayout& layout) {
+  std::string_view name(reinterpret_cast<const char*>(header + layout.name), cbm::kHeaderDiskNameLength);
+  while (!name.empty() && static_cast<uint8_t>(name.back()) == cbm::kNamePadding) name.remove_suffix(1);
+  std::string line = "0 \"" + cbm::EscapedText(name, true) + "\"";
+  line.append(kQuotedNameWidth + 2 - std::min(kQuotedNameWidth + 2, line.size()), ' ');
+  const auto bytes = [&](unsigned at, size_t count) {
+    return cbm::EscapedText({reinterpret_cast<const char*>(header + at), count}, true);
+  };
+  const uint8_t between = header[layout.id + cbm::kHeaderDiskIdLength];
+  return line + " " + bytes(layout.id, cbm::kHeaderDiskIdLength) +
+         (between == cbm::kNamePadding ? " " : bytes(layout.id + cbm::kHeaderDiskIdLength, 1)) +
+         bytes(layout.dos_type, 2);
+}
+
+}  // namespace
+
 std::string HeaderLine(const cbm::MemoryDisk& image, const cbm::TextStyle& style) {
   const uint8_t* header = image.Header();
   const cbm::HeaderLayout& layout = image.kind().header_layout;
+  if (style.escaped) return EscapedHeaderLine(header, layout);
   return "0 \"" + cbm::ShownText(header + layout.name, cbm::kHeaderDiskNameLength, style) + "\" " +
          cbm::ShownText(header + layout.id, cbm::kHeaderShownLength, style);
 }
@@ -60,7 +84,8 @@ int ListDirectory(const cbm::MemoryDisk& image, const cbm::TextStyle& style) {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(CharacterSetOf(invocation));
+  cbm::TextStyle style = cbm::ConsoleTextStyle(CharacterSetOf(invocation));
+  if (invocation.Has("--escaped")) style = {.escaped = true};
   int status = 0;
   std::vector<std::string> images;
   for (int n = 1; n <= words.Count(); ++n) {

@@ -12,14 +12,15 @@
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] <.D64 file> ...";
+inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] [--escaped] <.D64 file> ...";
 
 // The lower-case/upper-case set with -l (--lower), else the upper-case/graphics set.
 inline cbm::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
   return invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics;
 }
 
-// The header line: 0 "DISK NAME       " ID 2A (3D on a D81), from the kind's header.
+// The header line: 0 "DISK NAME       " ID 2A (3D on a D81), from the kind's header;
+// escaped, 0 "DISK NAME" and the padding behind the quote.
 std::string HeaderLine(const cbm::MemoryDisk& image, const cbm::TextStyle& style = {});
 // One entry: its blocks, the quoted name (and what follows its first $A0) padded to
 // 16 bytes, '*' for a file never closed, the type (CBM for a partition), '<' for a
@@ -42,6 +43,7 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
+    {"--escaped", "", "", "show every byte of a name that typing would not give back as \\xHH"},
 };
 inline constexpr host::Program kProgram{
     "IMGDIR",
