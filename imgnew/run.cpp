@@ -91,7 +91,8 @@ int Extend(const std::string& word) {
   const auto at = bam.begin() + cbm::kExtraMapOffsets[0];
   const bool blank = std::all_of(at, at + map.size(), [](uint8_t b) { return b == 0; });
   if (!blank && !std::equal(map.begin(), map.end(), at)) {
-    return Refuse(*image_name + " holds bytes at $C0 to $D3 of its BAM, where the map of tracks 36 to 40 goes");
+    return Refuse(*image_name +
+                  " holds bytes at $C0 to $D3 of its BAM, where the map of tracks 36 to 40 goes");
   }
   if (blank) {
     std::copy(map.begin(), map.end(), at);

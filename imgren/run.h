@@ -35,14 +35,15 @@ inline constexpr host::Option kOptions[] = {
      "give the disk the name NAME and the id ID (after the last comma; without one the id stays)"},
     {"--dos-type", "", "XX", "give the disk the DOS type XX (two bytes)"},
 };
-inline constexpr host::Program kProgram{"IMGREN",
-                                        kBanner,
-                                        kUsage,
-                                        "Renames a file of a D64 image, or changes its type or its lock, or the disk's name, id or DOS type.",
-                                        host::ConsoleStyle::kHost,
-                                        1,
-                                        3,
-                                        kOptions,
-                                        Run};
+inline constexpr host::Program kProgram{
+    "IMGREN",
+    kBanner,
+    kUsage,
+    "Renames a file of a D64 image, or changes its type or its lock, or the disk's name, id or DOS type.",
+    host::ConsoleStyle::kHost,
+    1,
+    3,
+    kOptions,
+    Run};
 
 }  // namespace imgren

@@ -62,8 +62,9 @@ bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
-  return NameIs(name, entry) || (style.unicode && (SameName(name, GlyphName(entry, style)) ||
-                                                   TypedPattern(name, false, true).Matches(FieldBytes(entry))));
+  return NameIs(name, entry) ||
+         (style.unicode && (SameName(name, GlyphName(entry, style)) ||
+                            TypedPattern(name, false, true).Matches(FieldBytes(entry))));
 }
 
 }  // namespace cbm

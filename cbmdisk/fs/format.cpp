@@ -25,7 +25,8 @@ std::string BytesOf(std::string_view typed) {
 }
 
 void PutBytes(SectorBuffer& sector, unsigned at, std::string_view bytes, size_t length, uint8_t fill) {
-  for (size_t i = 0; i < length; ++i) sector[at + i] = i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : fill;
+  for (size_t i = 0; i < length; ++i)
+    sector[at + i] = i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : fill;
 }
 
 // The header sector: the link to the first directory sector, the format bytes, and
