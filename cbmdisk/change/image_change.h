@@ -36,9 +36,10 @@ class ImageFileChange : public MemoryDisk {
 
   // Writes the sector and puts it on the medium before the next write can go out.
   void WriteSector(Block block, const SectorBuffer& buffer) override;
-  // Writes each sector, then puts them all on the medium at once.
+  // Writes each sector, leaving them for the Sync that follows the group.
   void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
                   const std::function<void(size_t)>& written = nullptr) override;
+  void Sync() override;
   // Closes the image, checked.
   void Close();
   // The image's error bytes, one per block, when it has them.
