@@ -66,6 +66,11 @@ void ImageFileChange::Sync() {
   host::SyncData(file_, kSiteSyncSector);
 }
 
+void ImageFileChange::WriteBeyond(uint32_t offset, std::span<const uint8_t> bytes) {
+  host::WriteExactAt(file_, offset, bytes.data(), bytes.size(), kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
+}
+
 void ImageFileChange::Close() {
   host::Close(file_, kSiteCloseImage);
 }
