@@ -20,10 +20,9 @@ struct KindName {
   std::string_view name;
   const cbm::Kind* kind;
 };
-constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64},
-                                   {"d64-40", &cbm::kKindD64Forty},
-                                   {"d71", &cbm::kKindD71},
-                                   {"d81", &cbm::kKindD81}};
+constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64}, {"d64-40", &cbm::kKindD64Forty},
+                                   {"d71", &cbm::kKindD71}, {"d80", &cbm::kKindD80},
+                                   {"d81", &cbm::kKindD81}, {"d82", &cbm::kKindD82}};
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
@@ -44,8 +43,9 @@ const cbm::Kind& KindOfName(std::string_view image_name) {
   std::string_view name = host::NamePart(image_name);
   size_t dot = name.rfind('.');
   std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
-  if (extension == ".d71") return cbm::kKindD71;
-  if (extension == ".d81") return cbm::kKindD81;
+  for (const KindName& k : kKindNames) {
+    if (k.kind != &cbm::kKindD64Forty && extension == "." + std::string(k.name)) return *k.kind;
+  }
   return cbm::kKindD64;
 }
 
@@ -72,7 +72,8 @@ int Run(const host::Invocation& invocation) {
   if (invocation.Has("--kind")) {
     kind = KindNamed(invocation.Value("--kind"));
     if (kind == nullptr) {
-      host::WriteErrorLine("ERROR: " + invocation.Value("--kind") + " is no kind: d64, d64-40, d71 or d81");
+      host::WriteErrorLine("ERROR: " + invocation.Value("--kind") +
+                           " is no kind: d64, d64-40, d71, d80, d81 or d82");
       return host::kRefusalStatus;
     }
   }

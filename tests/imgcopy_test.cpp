@@ -270,7 +270,8 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        "",
        "ERROR: odd.d64: the image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or "
        "42 "
-       "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
+       "tracks), 349,696 (D71), 533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block "
+       "with error bytes\n"},
       {"a tape as the target",
        big_tape,
        {"-q", "disk.d64", "a.txt"},
