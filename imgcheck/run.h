@@ -1,8 +1,7 @@
 #pragma once
-// IMGCHECK's run: walks the directory and every chain of an image and compares what
-// it finds with the BAM. Each finding is a problem (data is at risk now or on the next
-// write) or a note (harmless, or how demos and games are built); only problems make
-// the status 1. With --fix it then repairs the map alone.
+// IMGCHECK's run: the check of each image (report/check.h) printed, one line per
+// finding, problems first; only problems make the status 1. With --fix it then repairs
+// the map alone.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +14,7 @@
 #include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 #include "imgcheck/maps.h"
+#include "report/findings.h"
 
 namespace imgcheck {
 
@@ -22,20 +22,9 @@ inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 imag
 inline constexpr std::string_view kUsage =
     "Usage: IMGCHECK [-q] [--map] [--svg FILE] [--fix [--free-unheld]] <.D64 file> ...";
 
-struct Findings {
-  std::vector<std::string> problems;
-  std::vector<std::string> notes;
-};
-
-// The findings of an image that holds a directory, from what holds its blocks, one
-// line each; errors are its error bytes, one per block, where it has them; names shown
-// in the style.
-Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
-                    const std::vector<uint8_t>& errors = {}, const cbm::TextStyle& style = {});
-
 // Writes the findings, the lines of a map and the last line, "N problems, M notes.";
 // on standard error when standard output holds an SVG image.
-void ReportFindings(const Findings& findings, const std::vector<std::string>& map_lines = {},
+void ReportFindings(const report::Findings& findings, const std::vector<std::string>& map_lines = {},
                     bool on_stderr = false);
 
 // The lines that say what a repair of the map did, one per kind of change.

@@ -13,12 +13,12 @@
 namespace imgcopy {
 namespace {
 
-using containers::C64File;
-using containers::ChainData;
-using containers::Structure;
 using cbm::Block;
 using cbm::kDataPerBlock;
 using cbm::SectorBuffer;
+using containers::C64File;
+using containers::ChainData;
+using containers::Structure;
 
 // A relative file's side sector: the link, its number, the record length, the six
 // side sectors' places, then the data blocks it lists.

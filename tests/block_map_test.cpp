@@ -681,9 +681,9 @@ Bytes SummerDemo() {
   return image;
 }
 
-// The picture in the README is the one IMGCHECK draws of that disk; with
+// The picture in the tools' documentation is the one IMGCHECK draws of that disk; with
 // D64_WRITE_DOCS set the test writes it there instead.
-TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
+TEST_F(BlockMap, TheDocumentedPictureIsTheOneTheToolDraws) {
   WriteFile(dir / "summer.d64", SummerDemo());
   ToolRun run = Run({"-q", "--svg", "summer.svg", "summer.d64"});
   EXPECT_EQ(run.status, 1) << run.output << run.errors;
@@ -694,9 +694,9 @@ TEST_F(BlockMap, TheReadmePictureIsTheOneTheToolDraws) {
       << "docs/block-map.svg is out of date: run this test with D64_WRITE_DOCS=1 to write it again";
 }
 
-// The README's map of the demo's disk is the one IMGCHECK draws of it: the bundled
+// The documented map of the demo's disk is the one IMGCHECK draws of it: the bundled
 // programs copied into a blank image one after the other, as the demo does.
-TEST_F(BlockMap, TheReadmeShowsTheDemosDiskAsTheToolDrawsIt) {
+TEST_F(BlockMap, TheDocumentsShowTheDemosDiskAsTheToolDrawsIt) {
   for (const char* program : {"game.prg", "music.prg"}) {
     std::filesystem::copy_file(std::string(PROJECT_SOURCE_DIR) + "/samples/" + program, dir / program);
   }
@@ -705,13 +705,13 @@ TEST_F(BlockMap, TheReadmeShowsTheDemosDiskAsTheToolDrawsIt) {
     ASSERT_EQ(RunTool(ImgputBinary(), {"games.d64", program}, dir.path()).status, 0);
   }
   const std::string shown = "$ IMGCHECK -q --map games.d64\n";
-  const std::string readme = Text(std::string(PROJECT_SOURCE_DIR) + "/README.md");
-  const size_t from = readme.find(shown);
+  const std::string page = Text(std::string(PROJECT_SOURCE_DIR) + "/docs/tools.md");
+  const size_t from = page.find(shown);
   ASSERT_NE(from, std::string::npos);
-  const size_t to = readme.find("```", from);
+  const size_t to = page.find("```", from);
   std::string drawn = RunTool(ToolBinary("IMGCHECK"), {"-q", "--map", "games.d64"}, dir.path()).output;
   drawn.erase(std::remove(drawn.begin(), drawn.end(), '\r'), drawn.end());
-  EXPECT_EQ(readme.substr(from + shown.size(), to - from - shown.size()), drawn);
+  EXPECT_EQ(page.substr(from + shown.size(), to - from - shown.size()), drawn);
 }
 
 }  // namespace

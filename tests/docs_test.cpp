@@ -1,6 +1,7 @@
-// The README and the manual pages against the tools: every message and exit status
-// listed in docs/messages.tsv is produced by its scenario and given by the documents,
-// and the documents' error tables agree with the host layer's error table.
+// The tools' documentation (docs/tools.md) and the manual pages against the tools:
+// every message and exit status listed in docs/messages.tsv is produced by its scenario
+// and given by the documents, and the documents' error tables agree with the host
+// layer's error table.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -195,12 +196,12 @@ bool ManListsNumber(const std::string& man, int number) {
   return man.find(".TP\n.B " + std::to_string(number) + "\n") != std::string::npos;
 }
 
-bool ReadmeListsNumber(const std::string& readme, int number) {
-  return readme.find("\n| " + std::to_string(number) + " |") != std::string::npos;
+bool GuideListsNumber(const std::string& guide, int number) {
+  return guide.find("\n| " + std::to_string(number) + " |") != std::string::npos;
 }
 
 TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
-  const std::string readme = Source("README.md");
+  const std::string guide = Source("docs/tools.md");
   std::map<std::string, std::string> man;
   for (const std::string& tool : Programs()) man[tool] = ManText(Source("man/" + tool + ".1"));
   std::vector<Fact> facts = Facts();
@@ -214,13 +215,13 @@ TEST(Docs, EveryMessageAndStatusIsProducedAndDocumented) {
     EXPECT_NE((run.output + run.errors).find(fact.text), std::string::npos) << run.output << run.errors;
     const std::string& page = man.at(fact.tool);
     if (fact.text.starts_with("Runtime error ")) {
-      EXPECT_NE(readme.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);
+      EXPECT_NE(guide.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);
       EXPECT_NE(page.find("Runtime error NNN at SSSS:OOOO."), std::string::npos);
     } else if (!fact.text.empty()) {
-      EXPECT_NE(readme.find(fact.text), std::string::npos);
+      EXPECT_NE(guide.find(fact.text), std::string::npos);
       EXPECT_NE(page.find(fact.text), std::string::npos);
     }
-    EXPECT_TRUE(ReadmeListsNumber(readme, fact.status));
+    EXPECT_TRUE(GuideListsNumber(guide, fact.status));
     EXPECT_TRUE(ManListsNumber(page, fact.status));
   }
 }
@@ -237,11 +238,11 @@ std::set<std::string> ErrorNames(const std::string& text) {
   return names;
 }
 
-ErrorRows ReadmeErrorRows(const std::string& readme) {
+ErrorRows GuideErrorRows(const std::string& guide) {
   ErrorRows rows;
-  size_t from = readme.find("## Runtime errors");
-  size_t to = readme.find("\n## ", from + 1);
-  std::stringstream section(readme.substr(from, to - from));
+  size_t from = guide.find("## Runtime errors");
+  size_t to = guide.find("\n## ", from + 1);
+  std::stringstream section(guide.substr(from, to - from));
   static const std::regex row(R"(^\| (\d+) \| (.*)\|$)");
   std::string line;
   std::smatch m;
@@ -269,9 +270,9 @@ TEST(Docs, ErrorTablesMatchTheHostTable) {
   for (int e = 1; e < 200; ++e) {
     if (const char* name = strerrorname_np(e)) errno_of[name] = e;
   }
-  const std::string readme = Source("README.md");
+  const std::string guide = Source("docs/tools.md");
   const std::map<std::string, ErrorRows> documents = {
-      {"README.md", ReadmeErrorRows(readme)},
+      {"docs/tools.md", GuideErrorRows(guide)},
       {"IMGPUT.1", ManErrorRows(Source("man/IMGPUT.1"))},
       {"diskmend.1", ManErrorRows(Source("man/diskmend.1"))},
   };
@@ -298,7 +299,7 @@ TEST(Docs, ErrorTablesMatchTheHostTable) {
   }
   // diskmend never reads sectors by number, so only IMGPUT documents 158.
   EXPECT_TRUE(documents.at("IMGPUT.1").count(host::kSectorNotFound));
-  EXPECT_TRUE(documents.at("README.md").count(host::kSectorNotFound));
+  EXPECT_TRUE(documents.at("docs/tools.md").count(host::kSectorNotFound));
 }
 
 }  // namespace
