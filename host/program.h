@@ -35,7 +35,8 @@ struct Option {
   std::string_view value;      // the value's name in the help ("FOLDER"), or empty
   std::string_view help;
   // The value "-" sends the tool's data to standard output, which then holds that data
-  // alone: the banner is left out.
+  // alone: the banner is left out. An option without a value that has this always
+  // sends data there (--json).
   bool dash_is_output = false;
 };
 

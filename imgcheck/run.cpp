@@ -10,6 +10,8 @@
 #include "host/dir_search.h"
 #include "imgcheck/tape.h"
 #include "report/check.h"
+#include "report/json.h"
+#include "report/listing.h"
 
 namespace imgcheck {
 
@@ -22,56 +24,65 @@ void ReportFindings(const report::Findings& findings, const std::vector<std::str
   write(report::CountsLine(findings));
 }
 
-std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
-  std::vector<std::string> lines;
-  if (repair.marked_in_use > 0)
-    lines.push_back("Marked " + report::Counted(repair.marked_in_use, "block", "blocks") + " in use.");
-  if (repair.freed_unheld > 0)
-    lines.push_back("Freed " + report::Counted(repair.freed_unheld, "block", "blocks") +
-                    " that nothing held.");
-  if (repair.free_withheld) {
-    lines.emplace_back(
-        "Freed no block that nothing holds: while the directory or a chain is broken, the blocks "
-        "beyond the break only look unheld.");
+namespace {
+
+// What one run writes of each image: the lines (on standard error when standard output
+// holds the SVG image), or one line of JSON.
+struct Output {
+  bool json = false;
+  bool on_stderr = false;
+  cbm::TextStyle style;
+};
+
+void WriteCheck(const std::string& name, const report::CheckRun& run,
+                const std::vector<std::string>& map_lines, const Output& output) {
+  if (output.json) {
+    host::WriteLine(report::CheckJson(name, run));
+    return;
   }
-  if (repair.counts_corrected > 0) {
-    lines.push_back("Corrected the counts of " + report::Counted(repair.counts_corrected, "track", "tracks") +
-                    ".");
+  if (run.before) {
+    ReportFindings(*run.before);
+    for (const std::string& line : report::RepairLines(*run.repair)) host::WriteLine(line);
   }
-  if (lines.empty()) lines.emplace_back("The map needs no repair.");
-  return lines;
+  ReportFindings(run.findings, map_lines, output.on_stderr);
 }
 
-int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapRequest& maps) {
+int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapRequest& maps,
+                 const Output& output) {
   std::string error;
-  report::Findings findings = CheckTape(std::move(bytes), error);
+  report::CheckRun run{"T64", CheckTape(std::move(bytes), error), std::nullopt, std::nullopt};
   if (!error.empty()) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
     return host::kRefusalStatus;
   }
-  // The findings go where an image's would: standard output holds no text when the
-  // SVG image was asked for there.
-  ReportFindings(findings, {}, maps.SvgOnOutput());
+  WriteCheck(name, run, {}, output);
   if (maps.text || !maps.svg.empty()) {
     host::WriteErrorLine("ERROR: " + name + " is a T64 tape archive: it has no block map to draw");
     return host::kRefusalStatus;
   }
-  return findings.problems.empty() ? 0 : host::kRefusalStatus;
+  return run.findings.problems.empty() ? 0 : host::kRefusalStatus;
 }
 
-int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps) {
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+}  // namespace
+
+int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps, bool json) {
+  Output output;
+  output.json = json;
+  output.on_stderr = maps.SvgOnOutput();
+  output.style = json ? report::JsonTextStyle() : cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   if (!fix) {
     cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
-    if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps);
+    if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps, output);
     if (!loaded.image) return loaded.status;
     // One walk of what holds each block serves the findings and the maps.
     const cbm::Holdings holdings(*loaded.image);
-    report::Findings findings = report::CheckImage(*loaded.image, holdings, loaded.errors, style);
-    if (loaded.half_tracks) findings.notes.push_back(report::HalfTracksNote());
+    report::CheckRun run{report::KindName(*loaded.image, loaded.g64),
+                         report::CheckImage(*loaded.image, holdings, loaded.errors, output.style),
+                         std::nullopt, std::nullopt};
+    if (loaded.half_tracks) run.findings.notes.push_back(report::HalfTracksNote());
     DrawnMaps drawn = DrawMaps(maps, *loaded.image, holdings, loaded.errors);
-    ReportFindings(findings, drawn.lines, maps.SvgOnOutput());
-    return findings.problems.empty() ? drawn.status : host::kRefusalStatus;
+    WriteCheck(name, run, drawn.lines, output);
+    return run.findings.problems.empty() ? drawn.status : host::kRefusalStatus;
   }
   cbm::ChangeOpening opening = cbm::ImageFileChange::Open(name);
   if (!opening.image) {
@@ -79,22 +90,25 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
     return host::kRefusalStatus;
   }
   cbm::ImageFileChange& image = *opening.image;
-  ReportFindings(report::CheckImage(image, cbm::Holdings(image), image.Errors(), style));
-  cbm::MapRepair repair = cbm::RepairMap(image, free_unheld);
+  report::CheckRun run{report::KindName(image), {}, std::nullopt, std::nullopt};
+  run.before = report::CheckImage(image, cbm::Holdings(image), image.Errors(), output.style);
+  run.repair = cbm::RepairMap(image, free_unheld);
   image.Close();
-  for (const std::string& line : RepairLines(repair)) host::WriteLine(line);
   const cbm::Holdings holdings(image);
-  report::Findings after = report::CheckImage(image, holdings, image.Errors(), style);
+  run.findings = report::CheckImage(image, holdings, image.Errors(), output.style);
   DrawnMaps drawn = DrawMaps(maps, image, holdings, image.Errors());
-  ReportFindings(after, drawn.lines);
-  return after.problems.empty() ? drawn.status : host::kRefusalStatus;
+  WriteCheck(name, run, drawn.lines, output);
+  return run.findings.problems.empty() ? drawn.status : host::kRefusalStatus;
 }
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& images = invocation.words;
   bool fix = invocation.Has("--fix");
   const MapRequest maps = MapRequestOf(invocation);
-  if ((invocation.Has("--free-unheld") && !fix) || !MapRequestFits(maps, invocation)) {
+  const bool json = invocation.Has("--json");
+  // The JSON lines hold standard output alone: no text map, no SVG image there.
+  const bool json_fits = !json || (!maps.text && !maps.SvgOnOutput());
+  if ((invocation.Has("--free-unheld") && !fix) || !MapRequestFits(maps, invocation) || !json_fits) {
     host::WriteErrorLine(kUsage);
     return host::kRefusalStatus;
   }
@@ -106,8 +120,8 @@ int Run(const host::Invocation& invocation) {
     names.insert(names.end(), named.begin(), named.end());
   }
   for (const std::string& name : names) {
-    if (names.size() > 1 || images.Count() > 1) host::WriteLine(name + ":");
-    status = std::max(status, CheckOne(name, fix, invocation.Has("--free-unheld"), maps));
+    if (!json && (names.size() > 1 || images.Count() > 1)) host::WriteLine(name + ":");
+    status = std::max(status, CheckOne(name, fix, invocation.Has("--free-unheld"), maps, json));
   }
   return status;
 }

@@ -307,6 +307,24 @@ Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
   return findings;
 }
 
+std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
+  std::vector<std::string> lines;
+  if (repair.marked_in_use > 0)
+    lines.push_back("Marked " + Counted(repair.marked_in_use, "block", "blocks") + " in use.");
+  if (repair.freed_unheld > 0)
+    lines.push_back("Freed " + Counted(repair.freed_unheld, "block", "blocks") + " that nothing held.");
+  if (repair.free_withheld) {
+    lines.emplace_back(
+        "Freed no block that nothing holds: while the directory or a chain is broken, the blocks "
+        "beyond the break only look unheld.");
+  }
+  if (repair.counts_corrected > 0) {
+    lines.push_back("Corrected the counts of " + Counted(repair.counts_corrected, "track", "tracks") + ".");
+  }
+  if (lines.empty()) lines.emplace_back("The map needs no repair.");
+  return lines;
+}
+
 Finding HalfTracksNote() {
   return {FindingCode::kHalfTracks, "Half tracks hold data; they are not read.", std::nullopt, std::nullopt,
           std::nullopt};

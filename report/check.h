@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/text/shown_text.h"
 #include "containers/t64.h"
@@ -21,6 +22,9 @@ namespace report {
 // Problems first, each list in the order the walk met them.
 Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
                     const std::vector<uint8_t>& errors = {}, const cbm::TextStyle& style = {});
+
+// The lines that say what a repair of the map did, one per kind of change.
+std::vector<std::string> RepairLines(const cbm::MapRepair& repair);
 
 // The note of a G64 image whose half tracks hold data that no reader takes.
 Finding HalfTracksNote();

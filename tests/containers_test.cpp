@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cbmdisk/access/image_file.h"
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
+#include "containers/tape_signature.h"
 #include "imgcopy/placing.h"
 #include "tests/container_fixture.h"
 
@@ -76,6 +78,33 @@ TEST(Containers, TapeDirectoryTakesTheDataAsItLiesNotAsTheHeaderSays) {
   EXPECT_TRUE(containers::IsTapeArchive(archive));
   archive.resize(174848);
   EXPECT_FALSE(containers::IsTapeArchive(archive)) << "an image's length is an image";
+}
+
+TEST(Containers, TapeArchiveIsToldByItsOwnSignatureNotByC64Alone) {
+  const struct {
+    std::string start;
+    bool tape;
+  } cases[] = {
+      {"C64S tape image file", true},
+      {"C64S tape file", true},
+      {"C64 tape image file", true},
+      {"C64s TAPE FILE", true},
+      {"C64S tape", true},
+      {std::string("C64File\0", 8), false},
+      {"C64-TAPE-RAW", false},
+      {"C64S tap", false},
+      {"C64", false},
+      {"GCR-1541", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    Bytes bytes(c.start.begin(), c.start.end());
+    EXPECT_EQ(containers::HasT64Signature(bytes), c.tape);
+    bytes.resize(2000, 0);  // as a whole file of no image's length
+    EXPECT_EQ(containers::IsTapeArchive(bytes), c.tape);
+    EXPECT_EQ(cbm::IsTapeArchive(bytes, bytes.size()), c.tape) << "the image code asks the same test";
+  }
 }
 
 TEST(Containers, P00FamilyKeepsNameTypeAndRecordLength) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cbmdisk/gcr/g64_decode.h"
+#include "containers/tape_signature.h"
 #include "host/console.h"
 #include "host/files.h"
 
@@ -121,7 +122,7 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
     host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks, resolved.kind.g64};
 }
 
 std::string G64ChangeRefusal(std::string_view name) {
@@ -135,8 +136,7 @@ bool ExactImageLength(uint64_t length) {
 }
 
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
-  return !ExactImageLength(length) && start.size() >= kTapeSignature.size() &&
-         std::equal(kTapeSignature.begin(), kTapeSignature.end(), start.begin());
+  return !ExactImageLength(length) && containers::HasT64Signature(start);
 }
 
 std::string TapeChangeRefusal(std::string_view name) {
@@ -145,7 +145,7 @@ std::string TapeChangeRefusal(std::string_view name) {
 }
 
 OnlyRead OnlyReadKind(const host::File& file, uint64_t length) {
-  std::array<uint8_t, std::max(kG64Signature.size(), kTapeSignature.size())> start{};
+  std::array<uint8_t, std::max(kG64Signature.size(), containers::kTapeSignatureBytes)> start{};
   std::span<const uint8_t> got(start.data(), host::PeekStart(file, start.data(), start.size()));
   if (IsG64(got)) return OnlyRead::kG64;
   if (IsTapeArchive(got, length)) return OnlyRead::kTape;
