@@ -27,13 +27,10 @@ struct KindName {
   std::string_view name;
   const cbm::Kind* kind;
 };
-constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64},
-                                   {"d64-40", &cbm::kKindD64Forty},
-                                   {"d64-42", &cbm::kKindD64FortyTwo},
-                                   {"d71", &cbm::kKindD71},
-                                   {"d80", &cbm::kKindD80},
-                                   {"d81", &cbm::kKindD81},
-                                   {"d82", &cbm::kKindD82}};
+constexpr KindName kKindNames[] = {
+    {"d64", &cbm::kKindD64}, {"d64-40", &cbm::kKindD64Forty}, {"d64-42", &cbm::kKindD64FortyTwo},
+    {"d71", &cbm::kKindD71}, {"d80", &cbm::kKindD80},         {"d81", &cbm::kKindD81},
+    {"d82", &cbm::kKindD82}};
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);

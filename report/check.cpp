@@ -141,8 +141,8 @@ class Comparison {
         const cbm::Block link{sector[cbm::kLinkTrack], sector[cbm::kLinkSector]};
         if (link != expected) {
           findings_.notes.push_back({FindingCode::kMapSectorLink,
-                                     what + "links to " + Where(link) + ", not " + Where(expected) + ".", from,
-                                     std::nullopt, std::nullopt});
+                                     what + "links to " + Where(link) + ", not " + Where(expected) + ".",
+                                     from, std::nullopt, std::nullopt});
         }
         const cbm::MapRun* run = i > 0 ? &kind.map_runs[i - 1] : nullptr;
         if (run != nullptr &&
