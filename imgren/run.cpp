@@ -53,9 +53,8 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(kUsage);
     return host::kRefusalStatus;
   }
-  if (renamed && (new_name.empty() || new_name.size() > cbm::kEntryNameLength)) {
-    return Refuse("A name holds 1 to 16 bytes: " + words.Word(3));
-  }
+  const std::optional<std::array<uint8_t, cbm::kEntryNameLength>> stored_name = cbm::StoredName(new_name);
+  if (renamed && !stored_name) return Refuse("A name holds 1 to 16 bytes: " + words.Word(3));
 
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
@@ -65,7 +64,8 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   cbm::ImageFileChange& image = *opening.image;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(
+      invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   cbm::Directory directory = cbm::ReadDirectory(image);
   std::vector<cbm::DirSlot> named;
   bool new_taken = false;
@@ -100,10 +100,7 @@ int Run(const host::Invocation& invocation) {
   }
   cbm::DirEntry bytes;
   std::copy_n(entry.bytes, cbm::kSlotSize, bytes.begin());
-  if (renamed) {
-    std::fill_n(bytes.begin() + cbm::kEntryName, cbm::kEntryNameLength, cbm::kNamePadding);
-    std::copy(new_name.begin(), new_name.end(), bytes.begin() + cbm::kEntryName);
-  }
+  if (renamed) std::copy(stored_name->begin(), stored_name->end(), bytes.begin() + cbm::kEntryName);
   uint8_t& type_byte = bytes[cbm::kEntryType];
   if (type) type_byte = static_cast<uint8_t>((type_byte & ~cbm::kTypeMask) | *type);
   if (invocation.Has("-L")) type_byte |= cbm::kLockedBit;

@@ -29,6 +29,18 @@ std::string GlyphName(const DirSlot& entry, TextStyle style) {
   return ShownName(entry, style);
 }
 
+// The typed name in the lower-case/upper-case set, where $C1-$DA are the capitals:
+// each of them its letter; nothing in the other set.
+std::string LetterName(const DirSlot& entry, const TextStyle& style) {
+  if (style.set != CharacterSet::kLowerUpper) return {};
+  std::string name = StoredTypedName(entry);
+  for (char& c : name) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 0xC1 && b <= 0xDA) c = static_cast<char>('A' + (b - 0xC1));
+  }
+  return name;
+}
+
 }  // namespace
 
 std::string TypedName(const DirSlot& entry) {
@@ -45,12 +57,32 @@ bool NameIs(std::string_view name, const DirSlot& entry) {
 }
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
-  return NameMatches(pattern, entry) ||
-         (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style)));
+  if (NameMatches(pattern, entry)) return true;
+  if (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style))) return true;
+  return style.set == CharacterSet::kLowerUpper && host::WildcardMatch(pattern, LetterName(entry, style));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
-  return NameIs(name, entry) || (style.unicode && SameName(name, GlyphName(entry, style)));
+  if (NameIs(name, entry)) return true;
+  if (style.unicode && SameName(name, GlyphName(entry, style))) return true;
+  return style.set == CharacterSet::kLowerUpper && SameName(name, LetterName(entry, style));
+}
+
+std::optional<std::array<uint8_t, kEntryNameLength>> StoredName(std::string_view typed) {
+  if (typed.empty() || typed.size() > kEntryNameLength) return std::nullopt;
+  std::array<uint8_t, kEntryNameLength> name;
+  name.fill(kNamePadding);
+  bool tail = false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    char c = host::UpperCaseByte(typed[i]);
+    if (c == '"' && !tail) {
+      tail = true;
+      name[i] = kNamePadding;
+      continue;
+    }
+    name[i] = static_cast<uint8_t>(c);
+  }
+  return name;
 }
 
 }  // namespace cbm
