@@ -63,6 +63,11 @@ void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>>
   if (!sectors.empty()) host::SyncData(file_, kSiteSyncSector);
 }
 
+void ImageFileChange::WriteBeyond(uint32_t offset, std::span<const uint8_t> bytes) {
+  host::WriteExactAt(file_, offset, bytes.data(), bytes.size(), kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
+}
+
 void ImageFileChange::Close() {
   host::Close(file_, kSiteCloseImage);
 }

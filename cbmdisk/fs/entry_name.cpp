@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/text/typed_text.h"
 #include "host/wildcard.h"
 
 namespace cbm {
@@ -41,6 +42,14 @@ std::string LetterName(const DirSlot& entry, const TextStyle& style) {
   return name;
 }
 
+// The name field's bytes without the $A0s that pad it: what a name typed with
+// escapes stands for, its tail behind the first $A0 included.
+std::string_view FieldBytes(const DirSlot& entry) {
+  std::string_view field(reinterpret_cast<const char*>(entry.bytes + kEntryName), kEntryNameLength);
+  while (!field.empty() && static_cast<uint8_t>(field.back()) == kNamePadding) field.remove_suffix(1);
+  return field;
+}
+
 }  // namespace
 
 std::string TypedName(const DirSlot& entry) {
@@ -49,40 +58,27 @@ std::string TypedName(const DirSlot& entry) {
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry) {
   return host::WildcardMatch(pattern, TypedName(entry)) ||
-         host::WildcardMatch(pattern, StoredTypedName(entry));
+         host::WildcardMatch(pattern, StoredTypedName(entry)) ||
+         TypedPattern(pattern, true, false).Matches(FieldBytes(entry));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry) {
-  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry));
+  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry)) ||
+         TypedPattern(name, false, false).Matches(FieldBytes(entry));
 }
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
-  if (NameMatches(pattern, entry)) return true;
-  if (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style))) return true;
-  return style.set == CharacterSet::kLowerUpper && host::WildcardMatch(pattern, LetterName(entry, style));
+  return NameMatches(pattern, entry) ||
+         (style.unicode && (host::WildcardMatch(pattern, GlyphName(entry, style)) ||
+                            TypedPattern(pattern, true, true).Matches(FieldBytes(entry)))) ||
+         (style.set == CharacterSet::kLowerUpper && host::WildcardMatch(pattern, LetterName(entry, style)));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
-  if (NameIs(name, entry)) return true;
-  if (style.unicode && SameName(name, GlyphName(entry, style))) return true;
-  return style.set == CharacterSet::kLowerUpper && SameName(name, LetterName(entry, style));
-}
-
-std::optional<std::array<uint8_t, kEntryNameLength>> StoredName(std::string_view typed) {
-  if (typed.empty() || typed.size() > kEntryNameLength) return std::nullopt;
-  std::array<uint8_t, kEntryNameLength> name;
-  name.fill(kNamePadding);
-  bool tail = false;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    char c = host::UpperCaseByte(typed[i]);
-    if (c == '"' && !tail) {
-      tail = true;
-      name[i] = kNamePadding;
-      continue;
-    }
-    name[i] = static_cast<uint8_t>(c);
-  }
-  return name;
+  return NameIs(name, entry) ||
+         (style.unicode && (SameName(name, GlyphName(entry, style)) ||
+                            TypedPattern(name, false, true).Matches(FieldBytes(entry)))) ||
+         (style.set == CharacterSet::kLowerUpper && SameName(name, LetterName(entry, style)));
 }
 
 }  // namespace cbm

@@ -7,15 +7,14 @@
 // An entry is also typed as its bytes read as UTF-8 text, the way IMGPUT stores a host
 // file's name: the entry of 🎮.prg is typed 🎮.PRG, and '?' is one of its characters.
 // In a UTF-8 locale an entry is typed in the glyphs the listing shows too: ┌──┐ picks
-// the entry listed as "┌──┐", as every tool that takes names lists it. In the
+// the entry listed as "┌──┐", as every tool that takes names lists it, with escapes
+// among them. And in any locale it is typed as its bytes with escapes (typed_text.h): \xC1\xB0 picks the entry
+// of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1. In the
 // lower-case/upper-case set (every tool's -l), a shifted letter $C1-$DA, which that set
 // draws as a capital, is typed as its letter in any locale: the entry PC tools wrote
 // as "Game" ($C7 $41 $4D $45) is typed GAME or game. Every tool that takes a name
 // matches it here, with the style its -l gives.
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,11 +37,5 @@ bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle
 bool NameIs(std::string_view name, const DirSlot& entry);
 // The same, or the whole name in the style's set, as NameMatches takes it.
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style);
-
-// A name typed for an entry to hold, as its 16 bytes: letters upper-cased, and the
-// first '"' the $A0 that ends the name, so that what follows is its tail, as every
-// tool reads one (BOOT",8,1 is BOOT $A0 ,8,1); the rest padded with $A0. None for a
-// name of no byte or of more than 16.
-std::optional<std::array<uint8_t, kEntryNameLength>> StoredName(std::string_view typed);
 
 }  // namespace cbm
