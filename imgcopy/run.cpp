@@ -83,7 +83,8 @@ bool CopySource(cbm::Placer& placer, const host::FoundFile& found, const host::I
     return false;
   }
   Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"),
-                             cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics));
+                             cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
+                                                                        : cbm::CharacterSet::kUpperGraphics));
   for (size_t n = 0; n < matched.size() && n < source.matched.size(); ++n) {
     if (source.matched[n]) matched[n] = true;
   }
