@@ -109,8 +109,16 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
-  cbm::Placer placer(image, image.Errors());
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name),
+                          cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
+                                                                     : cbm::CharacterSet::kUpperGraphics));
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::Placer placer(path.Inside(file), file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
@@ -132,7 +140,7 @@ int Run(const host::Invocation& invocation) {
       }
     } while (search.FindNext(found));
   }
-  image.Close();
+  file.Close();
   for (size_t n = 0; n < patterns.size(); ++n) {
     if (matched[n]) continue;
     host::WriteErrorLine("ERROR: No file matches " + patterns[n]);

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/program.h"
 
 namespace imgcopy {
@@ -23,6 +24,7 @@ inline constexpr host::Option kOptions[] = {
     {"-f", "", "", "replace a file of the same name (the old one goes once the new one is whole)"},
     {"-l", "--lower", "", "take and show names in the lower-case/upper-case character set"},
     {"-m", "", "PATTERN", "from an image or a tape archive, copy only the files whose names match"},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{
     "IMGCOPY",

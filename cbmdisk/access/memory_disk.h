@@ -18,6 +18,8 @@ class MemoryDisk : public Disk {
  public:
   explicit MemoryDisk(const Geometry& geometry, std::vector<uint8_t> bytes = {})
       : Disk(geometry), bytes_(std::move(bytes)) {}
+  // The bytes as a kind that its geometry alone does not tell (a sub-directory's).
+  MemoryDisk(const Kind& kind, std::vector<uint8_t> bytes) : Disk(kind), bytes_(std::move(bytes)) {}
 
   // The 256 bytes of an existing sector that lies wholly within the bytes held, or
   // nullptr (a sector that does not exist, or past the end of a short image).
@@ -31,7 +33,7 @@ class MemoryDisk : public Disk {
   const uint8_t* Header() const { return Sector(kind().header); }
   const uint8_t* Bam() const { return Header(); }
 
-  std::span<const uint8_t> Bytes() const { return bytes_; }
+  std::span<const uint8_t> Bytes() const { return parent_ != nullptr ? parent_->Bytes() : bytes_; }
 
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;
@@ -46,10 +48,17 @@ class MemoryDisk : public Disk {
   virtual void Sync() {}
   void WriteTrack(uint8_t track, const uint8_t* data) override;
 
+ protected:
+  // A view of another disk's blocks laid out as a kind of its own (a sub-directory):
+  // every read and every write is the parent's, so a change reaches the parent's file
+  // in the parent's order. The parent outlives the view.
+  MemoryDisk(MemoryDisk& parent, const Kind& kind) : Disk(kind), parent_(&parent) {}
+
  private:
   void Write(uint32_t offset, const uint8_t* data, size_t size);
 
   std::vector<uint8_t> bytes_;
+  MemoryDisk* parent_ = nullptr;
 };
 
 }  // namespace cbm

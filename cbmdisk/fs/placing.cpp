@@ -238,7 +238,7 @@ void BlockTaker::Take(Block block) {
 Placer::Placer(MemoryDisk& image, std::span<const uint8_t> errors)
     : image_(image),
       unreadable_(UnreadableBlocks(image.geometry(), errors)),
-      plan_(image.geometry(), std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end())),
+      plan_(image.kind(), std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end())),
       map_(ReadMap(plan_)),
       taker_(map_, PassedByBlocks(plan_, errors)) {}
 
