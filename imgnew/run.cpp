@@ -7,6 +7,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/whole_file.h"
 
 namespace imgnew {
 namespace {
@@ -14,6 +15,10 @@ namespace {
 constexpr host::Site kSiteCreateImage{0x0040, 0x0011};
 constexpr host::Site kSiteWriteImage{0x0040, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
+constexpr host::Site kSiteSyncImage{0x0040, 0x0014};
+constexpr host::Site kSiteNameImage{0x0040, 0x0015};
+constexpr host::WholeFileWrite kNewImage{
+    false, "", {kSiteCreateImage, kSiteWriteImage, kSiteSyncImage, kSiteCloseImage, kSiteNameImage}};
 
 // The kinds IMGNEW makes, by the value of --kind.
 struct KindName {
@@ -31,7 +36,47 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
+// What an extension names that IMGNEW does not make: the kinds the other tools read.
+constexpr std::pair<std::string_view, std::string_view> kOtherKinds[] = {
+    {".g64", "a G64 image"}, {".t64", "a T64 tape archive"}, {".cvt", "a CVT container"}};
+
+// A P00-family container's extension: .p00 to .p99, and .s, .u, .r and .d likewise.
+bool NamesAContainer(std::string_view extension) {
+  return extension.size() == 4 && std::string_view("pusrd").find(extension[1]) != std::string_view::npos &&
+         extension[2] >= '0' && extension[2] <= '9' && extension[3] >= '0' && extension[3] <= '9';
+}
+
+std::string ExtensionOf(std::string_view image_name) {
+  std::string_view name = host::NamePart(image_name);
+  size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
+}
+
 }  // namespace
+
+std::optional<std::string> NameRefusal(std::string_view image_name, const cbm::Kind* asked) {
+  const std::string name(image_name);
+  std::string_view part = host::NamePart(image_name);
+  if (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+    return "ERROR: " + name + " ends in a dot or a blank, which Windows drops from a name";
+  }
+  const std::string extension = ExtensionOf(image_name);
+  for (const auto& [other, what] : kOtherKinds) {
+    if (extension == other)
+      return "ERROR: " + name + ": the extension names " + std::string(what) + ", which IMGNEW does not make";
+  }
+  const bool names_a_kind = extension == ".d64" || extension == ".d71" || extension == ".d81";
+  // .d64, .d71 and .d81 are disks, though .d00 to .d99 are containers of DEL files.
+  if (!names_a_kind && NamesAContainer(extension)) {
+    return "ERROR: " + name + ": the extension names a P00-family container, which IMGNEW does not make";
+  }
+  const cbm::Kind& named = KindOfName(image_name);
+  if (asked != nullptr && names_a_kind && named.name != asked->name) {
+    return "ERROR: " + name + ": the extension names a " + std::string(named.name) + " image, not the " +
+           std::string(asked->name) + " that --kind asks for";
+  }
+  return std::nullopt;
+}
 
 const cbm::Kind* KindNamed(std::string_view name) {
   for (const KindName& k : kKindNames) {
@@ -41,9 +86,7 @@ const cbm::Kind* KindNamed(std::string_view name) {
 }
 
 const cbm::Kind& KindOfName(std::string_view image_name) {
-  std::string_view name = host::NamePart(image_name);
-  size_t dot = name.rfind('.');
-  std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
+  const std::string extension = ExtensionOf(image_name);
   if (extension == ".d71") return cbm::kKindD71;
   if (extension == ".d81") return cbm::kKindD81;
   return cbm::kKindD64;
@@ -76,12 +119,15 @@ int Run(const host::Invocation& invocation) {
       return host::kRefusalStatus;
     }
   }
+  if (std::optional<std::string> refusal =
+          NameRefusal(image_name, invocation.Has("--kind") ? kind : nullptr)) {
+    host::WriteErrorLine(*refusal);
+    return host::kRefusalStatus;
+  }
   DiskLabel label = LabelFromCommandLine(command_line);
   std::vector<uint8_t> image = cbm::FormattedImage(*kind, label.name, label.id);
 
-  // A truncated image would pass for a short one: an image cut short is removed.
-  if (std::optional<std::string> refusal = host::WriteNewFile(
-          image_name, image.data(), image.size(), {kSiteCreateImage, kSiteWriteImage, kSiteCloseImage})) {
+  if (std::optional<std::string> refusal = host::WriteWholeFile(image_name, image, kNewImage)) {
     host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }
