@@ -7,12 +7,12 @@
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/placing.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
 #include "containers/tape_signature.h"
-#include "imgcopy/placing.h"
 #include "tests/container_fixture.h"
 
 namespace {
@@ -184,11 +184,13 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
 
   // Back into a blank image: the same records and info block, the same CVT.
   cbm::MemoryDisk copy(cbm::kD64, BlankImage());
+  cbm::Placer placer(copy);
   for (const Bytes& container : {bytes, *sequential.value}) {
     containers::Parsed<C64File> read = containers::ReadCvt(container);
     ASSERT_TRUE(read) << read.error;
-    ASSERT_EQ(imgcopy::PlaceFile(copy, *read.value), imgcopy::Outcome::kCopied);
+    ASSERT_EQ(placer.Place(*read.value), cbm::Outcome::kCopied);
   }
+  placer.Commit();
   std::vector<C64File> copied = FilesOf(copy);
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied[0].info, vlir.info);
