@@ -14,9 +14,9 @@ struct OptionWord {
   bool value;
 };
 constexpr OptionWord kStepOptions[] = {
-    {"-n", true},          {"-t", true},         {"-r", true},           {"-L", false},
-    {"--track", true},     {"--interleave", true}, {"--new-track", false}, {"--separator", true},
-    {"--alias", true},
+    {"-n", true},           {"-t", true},          {"-r", true},
+    {"-L", false},          {"--track", true},     {"--interleave", true},
+    {"--new-track", false}, {"--separator", true}, {"--alias", true},
 };
 
 bool TakesValue(std::string_view word) {
@@ -86,11 +86,16 @@ class Reader {
 
   Requests Finish() {
     if (requests_.error.empty()) {
-      if (pending_.name) Fail("-n stands after the last host file");
-      else if (pending_.record_length) Fail("-r stands after the last host file");
-      else if (track_) Fail("--track stands after the last file");
-      else if (pending_.type) Fail("-t stands after the last file");
-      else if (pending_.locked) Fail("-L stands after the last file");
+      if (pending_.name)
+        Fail("-n stands after the last host file");
+      else if (pending_.record_length)
+        Fail("-r stands after the last host file");
+      else if (track_)
+        Fail("--track stands after the last file");
+      else if (pending_.type)
+        Fail("-t stands after the last file");
+      else if (pending_.locked)
+        Fail("-L stands after the last file");
     }
     if (!requests_.error.empty()) requests_.steps.clear();
     return std::move(requests_);
@@ -133,7 +138,7 @@ class Reader {
   bool glyphs_;
   EntryOptions pending_;
   std::optional<unsigned> track_;
-  Placement placement_;
+  PlacementAsked placement_;
   Requests requests_;
 };
 

@@ -26,7 +26,7 @@
 namespace imgcopy {
 
 // How the blocks of a file are placed.
-struct Placement {
+struct PlacementAsked {
   std::optional<unsigned> interleave;  // none: the kind's usual order
   bool new_track = false;              // the file starts on a track no other file uses
   std::optional<unsigned> track;       // the track its first block is taken from
@@ -48,7 +48,7 @@ struct Step {
   std::string name;      // a separator's or an alias's name, its bytes
   std::string existing;  // an alias's file, as typed
   EntryOptions entry;
-  Placement placement;
+  PlacementAsked placement;
 };
 
 struct Requests {
