@@ -63,7 +63,8 @@ unsigned FewestSectors(const cbm::Kind& kind) {
 }
 
 // Why a placement cannot be met on this disk before any block is looked at, or empty.
-std::string PlacementRefusal(const cbm::MemoryDisk& image, const PlacementAsked& asked, unsigned track) {
+// A track of -1: none asked.
+std::string PlacementRefusal(const cbm::MemoryDisk& image, const PlacementAsked& asked, long track) {
   const cbm::Kind& kind = image.kind();
   if (asked.interleave) {
     const unsigned fewest = FewestSectors(kind);
@@ -73,7 +74,7 @@ std::string PlacementRefusal(const cbm::MemoryDisk& image, const PlacementAsked&
              " sectors";
     }
   }
-  if (track != 0) {
+  if (track >= 0) {
     const std::string named = " Not copied: track " + std::to_string(track);
     if (track < 1 || track > kind.geometry->Tracks()) return named + " does not exist on this disk";
     if (track == kind.kept_track) return named + " is the disk's own";
@@ -83,8 +84,8 @@ std::string PlacementRefusal(const cbm::MemoryDisk& image, const PlacementAsked&
 }
 
 // Why a placement was not met once the blocks were looked at.
-std::string NoPlaceText(unsigned track, bool new_track) {
-  if (track != 0) return " Not copied: track " + std::to_string(track) + " has no free block";
+std::string NoPlaceText(long track, bool new_track) {
+  if (track >= 0) return " Not copied: track " + std::to_string(track) + " has no free block";
   if (new_track) return " Not copied: no track is left with no block in use";
   return " Not copied: no block is left for the placement asked";
 }
@@ -144,13 +145,13 @@ bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming
   const PlacementAsked& asked = step.placement;
   placing.placement.interleave = asked.interleave.value_or(0);
   placing.placement.new_track = asked.new_track;
-  const unsigned track = first ? asked.track.value_or(0) : 0;
+  const long track = first && asked.track ? static_cast<long>(*asked.track) : -1;
   if (refusal.empty()) refusal = PlacementRefusal(image, asked, track);
   if (!refusal.empty()) {
     host::WriteLine(refusal);
     return false;
   }
-  if (track != 0) placing.placement.track = static_cast<uint8_t>(track);
+  if (track >= 0) placing.placement.track = static_cast<uint8_t>(track);
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
   placer.Commit();
