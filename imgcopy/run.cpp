@@ -48,6 +48,12 @@ std::string_view OutcomeText(Outcome outcome) {
   return "";
 }
 
+// Names shown and taken in the lower-case/upper-case set with -l, else the other.
+cbm::TextStyle StyleOf(const host::Invocation& invocation) {
+  return cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
+                                                    : cbm::CharacterSet::kUpperGraphics);
+}
+
 std::string BlocksText(uint32_t blocks) {
   return std::to_string(blocks) + (blocks == 1 ? " block... " : " blocks... ");
 }
@@ -236,7 +242,7 @@ bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::F
                          " bytes, more than any disk holds");
     return false;
   }
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = StyleOf(invocation);
   Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"), style);
   for (size_t n = 0; n < matched.size() && n < source.matched.size(); ++n) {
     if (source.matched[n]) matched[n] = true;
@@ -291,7 +297,7 @@ int Run(const host::Invocation& invocation) {
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
   const std::vector<std::string> targets = {target};
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = StyleOf(invocation);
   for (const Step& step : requests.steps) {
     if (step.kind != Step::Kind::kSource) {
       if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;

@@ -12,7 +12,7 @@ namespace imgcopy {
 
 inline constexpr std::string_view kBanner = "ImgCopy - Copy files into a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGCOPY [-q] [-f] [-m PATTERN]... <.D64 file> [<option>...] <source> ...";
+    "Usage: IMGCOPY [-q] [-f] [-l] [-m PATTERN]... <.D64 file> [<option>...] <source> ...";
 
 // Copies every file of every source in turn, one line each; 0, or 1 when a file was not
 // copied or a source could not be read.
@@ -21,6 +21,7 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-f", "", "", "replace a file of the same name (the old one goes once the new one is whole)"},
+    {"-l", "--lower", "", "take and show names in the lower-case/upper-case character set"},
     {"-m", "", "PATTERN", "from an image or a tape archive, copy only the files whose names match"},
     {"-n", "", "NAME", "the next host file's C64 name"},
     {"-t", "", "TYPE",

@@ -41,12 +41,12 @@ std::string AsPartOfALine(std::string_view refusal) {
   return part;
 }
 
-// True for a name with an image's extension: .d64, .d71 or .d81, which are
-// P00-family names too.
+// True for a name with an image's extension: .d64, .d71, .d80, .d81 or .d82, which
+// are P00-family names too.
 bool HasImageExtension(std::string_view name) {
   if (name.size() < 4 || name[name.size() - 4] != '.' || (name[name.size() - 3] | 0x20) != 'd') return false;
   std::string_view digits = name.substr(name.size() - 2);
-  return digits == "64" || digits == "71" || digits == "81";
+  return digits == "64" || digits == "71" || digits == "80" || digits == "81" || digits == "82";
 }
 
 Incoming FromFile(containers::C64File file, const cbm::TextStyle& style) {

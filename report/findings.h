@@ -19,8 +19,8 @@ namespace report {
 // findings.cpp (and the JSON schema's list): a word, once out, never changes.
 enum class FindingCode {
   kShortImage,          // the image lost its end
-  kMapSectorLink,       // a 3.5" disk's map sector links elsewhere
-  kMapSectorMark,       // a 3.5" disk's map sector lacks its 'D' $BB mark
+  kMapSectorLink,       // a map sector (or a D80's header) links elsewhere
+  kMapSectorMark,       // a map sector lacks its mark ('D' $BB; a D80's 'C' and tracks)
   kDirectoryChain,      // the directory chain breaks
   kNeverClosed,         // a file never closed
   kCrossLink,           // a chain runs into another holder's block

@@ -62,8 +62,8 @@ std::optional<ImageKind> KindOfLength(uint64_t length) {
 
 std::string NotAnImageLine(uint64_t length) {
   return "ERROR: The image is " + WithThousands(length) +
-         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71) or "
-         "819,200 (D81), or one more byte a block with error bytes";
+         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71), "
+         "533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block with error bytes";
 }
 
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {

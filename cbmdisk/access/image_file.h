@@ -5,9 +5,10 @@
 // fatal I/O error.
 //
 // The kind of an image is told by its length, with or without one error byte a block:
-//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062  D71
-//   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
-//   205,312 / 206,114  D64, 42 tracks
+//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062      D71
+//   196,608 / 197,376  D64, 40 tracks     533,248 / 535,331      D80
+//   205,312 / 206,114  D64, 42 tracks     819,200 / 822,400      D81
+//                                         1,066,496 / 1,070,662  D82
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
 // other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
@@ -45,8 +46,8 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
   return uint64_t{geometry.ImageSize()} + geometry.Blocks();
 }
 
-// The longest image: a D81 with its error bytes.
-inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
+// The longest image: a D82 with its error bytes.
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD82);
 
 // The most any reader keeps of a file: a G64 image's longest.
 inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
