@@ -444,13 +444,22 @@ TEST_F(Imgcopy, NoReaderTakesAP00OrARawTapeForATapeArchive) {
     for (const std::string program : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
       SCOPED_TRACE(program);
       ScratchDir out;
-      ToolRun run = Run(program, program == "IMGGET" ? std::vector<std::string>{"-d", out.path(), name}
-                                                     : std::vector<std::string>{name});
-      EXPECT_EQ(run.status, 1);
+      ToolRun run = Run(program, program == "IMGGET" ? std::vector<std::string>{"-q", "-d", out.path(), name}
+                                                     : std::vector<std::string>{"-q", name});
       EXPECT_EQ(run.output.find("GAME"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
-      EXPECT_NE(run.errors.find("too short to hold a directory"), std::string::npos) << run.errors;
       EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+      if (name == "game.p00") {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("too short to hold a directory"), std::string::npos) << run.errors;
+        continue;
+      }
+      // A recording whose header gives no pulse data: a tape of no files.
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      if (program == "IMGDIR") {
+        EXPECT_EQ(run.output, Crlf("0 \"\"\n"));
+      }
     }
   }
 }

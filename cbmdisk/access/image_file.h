@@ -101,9 +101,11 @@ struct LoadedImage {
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
 // back whole in LoadedImage::other instead of being refused.
+// A file it knows by a signature (signed says so) is taken at any length, an image's too.
 struct OtherInput {
   size_t keep;
   bool (*takes)(std::span<const uint8_t> bytes);
+  bool (*signed_input)(std::span<const uint8_t> bytes) = nullptr;
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
@@ -113,10 +115,12 @@ std::string G64ChangeRefusal(std::string_view name);
 
 // True when a length is one an image kind has, with or without its error bytes.
 bool ExactImageLength(uint64_t length);
-// True when a file of a length that starts with these bytes is read as a tape archive.
+// True when a file of a length that starts with these bytes is read as a T64 tape
+// archive (a TAP file is told by its signature alone, at any length).
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length);
-// The line that refuses a tape archive to a tool that changes an image.
-std::string TapeChangeRefusal(std::string_view name);
+// The line that refuses a tape archive (a TAP file with recording) to a tool that
+// changes an image.
+std::string TapeChangeRefusal(std::string_view name, bool recording = false);
 
 // What a file just opened to be changed in place is, told by one read of its start and
 // its length: an image, or one of the files the readers read as something else.
