@@ -22,15 +22,16 @@
 #include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/layout/kind.h"
+#include "cbmdisk/picture/block_classes.h"
+#include "cbmdisk/picture/svg_map.h"
+#include "containers/saved_file.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/program.h"
-#include "imgcheck/block_classes.h"
 #include "imgcheck/run.h"
-#include "imgcheck/svg_map.h"
 #include "imgcheck/text_map.h"
 #include "imgdir/run.h"
-#include "imgget/run.h"
+#include "report/check.h"
 
 namespace {
 
@@ -93,18 +94,18 @@ void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   const cbm::Holdings holdings(image);
-  (void)imgcheck::CheckImage(image, holdings);
+  (void)report::CheckImage(image, holdings);
   // The block map: a class for every sector, one line per track, a whole SVG image.
-  const imgcheck::BlockClasses classes = imgcheck::ClassifyBlocks(image, holdings);
-  for (const imgcheck::Cell& cell : classes.cells) {
-    if (cell.cls == imgcheck::CellClass::kAbsent) __builtin_trap();
+  const cbm::BlockClasses classes = cbm::ClassifyBlocks(image, holdings);
+  for (const cbm::Cell& cell : classes.cells) {
+    if (cell.cls == cbm::CellClass::kAbsent) __builtin_trap();
   }
   if (imgcheck::TextMapLines(classes, {}, true).size() < 2u + classes.Tracks()) __builtin_trap();
-  if (!imgcheck::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
+  if (!cbm::SvgMap(classes).ends_with("</svg>\n")) __builtin_trap();
   cbm::Directory directory = cbm::ReadDirectory(image);
   if (directory.sectors.size() > image.kind().DirectorySectors() + 1u) __builtin_trap();
   for (const cbm::DirSlot& entry : directory.entries) {
-    std::string name = imgget::HostName(entry);
+    std::string name = containers::HostName(entry);
     if (name.empty() || name == "." || name == "..") __builtin_trap();
     for (char c : name) {
       if (host::IsReservedInFileName(c)) __builtin_trap();
@@ -147,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           choice);
   if (size == 0) return 0;
   static const cbm::Kind* const kOthers[] = {&cbm::kKindD64Forty, &cbm::kKindD64FortyTwo, &cbm::kKindD71,
-                                             &cbm::kKindD81};
-  RunOver(Tiled(*kOthers[(choice >> 3) % 4], data, size), choice);
+                                             &cbm::kKindD81,      &cbm::kKindD80,         &cbm::kKindD82};
+  RunOver(Tiled(*kOthers[(choice >> 3) % std::size(kOthers)], data, size), choice);
   return 0;
 }

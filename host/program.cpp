@@ -61,7 +61,8 @@ int RunDosStyle(const Program& program, const CommandLine& command_line) {
 
 bool DataOnOutput(const Program& program, const Invocation& invocation) {
   return std::ranges::any_of(program.options, [&](const Option& option) {
-    return option.dash_is_output && invocation.Has(option.name) && invocation.Value(option.name) == "-";
+    return option.dash_is_output && invocation.Has(option.name) &&
+           (option.value.empty() || invocation.Value(option.name) == "-");
   });
 }
 

@@ -35,7 +35,8 @@ struct Option {
   std::string_view value;      // the value's name in the help ("FOLDER"), or empty
   std::string_view help;
   // The value "-" sends the tool's data to standard output, which then holds that data
-  // alone: the banner is left out.
+  // alone: the banner is left out. An option without a value that has this always
+  // sends data there (--json).
   bool dash_is_output = false;
 };
 
@@ -55,6 +56,8 @@ class Invocation {
   // Every value of an option given more than once, in the order given.
   std::vector<std::string> Values(std::string_view name) const;
   bool Quiet() const { return Has(kQuietOption.name); }
+  // Every option given, by its short name, with its value (or empty), in the order given.
+  const std::vector<std::pair<std::string, std::string>>& Options() const { return options_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> options_;  // by their short names

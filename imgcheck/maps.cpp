@@ -1,11 +1,11 @@
 #include "imgcheck/maps.h"
 
+#include "cbmdisk/picture/block_classes.h"
+#include "cbmdisk/picture/svg_map.h"
 #include "cbmdisk/text/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/whole_file.h"
-#include "imgcheck/block_classes.h"
-#include "imgcheck/svg_map.h"
 #include "imgcheck/text_map.h"
 
 namespace imgcheck {
@@ -48,15 +48,15 @@ DrawnMaps DrawMaps(const MapRequest& request, const cbm::MemoryDisk& image, cons
                    const std::vector<uint8_t>& errors) {
   DrawnMaps drawn;
   if (!request.text && request.svg.empty()) return drawn;
-  const BlockClasses map = ClassifyBlocks(image, holdings, errors);
+  const cbm::BlockClasses map = cbm::ClassifyBlocks(image, holdings, errors);
   if (request.text) {
     drawn.lines = TextMapLines(map, cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics),
                                host::OutputTakesColour());
   }
   if (request.SvgOnOutput()) {
-    host::Write(SvgMap(map));
+    host::Write(cbm::SvgMap(map));
   } else if (!request.svg.empty()) {
-    drawn.status = WriteSvgFile(request.svg, SvgMap(map));
+    drawn.status = WriteSvgFile(request.svg, cbm::SvgMap(map));
   }
   return drawn;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// IMGCHECK's run: walks the directory and every chain of an image and compares what
-// it finds with the BAM. Each finding is a problem (data is at risk now or on the next
-// write) or a note (harmless, or how demos and games are built); only problems make
-// the status 1. With --fix it then repairs the map alone.
+// IMGCHECK's run: the check of each image (report/check.h) printed, one line per
+// finding, problems first; only problems make the status 1. With --fix it then repairs
+// the map alone.
 
 #include <cstdint>
 #include <string>
@@ -15,36 +14,25 @@
 #include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 #include "imgcheck/maps.h"
+#include "report/findings.h"
 
 namespace imgcheck {
 
 inline constexpr std::string_view kBanner = "ImgCheck - Check a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGCHECK [-q] [--map] [--svg FILE] [--fix [--free-unheld]] <.D64 file> ...";
-
-struct Findings {
-  std::vector<std::string> problems;
-  std::vector<std::string> notes;
-};
-
-// The findings of an image that holds a directory, from what holds its blocks, one
-// line each; errors are its error bytes, one per block, where it has them; names shown
-// in the style.
-Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
-                    const std::vector<uint8_t>& errors = {}, const cbm::TextStyle& style = {});
+    "Usage: IMGCHECK [-q] [--map] [--svg FILE] [--fix [--free-unheld]] [--json] <.D64 file> ...";
 
 // Writes the findings, the lines of a map and the last line, "N problems, M notes.";
 // on standard error when standard output holds an SVG image.
-void ReportFindings(const Findings& findings, const std::vector<std::string>& map_lines = {},
+void ReportFindings(const report::Findings& findings, const std::vector<std::string>& map_lines = {},
                     bool on_stderr = false);
 
-// The lines that say what a repair of the map did, one per kind of change.
-std::vector<std::string> RepairLines(const cbm::MapRepair& repair);
-
-// Checks one image (and repairs its map with fix), drawing the maps asked for: 0 when
-// it has no problem (after the repair), 1 when it has or its SVG file was refused, or
-// the status of an image that could not be read.
-int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps = {});
+// Checks one image (and repairs its map with fix), drawing the maps asked for, its
+// report as lines or with json as one line of JSON: 0 when it has no problem (after
+// the repair), 1 when it has or its SVG file was refused, or the status of an image
+// that could not be read.
+int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapRequest& maps = {},
+             bool json = false);
 
 // Checks each image in turn, after a line with its name when there are several; the
 // highest status of the images.
@@ -56,6 +44,7 @@ inline constexpr host::Option kOptions[] = {
     {"--free-unheld", "", "", "with --fix, also free the blocks in use that nothing holds"},
     {"--map", "", "", "draw the block map after the findings"},
     {"--svg", "", "FILE", "write the block map as an SVG image into FILE (- for standard output)", true},
+    {"--json", "", "", "write each image's findings as one line of JSON, and nothing else", true},
 };
 inline constexpr host::Program kProgram{
     "IMGCHECK",

@@ -1,16 +1,17 @@
 #pragma once
-// IMGCHECK on a tape archive: problems where a file's data cannot be what its entry
-// says (an offset past the end, two entries on the same data), notes where the header
-// or an entry is merely wrong in a way the readers work around.
+// IMGCHECK on a tape: its bytes read as a T64 archive or a TAP file and checked
+// (report/check.h).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "imgcheck/run.h"
+#include "report/findings.h"
 
 namespace imgcheck {
 
-// The findings of a T64 archive's bytes; none when it cannot be read (error set).
-Findings CheckTape(std::vector<uint8_t> bytes, std::string& error);
+// The findings of a T64 archive's or a TAP file's bytes; none when they cannot be read
+// (error set).
+report::Findings CheckTape(std::vector<uint8_t> bytes, std::string& error);
 
 }  // namespace imgcheck

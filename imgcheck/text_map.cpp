@@ -12,20 +12,20 @@ constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kLetterColours[] = {"\x1b[32m", "\x1b[34m", "\x1b[35m", "\x1b[36m",
                                                "\x1b[92m", "\x1b[94m", "\x1b[95m", "\x1b[96m"};
 
-std::string_view ColourOf(const Cell& cell) {
+std::string_view ColourOf(const cbm::Cell& cell) {
   switch (cell.cls) {
-    case CellClass::kFree:
+    case cbm::CellClass::kFree:
       return "\x1b[2m";
-    case CellClass::kFile:
-      return cell.file < kLettered ? kLetterColours[cell.file % std::size(kLetterColours)] : "";
-    case CellClass::kUnheld:
+    case cbm::CellClass::kFile:
+      return cell.file < cbm::kLettered ? kLetterColours[cell.file % std::size(kLetterColours)] : "";
+    case cbm::CellClass::kUnheld:
       return "\x1b[33m";
-    case CellClass::kProblem:
+    case cbm::CellClass::kProblem:
       return "\x1b[31;7m";
-    case CellClass::kUnheldError:
+    case cbm::CellClass::kUnheldError:
       return "\x1b[31m";
-    case CellClass::kAbsent:
-    case CellClass::kOwn:
+    case cbm::CellClass::kAbsent:
+    case cbm::CellClass::kOwn:
       break;
   }
   return "";
@@ -56,7 +56,7 @@ class Painter {
 
 // The type as the listing shows it: '*' before the type of a file never closed, '<'
 // after a locked one's.
-std::string TypeShown(const MapFile& file) {
+std::string TypeShown(const cbm::MapFile& file) {
   std::string shown = (file.type & cbm::kClosedBit) != 0 ? "" : "*";
   shown += file.listed_type;
   if ((file.type & cbm::kLockedBit) != 0) shown += '<';
@@ -65,27 +65,28 @@ std::string TypeShown(const MapFile& file) {
 
 }  // namespace
 
-char CellCharacter(const Cell& cell) {
+char CellCharacter(const cbm::Cell& cell) {
   switch (cell.cls) {
-    case CellClass::kAbsent:
+    case cbm::CellClass::kAbsent:
       return ' ';
-    case CellClass::kFree:
+    case cbm::CellClass::kFree:
       return '.';
-    case CellClass::kOwn:
+    case cbm::CellClass::kOwn:
       return '=';
-    case CellClass::kFile:
-      return FileLetter(cell.file);
-    case CellClass::kUnheld:
+    case cbm::CellClass::kFile:
+      return cbm::FileLetter(cell.file);
+    case cbm::CellClass::kUnheld:
       return '+';
-    case CellClass::kProblem:
+    case cbm::CellClass::kProblem:
       return '!';
-    case CellClass::kUnheldError:
+    case cbm::CellClass::kUnheldError:
       return '~';
   }
   return '?';
 }
 
-std::vector<std::string> TextMapLines(const BlockClasses& map, const cbm::TextStyle& names, bool colour) {
+std::vector<std::string> TextMapLines(const cbm::BlockClasses& map, const cbm::TextStyle& names,
+                                      bool colour) {
   // Two columns for the track numbers of a D64, three beyond 42 tracks.
   const size_t width = map.Tracks() > 42 ? 3 : 2;
   const unsigned columns = map.MostSectors();
@@ -104,34 +105,34 @@ std::vector<std::string> TextMapLines(const BlockClasses& map, const cbm::TextSt
         painter.Put(line, ' ', "");
         continue;
       }
-      const Cell& cell = map.At({track, static_cast<uint8_t>(sector)});
+      const cbm::Cell& cell = map.At({track, static_cast<uint8_t>(sector)});
       painter.Put(line, CellCharacter(cell), ColourOf(cell));
     }
     painter.End(line);
     lines.push_back(std::move(line));
   }
 
-  for (size_t n = 0; n < LetteredFiles(map); ++n) {
-    const MapFile& file = map.files[n];
+  for (size_t n = 0; n < cbm::LetteredFiles(map); ++n) {
+    const cbm::MapFile& file = map.files[n];
     std::string line;
-    painter.Put(line, FileLetter(n), ColourOf(FileCell(n)));
+    painter.Put(line, cbm::FileLetter(n), ColourOf(cbm::FileCell(n)));
     painter.End(line);
-    line +=
-        "  \"" + cbm::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " + BlocksText(file.blocks);
+    line += "  \"" + cbm::ShownText(file.name, names) + "\"  " + TypeShown(file) + "  " +
+            cbm::BlocksText(file.blocks);
     lines.push_back(std::move(line));
   }
-  if (const std::string more = PastTheLettered(map); !more.empty()) lines.push_back("#  " + more);
+  if (const std::string more = cbm::PastTheLettered(map); !more.empty()) lines.push_back("#  " + more);
   const struct {
-    CellClass cls;
+    cbm::CellClass cls;
     std::string_view meaning;
-  } kinds[] = {{CellClass::kFree, "free"},
-               {CellClass::kOwn, "the disk's own"},
-               {CellClass::kUnheld, "in use, held by nothing"},
-               {CellClass::kProblem, "a problem"},
-               {CellClass::kUnheldError, "an error byte, held by nothing"}};
+  } kinds[] = {{cbm::CellClass::kFree, "free"},
+               {cbm::CellClass::kOwn, "the disk's own"},
+               {cbm::CellClass::kUnheld, "in use, held by nothing"},
+               {cbm::CellClass::kProblem, "a problem"},
+               {cbm::CellClass::kUnheldError, "an error byte, held by nothing"}};
   std::string legend;
   for (const auto& kind : kinds) {
-    Cell cell;
+    cbm::Cell cell;
     cell.cls = kind.cls;
     if (!legend.empty()) legend += "   ";
     painter.Put(legend, CellCharacter(cell), ColourOf(cell));

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "cbmdisk/picture/block_classes.h"
 #include "cbmdisk/text/shown_text.h"
-#include "imgcheck/block_classes.h"
 
 namespace imgcheck {
 
 // The character of a cell: '.', '=', a file's letter, '+', '!', '~' or ' '.
-char CellCharacter(const Cell& cell);
+char CellCharacter(const cbm::Cell& cell);
 
 // The lines of the map and its legend; names shown in the given style, and with
 // colour as SGR sequences.
-std::vector<std::string> TextMapLines(const BlockClasses& map, const cbm::TextStyle& names, bool colour);
+std::vector<std::string> TextMapLines(const cbm::BlockClasses& map, const cbm::TextStyle& names, bool colour);
 
 }  // namespace imgcheck

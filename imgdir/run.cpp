@@ -3,64 +3,66 @@
 #include <algorithm>
 
 #include "cbmdisk/access/image_file.h"
-#include "cbmdisk/fs/block_map.h"
-#include "cbmdisk/fs/directory.h"
-#include "cbmdisk/fs/holdings.h"
-#include "cbmdisk/fs/shown_name.h"
-#include "cbmdisk/layout/disk_header.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
-#include "imgdir/tape.h"
+#include "report/json.h"
+#include "report/listing.h"
 
 namespace imgdir {
 namespace {
 
-constexpr size_t kQuotedNameWidth = 2 + cbm::kEntryNameLength;
+// How one run writes each listing: as lines in the console's glyphs, or as JSON.
+struct Output {
+  bool json = false;
+  cbm::CharacterSet set = cbm::CharacterSet::kUpperGraphics;
+  cbm::TextStyle style;
+};
+
+// Writes a listing; 1 when its directory chain broke (its line on standard error).
+int WriteListing(const std::string& name, const report::Listing& listing, const Output& output) {
+  if (output.json) {
+    host::WriteLine(report::ListingJson(name, listing, output.set));
+  } else {
+    for (const std::string& line : report::ListingLines(listing, output.style)) host::WriteLine(line);
+  }
+  if (listing.directory_error.empty()) return 0;
+  host::WriteErrorLine(listing.directory_error);
+  return host::kRefusalStatus;
+}
+
+int ListTape(const std::string& name, std::vector<uint8_t> bytes, const Output& output) {
+  if (containers::IsTap(bytes)) {
+    containers::Parsed<containers::TapImage> tap = containers::ReadTap(bytes);
+    if (!tap) {
+      host::WriteErrorLine("ERROR: The tape cannot be read: " + tap.error);
+      return host::kRefusalStatus;
+    }
+    return WriteListing(name, report::ListTap(*tap.value), output);
+  }
+  containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
+  if (!read) {
+    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
+    return host::kRefusalStatus;
+  }
+  return WriteListing(name, report::ListTape(*read.value), output);
+}
 
 }  // namespace
 
-std::string HeaderLine(const cbm::MemoryDisk& image, const cbm::TextStyle& style) {
-  const uint8_t* header = image.Header();
-  const cbm::HeaderLayout& layout = image.kind().header_layout;
-  return "0 \"" + cbm::ShownText(header + layout.name, cbm::kHeaderDiskNameLength, style) + "\" " +
-         cbm::ShownText(header + layout.id, cbm::kHeaderShownLength, style);
-}
-
-std::string EntryLine(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const cbm::TextStyle& style) {
-  uint16_t blocks = entry.Blocks();
-  std::string line = std::to_string(blocks);
-  line.append(blocks < 10 ? 4 : blocks < 100 ? 3 : blocks < 1000 ? 2 : 1, ' ');
-  // The closing quote stands where the first $A0 was; what follows it is shown too.
-  std::string quoted = cbm::QuotedName(entry, style);
-  line += quoted;
-  line.append(kQuotedNameWidth - std::min(kQuotedNameWidth, cbm::ShownWidth(quoted)), ' ');
-  line += entry.Closed() ? ' ' : '*';
-  line += cbm::EntryTypeName(image.kind(), entry);
-  if (entry.Locked()) line += '<';
-  return line;
-}
-
-unsigned FreeBlocks(const cbm::MemoryDisk& image) {
-  return cbm::ReadMap(image).FreeBlocks();
-}
-
 int ListDirectory(const cbm::MemoryDisk& image, const cbm::TextStyle& style) {
-  host::WriteLine(HeaderLine(image, style));
-  cbm::Directory directory = cbm::ReadDirectory(image);
-  for (const cbm::DirSlot& entry : directory.entries) host::WriteLine(EntryLine(image, entry, style));
-  if (directory.chain.end != cbm::ChainEnd::kComplete) {
-    host::WriteErrorLine("ERROR: The directory chain " + cbm::DescribeBreak(directory.chain));
-    return host::kRefusalStatus;
-  }
-  host::WriteNumber(FreeBlocks(image));
-  host::WriteLine(" BLOCKS FREE.");
-  return 0;
+  return WriteListing({}, report::ListImage(image), Output{false, style.set, style});
 }
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(CharacterSetOf(invocation));
+  Output output;
+  output.json = invocation.Has("--json");
+  output.set = CharacterSetOf(invocation);
+  output.style = cbm::ConsoleTextStyle(output.set);
+  if (invocation.Has("--escaped")) output.style = {.escaped = true};
   int status = 0;
   std::vector<std::string> images;
   for (int n = 1; n <= words.Count(); ++n) {
@@ -69,13 +71,18 @@ int Run(const host::Invocation& invocation) {
     images.insert(images.end(), named.begin(), named.end());
   }
   for (const std::string& name : images) {
-    if (images.size() > 1 || words.Count() > 1) host::WriteLine(name + ":");
-    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    if (!output.json && (images.size() > 1 || words.Count() > 1)) host::WriteLine(name + ":");
+    cbm::LoadedImage loaded =
+        cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
     if (!loaded.other.empty()) {
-      status = std::max(status, ListTape(std::move(loaded.other), style));
+      status = std::max(status, ListTape(name, std::move(loaded.other), output));
       continue;
     }
-    status = std::max(status, loaded.image ? ListDirectory(*loaded.image, style) : loaded.status);
+    if (!loaded.image) {
+      status = std::max(status, loaded.status);
+      continue;
+    }
+    status = std::max(status, WriteListing(name, report::ListImage(*loaded.image, loaded.g64), output));
   }
   return status;
 }

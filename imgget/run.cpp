@@ -1,8 +1,6 @@
 #include "imgget/run.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "cbmdisk/access/image_file.h"
@@ -12,7 +10,11 @@
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
+#include "containers/saved_file.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
+#include "report/findings.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
@@ -115,7 +117,7 @@ class Extraction {
 
   // Copies one entry's file; false when it was refused or its chain is broken.
   bool CopyOut(const cbm::DirSlot& entry) {
-    std::string name = UniqueName(HostName(entry, style_));
+    std::string name = names_.Unique(containers::HostName(entry, style_));
     host::Write("   " + name + LineEnd(entry.Blocks()));
     cbm::FileData data = cbm::ReadFileData(*image_, entry.First());
     return Save(name, data.bytes, data.chain.blocks, data.chain, entry.First());
@@ -126,10 +128,9 @@ class Extraction {
   bool CopyOutContainer(const containers::FileFromImage& read, const cbm::DirSlot& entry) {
     const containers::C64File& file = read.file;
     std::string line_end = LineEnd(entry.Blocks());
-    if (file.structure == containers::Structure::kGeosSequential ||
-        file.structure == containers::Structure::kGeosVlir) {
+    if (containers::IsGeosFile(file)) {
       containers::Parsed<std::vector<uint8_t>> cvt = containers::WriteCvt(file);
-      std::string name = UniqueName(host::SafeFileName(ShownBase(entry) + ".cvt"));
+      std::string name = names_.Unique(host::SafeFileName(containers::ContainerBase(entry, style_) + ".cvt"));
       host::Write("   " + name + line_end);
       if (!cvt) {
         host::WriteLine(" Not copied: " + cvt.error);
@@ -137,43 +138,38 @@ class Extraction {
       }
       return Save(name, *cvt.value, file.Blocks(), read.chain, entry.First());
     }
-    return SaveNumbered(ShownBase(entry), file.Type(), line_end, containers::WriteP00(file), file.Blocks(),
-                        read.chain);
+    return SaveNumbered(containers::ContainerBase(entry, style_), file.Type(), line_end,
+                        containers::WriteP00(file), file.Blocks(), read.chain);
   }
 
   // A tape archive's file as the C64 loads it, or with p00 in its container.
-  bool CopyOutLoaded(const cbm::DirSlot& entry, const containers::C64File& file, bool p00) {
+  // damage, when not empty, ends the file's line after "Copied, but " and fails it.
+  bool CopyOutLoaded(const cbm::DirSlot& entry, const containers::C64File& file, bool p00,
+                     const std::string& damage = {}) {
+    damage_ = damage;
     std::string line_end = LineEnd(entry.Blocks());
     cbm::ChainResult whole;
     whole.blocks = file.data.blocks;
     if (p00) {
-      return SaveNumbered(ShownBase(entry), file.Type(), line_end, containers::WriteP00(file),
-                          file.data.blocks, whole);
+      return SaveNumbered(containers::ContainerBase(entry, style_), file.Type(), line_end,
+                          containers::WriteP00(file), file.data.blocks, whole);
     }
-    std::string name = UniqueName(HostName(entry, style_));
+    std::string name = names_.Unique(containers::HostName(entry, style_));
     host::Write("   " + name + line_end);
     return Save(name, file.data.bytes, file.data.blocks, whole, std::nullopt);
   }
 
  private:
-  // The shown name made portable, without a type added: the container's extension
-  // says what it is.
-  std::string ShownBase(const cbm::DirSlot& entry) const {
-    cbm::TextStyle style = style_;
-    style.reverse_video = false;
-    return PortableName(cbm::ShownText(entry.Name(), style));
-  }
-
   // NAME.P00, or the first of .P01 to .P99 that neither exists nor was made in this
   // run: the container never replaces a file.
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
                     const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
     for (unsigned number = 0; number < containers::kP00MostNumbers; ++number) {
       std::string name = host::SafeFileName(base + containers::P00Extension(type, number));
-      if (given_.contains(host::CaseFoldedName(name))) continue;
+      if (names_.Given(name)) continue;
       host::File file;
       if (!CreateUnfinished(folder_ + name, file)) continue;
-      given_.insert(host::CaseFoldedName(name));
+      names_.Give(name);
       std::string line = "   ";
       line += name;
       line += line_end;
@@ -209,20 +205,13 @@ class Extraction {
                       std::to_string(bytes.size()) + " bytes before are kept");
       return false;
     }
+    if (!damage_.empty()) {
+      host::WriteLine("  Copied, but " + damage_);
+      return false;
+    }
     ReadErrors errors = first ? ErrorsOf(*image_, *first, errors_) : ReadErrors{};
     host::WriteLine("  Copied" + (errors.blocks > 0 ? ErrorNote(errors) : std::string()));
     return true;
-  }
-
-  // Names that meet within a run (art entries, shifted letters, letter case on a host
-  // that ignores it) get " (2)", " (3)", ... before the extension, in directory order.
-  std::string UniqueName(const std::string& name) {
-    std::string unique = name;
-    size_t dot = name.rfind('.');
-    for (int n = 2; !given_.insert(host::CaseFoldedName(unique)).second; ++n) {
-      unique = name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
-    }
-    return unique;
   }
 
   const cbm::MemoryDisk* image_;
@@ -230,12 +219,43 @@ class Extraction {
   std::string folder_;
   bool quiet_;
   cbm::TextStyle style_;
-  std::set<std::string> given_;
+  containers::SaveNames names_;
+  std::string damage_;  // what a tape's file lacks
 };
 
 // Every file of a tape archive that the patterns want.
+// Every file of a TAP file that the patterns want: one whose data block is missing is
+// passed by, one with bytes wrong in both copies is written as it reads, and fails.
+int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
+               cbm::TextStyle style) {
+  containers::Parsed<containers::TapImage> read = containers::ReadTap(bytes);
+  if (!read) {
+    host::WriteErrorLine("ERROR: The tape cannot be read: " + read.error);
+    return host::kRefusalStatus;
+  }
+  Patterns patterns(invocation.words, style);
+  int status = 0;
+  for (const containers::TapFile& file : read.value->files) {
+    cbm::DirEntry entry_bytes = file.Entry();
+    const cbm::DirSlot entry{{}, entry_bytes.data()};
+    if (!patterns.Match(entry)) continue;
+    if (file.no_data) {
+      host::WriteLine("   " + cbm::ShownText(entry.Name()) + " - skipped: its data block is not on the tape");
+      status = host::kRefusalStatus;
+      continue;
+    }
+    std::string damage;
+    if (!file.Whole()) damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    if (!extraction.CopyOutLoaded(entry, file.FileOf(), invocation.Has("-p"), damage)) {
+      status = host::kRefusalStatus;
+    }
+  }
+  return patterns.AllMatched() ? status : host::kRefusalStatus;
+}
+
 int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
                 cbm::TextStyle style) {
+  if (containers::IsTap(bytes)) return CopyOutTap(bytes, invocation, extraction, style);
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
@@ -267,31 +287,6 @@ std::string FolderPrefix(const std::string& folder) {
 
 }  // namespace
 
-std::string PortableName(std::string_view shown) {
-  if (shown.empty() || shown == "." || shown == "..") return "_";
-  std::string name(shown);
-  for (char& c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  }
-  for (char& c : name) {
-    if (c != ' ') break;
-    c = '_';
-  }
-  for (size_t i = name.size(); i > 0 && (name[i - 1] == ' ' || name[i - 1] == '.'); --i) name[i - 1] = '_';
-  return name;
-}
-
-std::string HostName(const cbm::DirSlot& entry, cbm::TextStyle style) {
-  style.reverse_video = false;
-  std::string name = PortableName(cbm::ShownText(entry.Name(), style));
-  if (name.find('.') == std::string::npos) {
-    name += '.';
-    for (char t : cbm::TypeName(entry.Type())) name += static_cast<char>(t >= 'A' && t <= 'Z' ? t + 0x20 : t);
-  }
-  return host::SafeFileName(name);
-}
-
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
   const std::string folder = invocation.Value("-d");
@@ -302,7 +297,7 @@ int Run(const host::Invocation& invocation) {
   std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
   if (!image_name) return host::kRefusalStatus;
   cbm::LoadedImage loaded =
-      cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
+      cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kTapeInput);
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   if (!loaded.other.empty()) {
@@ -313,42 +308,25 @@ int Run(const host::Invocation& invocation) {
   const cbm::MemoryDisk& image = *loaded.image;
   Extraction extraction(&image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
   cbm::Directory directory = cbm::ReadDirectory(image);
-  // The first entry of each chain: an entry with no blocks that starts where an
-  // earlier one does is that file shown again (directory art), copied once.
-  std::map<uint16_t, std::pair<std::string, unsigned>> copied;
+  containers::SavedStarts copied;
   Patterns patterns(command_line, style);
   int status = 0;
   unsigned n = 0;
   for (const cbm::DirSlot& entry : directory.entries) {
     ++n;
     if (entry.IsArt() || !patterns.Match(entry)) continue;
-    std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
-    if (start && entry.Blocks() == 0 && copied.contains(*start)) {
-      const auto& [first_name, first_entry] = copied.at(*start);
-      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  same file as " + first_name +
-                      " (entry " + std::to_string(first_entry) + ")");
+    if (auto same = copied.SameFileAs(image, entry)) {
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  same file as " + same->first +
+                      " (entry " + std::to_string(same->second) + ")");
       continue;
     }
-    if (cbm::IsPartition(image.kind(), entry)) {
-      host::WriteLine("   " + cbm::ShownName(entry, style) +
-                      " - skipped: a partition is an area of the disk, not a file");
-      continue;
-    }
-    if (!entry.Closed()) {
-      host::WriteLine("   " + cbm::ShownName(entry, style) + " - skipped: the file was never closed");
-      continue;
-    }
-    containers::FileFromImage read = containers::ReadFromImage(image, entry);
-    bool geos = read.file.structure == containers::Structure::kGeosSequential ||
-                read.file.structure == containers::Structure::kGeosVlir;
-    if (cbm::IsVlirFile(image, entry) && !geos) {
-      host::WriteLine("   " + cbm::ShownName(entry, style) +
-                      " - skipped: a GEOS VLIR file with no valid info block or record block");
-    } else if (geos || invocation.Has("-p") ? !extraction.CopyOutContainer(read, entry)
-                                            : !extraction.CopyOut(entry)) {
+    containers::EntrySave save = containers::SaveOfEntry(image, entry, invocation.Has("-p"));
+    if (!save.passed_by.empty()) {
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - skipped: " + save.passed_by);
+    } else if (save.container ? !extraction.CopyOutContainer(save.read, entry) : !extraction.CopyOut(entry)) {
       status = host::kRefusalStatus;
-    } else if (start) {
-      copied.try_emplace(*start, cbm::QuotedName(entry, style), n);
+    } else {
+      copied.Saved(image, entry, cbm::QuotedName(entry, style), n);
     }
   }
   if (directory.chain.end != cbm::ChainEnd::kComplete) {

@@ -16,16 +16,6 @@ inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .
 inline constexpr std::string_view kUsage =
     "Usage: IMGGET [-q] [-l] [-p] [-d FOLDER] <.D64 file> [<pattern> ...]";
 
-// A shown name made a file name that works on both hosts: / \ : * ? " < > | and
-// control characters become '_', and so do leading blanks, trailing blanks and
-// trailing dots; an empty name, "." and ".." become "_".
-std::string PortableName(std::string_view shown);
-
-// The host file name of an entry: its shown name (in the console's style, Unicode in a
-// UTF-8 locale) made portable, then "." and the type in lower case when it holds no
-// '.'. It never names anything outside the folder, nor a device.
-std::string HostName(const cbm::DirSlot& entry, cbm::TextStyle style = {});
-
 int Run(const host::Invocation& invocation);
 
 inline constexpr host::Option kOptions[] = {

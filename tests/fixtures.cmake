@@ -7,6 +7,7 @@ if(NOT TARGET test_fixtures)
     ${PROJECT_SOURCE_DIR}/tests/image_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/kind_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/sample_images.cpp
+    ${PROJECT_SOURCE_DIR}/tests/tap_builder.cpp
     ${PROJECT_SOURCE_DIR}/tests/zipcode_encoder.cpp)
   target_include_directories(test_fixtures PUBLIC ${PROJECT_SOURCE_DIR})
 endif()

@@ -5,15 +5,17 @@
 // fatal I/O error.
 //
 // The kind of an image is told by its length, with or without one error byte a block:
-//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062  D71
-//   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
-//   205,312 / 206,114  D64, 42 tracks
+//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062      D71
+//   196,608 / 197,376  D64, 40 tracks     533,248 / 535,331      D80
+//   205,312 / 206,114  D64, 42 tracks     819,200 / 822,400      D81
+//                                         1,066,496 / 1,070,662  D82
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
 // other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
 // image with error bytes; the tools that change an image refuse it. A file of a length
-// no kind has exactly that starts with "C64" is a T64 tape archive to the readers, not
-// what is left of an image: the tools that change an image refuse it too.
+// no kind has exactly that starts with a T64 archive's signature (containers/
+// tape_signature.h) is a tape archive to the readers, not what is left of an image:
+// the tools that change an image refuse it too.
 
 #include <algorithm>
 #include <cstdint>
@@ -44,8 +46,8 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
   return uint64_t{geometry.ImageSize()} + geometry.Blocks();
 }
 
-// The longest image: a D81 with its error bytes.
-inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
+// The longest image: a D82 with its error bytes.
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD82);
 
 // The most any reader keeps of a file: a G64 image's longest.
 inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
@@ -94,13 +96,16 @@ struct LoadedImage {
   int status = 0;               // when there is no image
   std::vector<uint8_t> other;   // the whole file, when an OtherInput took it
   bool half_tracks = false;     // a G64 image whose half tracks hold data, not read
+  bool g64 = false;             // the image was decoded from a G64 image
 };
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
 // back whole in LoadedImage::other instead of being refused.
+// A file it knows by a signature (signed says so) is taken at any length, an image's too.
 struct OtherInput {
   size_t keep;
   bool (*takes)(std::span<const uint8_t> bytes);
+  bool (*signed_input)(std::span<const uint8_t> bytes) = nullptr;
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
@@ -108,14 +113,14 @@ struct OtherInput {
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);
 
-// The start of a T64 tape archive (containers/t64.h reads the rest).
-inline constexpr std::string_view kTapeSignature = "C64";
 // True when a length is one an image kind has, with or without its error bytes.
 bool ExactImageLength(uint64_t length);
-// True when a file of a length that starts with these bytes is read as a tape archive.
+// True when a file of a length that starts with these bytes is read as a T64 tape
+// archive (a TAP file is told by its signature alone, at any length).
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length);
-// The line that refuses a tape archive to a tool that changes an image.
-std::string TapeChangeRefusal(std::string_view name);
+// The line that refuses a tape archive (a TAP file with recording) to a tool that
+// changes an image.
+std::string TapeChangeRefusal(std::string_view name, bool recording = false);
 
 // What a file just opened to be changed in place is, told by one read of its start and
 // its length: an image, or one of the files the readers read as something else.

@@ -6,6 +6,7 @@
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/gcr/g64_decode.h"
+#include "containers/tape_signature.h"
 
 namespace cbm {
 namespace {
@@ -38,6 +39,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
+  if (containers::HasTapSignature(bytes)) return {std::nullopt, TapeChangeRefusal(name, true)};
   if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
@@ -60,7 +62,15 @@ void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>>
     MemoryDisk::WriteSector(block, buffer);
     if (written) written(n);
   }
-  if (!sectors.empty()) host::SyncData(file_, kSiteSyncSector);
+}
+
+void ImageFileChange::Sync() {
+  host::SyncData(file_, kSiteSyncSector);
+}
+
+void ImageFileChange::WriteBeyond(uint32_t offset, std::span<const uint8_t> bytes) {
+  host::WriteExactAt(file_, offset, bytes.data(), bytes.size(), kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
 }
 
 void ImageFileChange::Close() {

@@ -1,5 +1,5 @@
 #pragma once
-// IMGCHECK --svg: the block map as a plain SVG 1.1 image, with no script and no
+// The block map as a plain SVG 1.1 image (IMGCHECK --svg, the web page), with no script and no
 // reference to anything outside it. One square cell per block, tracks as rows and
 // sectors as columns with their numbers along the edges, the disk's name and id as
 // the title, a legend beside the map; each cell has a <title> that a browser shows on
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "imgcheck/block_classes.h"
+#include "cbmdisk/picture/block_classes.h"
 
-namespace imgcheck {
+namespace cbm {
 
 // The fills of the classes and of the files (the files' palette repeats past its end;
 // the files past the lettered ones share one fill).
@@ -28,4 +28,4 @@ std::string_view SvgFill(const Cell& cell);
 
 std::string SvgMap(const BlockClasses& map);
 
-}  // namespace imgcheck
+}  // namespace cbm

@@ -13,7 +13,7 @@
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/holdings.h"
 
-namespace imgcheck {
+namespace cbm {
 
 enum class CellClass : uint8_t {
   kAbsent,       // no such sector on this track
@@ -93,4 +93,4 @@ Cell FileCell(size_t index);
 // "1 block", "12 blocks".
 std::string BlocksText(size_t n);
 
-}  // namespace imgcheck
+}  // namespace cbm

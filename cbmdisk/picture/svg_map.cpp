@@ -1,4 +1,4 @@
-#include "imgcheck/svg_map.h"
+#include "cbmdisk/picture/svg_map.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "cbmdisk/layout/dir_entry.h"
 #include "cbmdisk/text/shown_text.h"
 
-namespace imgcheck {
+namespace cbm {
 namespace {
 
 constexpr unsigned kCell = 14;  // a cell's side
@@ -279,4 +279,4 @@ std::string SvgMap(const BlockClasses& map) {
   return svg;
 }
 
-}  // namespace imgcheck
+}  // namespace cbm

@@ -1,4 +1,4 @@
-#include "imgcheck/block_classes.h"
+#include "cbmdisk/picture/block_classes.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "cbmdisk/layout/dir_entry.h"
 #include "cbmdisk/layout/disk_header.h"
 
-namespace imgcheck {
+namespace cbm {
 namespace {
 
 // What of the disk's own a block is: the header (with the map of tracks 1 to 35 on a
@@ -144,4 +144,4 @@ BlockClasses ClassifyBlocks(const cbm::MemoryDisk& image, const cbm::Holdings& h
   return map;
 }
 
-}  // namespace imgcheck
+}  // namespace cbm
