@@ -1,6 +1,6 @@
 #pragma once
 // What a source file is, told from its bytes and its name, and the C64 files it brings:
-// an image of any kind or a T64 archive (their files whose shown names match a pattern,
+// an image of any kind, a T64 archive or a TAP file (their files whose shown names match a pattern,
 // all without patterns), a P00-family container (by its extension and signature), a
 // CVT container (.cvt and its signature), or else a plain host file, which becomes a
 // program under its name upper-cased.
