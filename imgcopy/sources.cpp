@@ -174,6 +174,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
       source.error = "it is no P00-family container: " + read.error;
     } else {
       source.files.push_back(FromFile(std::move(*read.value), style));
+      source.one_file = true;
     }
     return source;
   }
@@ -183,6 +184,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
       source.error = "it is no CVT container: " + read.error;
     } else {
       source.files.push_back(FromFile(std::move(*read.value), style));
+      source.one_file = true;
     }
     return source;
   }
@@ -218,6 +220,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   file.entry = cbm::BuildDirEntry(0, 0, host_name, 0);
   file.data = containers::AsChain(std::move(bytes));
   source.files.push_back(FromFile(std::move(file), style));
+  source.one_file = true;
   return source;
 }
 

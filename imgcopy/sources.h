@@ -28,6 +28,9 @@ struct Source {
   std::vector<Incoming> files;
   std::string error;          // why the source cannot be read at all
   std::vector<bool> matched;  // for each -m pattern: true when it matched a file of this source
+  // A host file that brings one file as itself: a plain file, a P00-family or CVT
+  // container (an image or an archive brings its directory).
+  bool one_file = false;
 };
 
 // The files of a source, from its host name (without folder) and its whole bytes.
