@@ -293,14 +293,13 @@ int Run(const host::Invocation& invocation) {
   }
   cbm::ImageFileChange& file = *opening.image;
   const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name),
-                          cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
-                                                                     : cbm::CharacterSet::kUpperGraphics));
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
   if (!path.refusal.empty()) {
     host::WriteErrorLine(path.refusal);
     return host::kRefusalStatus;
   }
-  cbm::Placer placer(path.Inside(file), file.Errors());
+  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::Placer placer(image, file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
