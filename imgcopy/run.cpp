@@ -58,7 +58,6 @@ bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocatio
   placing.replace = invocation.Has("-f");
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
-  placer.Commit();
   host::WriteLine(OutcomeText(outcome));
   return outcome == Outcome::kCopied;
 }
@@ -131,6 +130,8 @@ int Run(const host::Invocation& invocation) {
       }
     } while (search.FindNext(found));
   }
+  // The map and the entries of every file copied, each group put on the medium once.
+  placer.Commit();
   image.Close();
   for (size_t n = 0; n < patterns.size(); ++n) {
     if (matched[n]) continue;
