@@ -219,7 +219,8 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   const Bytes g64 = G64OfImage(image);
   const std::string odd_length =
       "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
-      "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n";
+      "tracks), 349,696 (D71), 533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block "
+      "with error bytes\n";
   const std::string two_sides =
       "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n";
   const std::string tape =

@@ -345,6 +345,9 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   entry[kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
   const BlockMap map_before = map_;
   const BlockTaker taker_before = taker_;
+  // A sector the directory grows by is no file's block, also when a file is placed on
+  // the directory track.
+  if (place->grown_from) taker_.Take({image_.kind().directory_track, place->slot.sector});
   std::vector<std::pair<Block, SectorBuffer>> unreached = LayOut(file, placing.placement, entry);
   if (unreached.empty()) {
     map_ = map_before;
@@ -362,13 +365,28 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     unwritten_.push_back(block);
     placing.block_written();
   }
+  Enter(entry, *place);
+  return Outcome::kCopied;
+}
+
+Outcome Placer::AddEntry(const DirEntry& entry) {
+  const Directory directory = ReadDirectory(image_);
+  if (directory.chain.end != ChainEnd::kComplete) return Outcome::kBrokenDirectory;
+  std::optional<EntryPlace> place = FreeSlot(directory);
+  if (!place) return Outcome::kDirectoryFull;
+  if (place->grown_from) taker_.Take({image_.kind().directory_track, place->slot.sector});
+  Enter(entry, *place);
+  return Outcome::kCopied;
+}
+
+void Placer::Enter(const DirEntry& entry, const EntryPlace& at) {
+  const EntryPlace* place = &at;
   // A new directory sector is written with the blocks at Commit; the entry, or the link
   // that brings the new sector in, waits for the map.
   const Block entry_sector{image_.kind().directory_track, place->slot.sector};
   if (place->grown_from) {
     SectorBuffer grown{};
     grown[kLinkSector] = kNoNext;
-    taker_.Take(entry_sector);
     image_.Stage(entry_sector, grown);
     new_sectors_.push_back(entry_sector);
     SectorBuffer last = CopyOf(image_.Sector(*place->grown_from));
@@ -379,7 +397,6 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   std::copy(entry.begin() + kEntryType, entry.end(),
             sector.begin() + size_t{place->slot.slot} * kSlotSize + kEntryType);
   StageDirectory(entry_sector, sector);
-  return Outcome::kCopied;
 }
 
 void Placer::Commit() {

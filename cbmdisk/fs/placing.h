@@ -127,9 +127,17 @@ class Placer {
   // The blocks a file takes on this image's kind.
   uint32_t BlocksOf(const C64File& file) const { return file.Blocks(); }
 
+  // Keeps an entry of no blocks of its own for Commit (a separator line, a second
+  // entry for a file already on the disk), its bytes 2 to 31 as given: the first free
+  // slot, or a sector the directory grows by. No name is compared.
+  Outcome AddEntry(const DirEntry& entry);
+
   // Puts everything placed since the last Commit on the medium: the blocks and the
   // map, the entries, then the blocks of replaced files given back.
   void Commit();
+
+  // The image as the run has changed it so far, entries kept for Commit included.
+  const MemoryDisk& Planned() const { return image_; }
 
  private:
   struct EntryPlace {
@@ -139,6 +147,9 @@ class Placer {
   std::optional<EntryPlace> FreeSlot(const Directory& directory);
   std::vector<std::pair<Block, SectorBuffer>> LayOut(const C64File& file, const Placement& placement,
                                                      DirEntry& entry);
+  // Stages the entry in its slot, or in the sector the directory grows by (already
+  // taken) with the link to it.
+  void Enter(const DirEntry& entry, const EntryPlace& place);
   // Stages a change of a directory sector, to be written with the new sectors or the
   // entries.
   void StageDirectory(Block block, const SectorBuffer& bytes);
