@@ -164,6 +164,8 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"fortytwo.d64", KindDisk(DiskKind::kD64FortyTwo), "D64", "no-free-map"},
       {"d71.d71", KindDisk(DiskKind::kD71), "D71", ""},
       {"d81.d81", KindDisk(DiskKind::kD81), "D81", ""},
+      {"d80.d80", KindDisk(DiskKind::kD80), "D80", ""},
+      {"d82.d82", KindDisk(DiskKind::kD82), "D82", ""},
       {"g64.g64", G64OfImage(KindDisk(DiskKind::kD64), {{{1, 0}, SectorFault::kDataChecksum}}), "G64",
        "error-in-held-block"},
       {"tape.t64", Tape(false), "T64", ""},
