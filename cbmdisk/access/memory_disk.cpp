@@ -24,18 +24,22 @@ void MemoryDisk::ReadSector(Block block, SectorBuffer& buffer) {
   std::copy_n(bytes_.begin() + offset, kSectorSize, buffer.begin());
 }
 
-void MemoryDisk::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                            const std::function<void(size_t)>& written) {
-  if (parent_ != nullptr) return parent_->WriteGroup(sectors, written);
-  for (size_t n = 0; n < sectors.size(); ++n) {
-    WriteSector(sectors[n].first, sectors[n].second);
-    if (written) written(n);
-  }
-}
-
 void MemoryDisk::WriteSector(Block block, const SectorBuffer& buffer) {
   if (parent_ != nullptr) return parent_->WriteSector(block, buffer);
   Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
+}
+
+void MemoryDisk::Stage(Block block, const SectorBuffer& buffer) {
+  if (parent_ != nullptr) return parent_->Stage(block, buffer);
+  Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
+}
+
+void MemoryDisk::WriteStaged(std::span<const Block> blocks) {
+  if (parent_ != nullptr) parent_->WriteStaged(blocks);
+}
+
+void MemoryDisk::Sync() {
+  if (parent_ != nullptr) parent_->Sync();
 }
 
 void MemoryDisk::WriteTrack(uint8_t track, const uint8_t* data) {
