@@ -108,7 +108,7 @@ TEST_F(Imgconv, DiskToTapeAndBackKeepsEveryFileATapeHolds) {
     SCOPED_TRACE(c.tape);
     ToolRun run = Run("IMGCONV", {"disk.d64", c.tape});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, AsCrLf("\nImgConv - Convert a Retrox .G64 image to .D64 and back\n" + c.output));
+    EXPECT_EQ(run.output, CrLf("\nImgConv - Convert a Retrox .G64 image to .D64 and back\n" + c.output));
     // The tape read by the readers: the kept files' lines and bytes.
     std::map<std::string, Bytes> kept;
     for (const std::string& name : c.kept) kept[name] = all.at(name);
@@ -131,13 +131,13 @@ TEST_F(Imgconv, DiskToTapeAndBackKeepsEveryFileATapeHolds) {
     ToolRun again = Run("IMGCONV", {"-q", c.tape, back});
     EXPECT_EQ(again.status, 0) << again.output << again.errors;
     EXPECT_EQ(Extracted(back), kept);
-    EXPECT_EQ(Run("IMGCHECK", {"-q", back}).output, AsCrLf("0 problems, 0 notes.\n"));
+    EXPECT_EQ(Run("IMGCHECK", {"-q", back}).output, CrLf("0 problems, 0 notes.\n"));
   }
   // The T64's header counts its files as used entries, and IMGCHECK finds it whole.
   const Bytes t64 = ReadFile(dir / "disk.t64");
   EXPECT_EQ(t64[0x24] | t64[0x25] << 8, 4);
-  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.t64"}).output, AsCrLf("0 problems, 0 notes.\n"));
-  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.tap"}).output, AsCrLf("0 problems, 0 notes.\n"));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.t64"}).output, CrLf("0 problems, 0 notes.\n"));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.tap"}).output, CrLf("0 problems, 0 notes.\n"));
 }
 
 TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
@@ -159,7 +159,7 @@ TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
     for (const std::string made : {"middle.d81", "back.d64"}) {
       ToolRun check = Run("IMGCHECK", {"-q", made});
       EXPECT_EQ(check.status, 0) << made;
-      EXPECT_NE(check.output.find(AsCrLf("0 problems, ")), std::string::npos) << made << check.output;
+      EXPECT_NE(check.output.find(CrLf("0 problems, ")), std::string::npos) << made << check.output;
     }
     std::filesystem::remove(dir / "middle.d81");
     std::filesystem::remove(dir / "back.d64");
@@ -187,7 +187,7 @@ TEST_F(Imgconv, ARefusedOrCutShortRunLeavesNoTarget) {
     SCOPED_TRACE(c.args[1]);
     ToolRun run = Run("IMGCONV", c.args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.errors, CrLf(c.errors));
     EXPECT_EQ(FolderNames(dir.path()), names);
   }
   if (UnderWine()) return;

@@ -341,7 +341,7 @@ TEST_F(CopyAuthoring, ADemoDiskBuiltInOneRunTypesBackFromItsListing) {
 // Killed at any of its writes, a run of separators, aliases and placed files leaves no
 // problem the image did not have, and the files already there whole.
 TEST_F(CopyAuthoring, KilledAtAnyWriteLeavesNoNewProblem) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (UnderWine() || ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace runs Linux programs";
   WriteFile(dir / "a.bin", Data(700, 5));
   for (DiskKind kind : {DiskKind::kD64, DiskKind::kD81}) {
     SCOPED_TRACE(static_cast<int>(kind));

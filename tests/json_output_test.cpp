@@ -164,12 +164,13 @@ class JsonOutput : public CompanionTest {
 
 TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
   const Bytes blank = BlankImage();
-  const struct {
+  struct Case {
     std::string file;
     Bytes bytes;
     std::string kind;
     std::string codes;  // IMGCHECK's findings, in order
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"d64.d64", KindDisk(DiskKind::kD64), "D64", ""},
       {"forty.d64", KindDisk(DiskKind::kD64Forty), "D64", ""},
       {"fortytwo.d64", KindDisk(DiskKind::kD64FortyTwo), "D64", "no-free-map"},
@@ -199,6 +200,8 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"quote\"back\\slash.d64", KindDisk(DiskKind::kD64), "D64", ""},
       {"latin\xE9.d64", KindDisk(DiskKind::kD64), "D64", ""},
   };
+  // Windows stores no quote in a name, nor a byte that starts no UTF-8 sequence.
+  if (UnderWine()) cases.resize(cases.size() - 2);
   std::vector<std::string> names;
   for (const auto& c : cases) {
     WriteFile(dir / c.file, c.bytes);
@@ -221,9 +224,9 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
   std::vector<std::string> listed = Validate("imgdir.schema.json", listing.output);
   std::vector<std::string> checked = Validate("imgcheck.schema.json", check.output);
   if (listed == std::vector<std::string>{"skipped"}) GTEST_SKIP() << "python3-jsonschema is missing";
-  ASSERT_EQ(listed.size(), std::size(cases)) << listing.output;
-  ASSERT_EQ(checked.size(), std::size(cases)) << check.output;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(listed.size(), cases.size()) << listing.output;
+  ASSERT_EQ(checked.size(), cases.size()) << check.output;
+  for (size_t i = 0; i < cases.size(); ++i) {
     std::string name = cases[i].file;
     if (name.find('\xE9') != std::string::npos) name.replace(name.find('\xE9'), 1, "\xEF\xBF\xBD");
     EXPECT_EQ(listed[i], name + "\t" + cases[i].kind);

@@ -234,7 +234,7 @@ TEST_F(Kinds, FixRepairsEveryMapOfTheKindAndNothingElse) {
 }
 
 TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (UnderWine() || ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace runs Linux programs";
   // Stale maps in every map sector of a D71 and a D81: held blocks called free on
   // both sides, and a loader's block in use that --free-unheld frees.
   Disk d71 = DiskOf(DiskKind::kD71);

@@ -324,7 +324,7 @@ TEST_F(NewFiles, RefusalsAndFailuresNameTheFileAsTyped) {
     if (c.status == 101) options.file_size_limit = 1000;
     ToolRun run = RunCompanion(c.program, c.args, dir.path(), options);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.errors, AsCrLf(c.errors));
+    EXPECT_EQ(run.errors, CrLf(c.errors));
     // Nothing is left of the run, and the image is as it was.
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -187,6 +187,15 @@ std::string AsCrLf(const std::string& text) {
   return out;
 }
 
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 ToolRun RunCompanion(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const ToolOptions& options) {
   ToolRun run = RunTool(ToolBinary(program), args, cwd, options);

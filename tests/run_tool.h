@@ -64,6 +64,10 @@ std::string HostLineEnd();
 // expectation serves both; on Linux it fails the test when a line holds a CR.
 std::string AsCrLf(const std::string& text);
 
+// An expectation written with LF line ends, in the CR LF form that RunCompanion gives
+// a tool's text on both platforms.
+std::string CrLf(const std::string& text);
+
 // A companion tool run, its output and errors as AsCrLf gives them.
 ToolRun RunCompanion(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const ToolOptions& options = {});

@@ -186,7 +186,7 @@ TEST_F(Subdirectories, AreWrittenIntoAndScratchedFromWithinTheirOwnTracks) {
 }
 
 TEST_F(Subdirectories, ACopyIntoOneKilledAtAnyWriteLeavesNoProblem) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (UnderWine() || ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace runs Linux programs";
   // Eight entries in SUB's directory already: the next one grows it by a sector.
   KindImage image = Nested();
   image.Enter(20);

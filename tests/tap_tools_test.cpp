@@ -63,7 +63,7 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   ToolRun list = Run("IMGDIR", {"-q", "game.tap"});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.output,
-            AsCrLf("0 \"\"\n"
+            CrLf("0 \"\"\n"
                    "3    \"LOADER\"           PRG\n"
                    "2    \"SCORES\"           SEQ\n"
                    "8    \"LEVEL 2\"          PRG\n"
@@ -76,7 +76,7 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   ToolRun check = Run("IMGCHECK", {"-q", "game.tap"});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output,
-            AsCrLf("Note: \"LOADER\": the block at offset 40,773 has 2 bytes wrong in one copy, taken from "
+            CrLf("Note: \"LOADER\": the block at offset 40,773 has 2 bytes wrong in one copy, taken from "
                    "the other.\n"
                    "Note: Passed by: 1 block of another loader (5,200 pulses) and 30 pulses of noise.\n"
                    "0 problems, 2 notes.\n"));
@@ -94,7 +94,7 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   ASSERT_LT(padded.size(), 174848u);
   padded.resize(174848, 0);
   WriteFile(dir / "long.tap", padded);
-  EXPECT_EQ(Run("IMGDIR", {"-q", "long.tap"}).output, AsCrLf("0 \"\"\n1    \"SMALL\"            PRG\n"));
+  EXPECT_EQ(Run("IMGDIR", {"-q", "long.tap"}).output, CrLf("0 \"\"\n1    \"SMALL\"            PRG\n"));
   // The tools that change an image leave it be.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"IMGCOPY", "long.tap", "game.tap"},
                                                {"IMGDEL", "long.tap", "SMALL"},
@@ -102,7 +102,7 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
     ToolRun run = Run(args[0], {args.begin() + 1, args.end()});
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.errors,
-              AsCrLf("ERROR: long.tap is a TAP file, a tape as recorded, which is only read: IMGGET "
+              CrLf("ERROR: long.tap is a TAP file, a tape as recorded, which is only read: IMGGET "
                      "or IMGCOPY takes its files out\n"))
         << args[0];
   }
@@ -113,14 +113,14 @@ TEST_F(TapTools, ABlockWrongInBothCopiesIsAProblemNamingTheFile) {
   WriteFile(dir / "game.tap", GameTape(true));
   ToolRun check = Run("IMGCHECK", {"-q", "game.tap"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.output.find(AsCrLf("\"LEVEL 2\": the block at offset")), std::string::npos) << check.output;
-  EXPECT_NE(check.output.find(AsCrLf(" has 1 byte wrong in both copies.\n")), std::string::npos);
-  EXPECT_NE(check.output.find(AsCrLf("1 problem, 2 notes.\n")), std::string::npos);
+  EXPECT_NE(check.output.find(CrLf("\"LEVEL 2\": the block at offset")), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find(CrLf(" has 1 byte wrong in both copies.\n")), std::string::npos);
+  EXPECT_NE(check.output.find(CrLf("1 problem, 2 notes.\n")), std::string::npos);
 
   ScratchDir out;
   ToolRun get = RunCompanion("IMGGET", {dir / "game.tap", "LEVEL*"}, out.path());
   EXPECT_EQ(get.status, 1);
-  EXPECT_NE(get.output.find(AsCrLf(
+  EXPECT_NE(get.output.find(CrLf(
                 "   LEVEL 2.prg - 8 blocks... oooooooo  Copied, but 1 byte read wrong in both copies\n")),
             std::string::npos)
       << get.output;
@@ -129,7 +129,7 @@ TEST_F(TapTools, ABlockWrongInBothCopiesIsAProblemNamingTheFile) {
   WriteFile(dir / "disk.d64", BlankImage("DISK", "01"));
   ToolRun copy = Run("IMGCOPY", {"disk.d64", "game.tap"});
   EXPECT_EQ(copy.status, 1);
-  EXPECT_NE(copy.output.find(AsCrLf("   LEVEL 2 - not copied: 1 byte reads wrong in both copies\n")),
+  EXPECT_NE(copy.output.find(CrLf("   LEVEL 2 - not copied: 1 byte reads wrong in both copies\n")),
             std::string::npos)
       << copy.output;
   EXPECT_EQ(Extracted("disk.d64").size(), 2u);
@@ -142,7 +142,7 @@ TEST_F(TapTools, UnreadableTapesAreRefused) {
   for (const std::string tool : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
     ToolRun run = Run(tool, {"-q", "v2.tap"});
     EXPECT_EQ(run.status, 1) << tool;
-    EXPECT_EQ(run.errors, AsCrLf("ERROR: The tape cannot be read: its version is 2, not 0 or 1\n")) << tool;
+    EXPECT_EQ(run.errors, CrLf("ERROR: The tape cannot be read: its version is 2, not 0 or 1\n")) << tool;
   }
 }
 
