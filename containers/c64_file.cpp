@@ -13,7 +13,6 @@ using cbm::kDataPerBlock;
 // (three bytes wide, 21 lines, 63 bytes of bitmap).
 constexpr uint8_t kIconWidth = 3;
 constexpr uint8_t kIconHeight = 21;
-constexpr uint8_t kMostGeosType = 0x0F;
 
 bool IsInfoBlock(const uint8_t* block) {
   return block != nullptr && block[cbm::kLinkTrack] == 0 && block[cbm::kBlockData] == kIconWidth &&
@@ -29,46 +28,6 @@ ChainData ReadChain(const cbm::MemoryDisk& image, cbm::Block start, cbm::ChainRe
 }
 
 }  // namespace
-
-uint32_t BlocksFor(size_t size) {
-  return std::max<uint32_t>(1, static_cast<uint32_t>((size + kDataPerBlock - 1) / kDataPerBlock));
-}
-
-ChainData AsChain(std::vector<uint8_t> bytes) {
-  uint32_t blocks = BlocksFor(bytes.size());
-  return {std::move(bytes), blocks};
-}
-
-uint32_t C64File::Blocks() const {
-  switch (structure) {
-    case Structure::kPlain:
-      return data.blocks;
-    case Structure::kRelative:
-      return data.blocks + (data.blocks + kSideSectorBlocks - 1) / kSideSectorBlocks;
-    case Structure::kGeosSequential:
-      return 1 + data.blocks;
-    case Structure::kGeosVlir: {
-      uint32_t blocks = 2;  // the info block and the record block
-      for (const VlirRecord& record : records) blocks += record.chain ? record.chain->blocks : 0;
-      return blocks;
-    }
-  }
-  return 0;
-}
-
-cbm::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, cbm::kEntryNameLength>& name) {
-  cbm::DirEntry entry{};
-  entry[cbm::kEntryType] = type;
-  std::copy(name.begin(), name.end(), entry.begin() + cbm::kEntryName);
-  return entry;
-}
-
-bool IsGeosEntry(const cbm::DirEntry& entry) {
-  uint8_t geos_type = entry[cbm::kEntryGeosType];
-  uint8_t structure = entry[cbm::kEntryGeosStructure];
-  return geos_type != 0 && geos_type <= kMostGeosType && structure <= cbm::kGeosVlir &&
-         (entry[cbm::kEntryType] & cbm::kTypeMask) != cbm::kTypeRel;
-}
 
 FileFromImage ReadFromImage(const cbm::MemoryDisk& image, const cbm::DirSlot& slot) {
   FileFromImage read;

@@ -1,7 +1,6 @@
 #pragma once
-// A file as the C64 keeps it, away from any image: its directory entry and what its
-// chains hold. Each container reads into it and writes from it, and IMGCOPY writes
-// it into an image, where its blocks get their places.
+// A C64 file read out of an image (cbmdisk/fs/c64_file.h holds the file away from any
+// image, which each container reads into and writes from).
 
 #include <array>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/c64_file.h"
 #include "cbmdisk/fs/chain.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/layout/dir_entry.h"
@@ -17,55 +17,18 @@
 
 namespace containers {
 
-// The data of one chain and the number of blocks it takes. A chain whose data fills
-// its blocks exactly may end with a block that holds nothing; the count keeps that.
-struct ChainData {
-  std::vector<uint8_t> bytes;
-  uint32_t blocks = 1;
-};
-
-// The blocks a chain of a size takes when nothing says otherwise: the 254-byte pieces
-// rounded up, and one block for no data.
-uint32_t BlocksFor(size_t size);
-ChainData AsChain(std::vector<uint8_t> bytes);
-
-// A GEOS VLIR file's record: a chain, or a pair with track 0 in the record block
-// ($00 $FF for a record that does not exist), kept as it stands.
-struct VlirRecord {
-  std::optional<ChainData> chain;
-  uint8_t absent = 0xFF;  // the pair's second byte when there is no chain
-};
-
-enum class Structure { kPlain, kRelative, kGeosSequential, kGeosVlir };
-
-inline constexpr size_t kInfoBytes = cbm::kDataPerBlock;        // an info block's bytes 2 to 255
-inline constexpr unsigned kVlirPairs = cbm::kDataPerBlock / 2;  // 127 records at most
-// A relative file's side sector lists 120 data blocks; a file has six at most.
-inline constexpr unsigned kSideSectorBlocks = 120;
-inline constexpr unsigned kMostSideSectors = 6;
-inline constexpr unsigned kEntryRecordLength = 23;  // a relative file's record length
-
-struct C64File {
-  // Bytes 2 to 31 as the directory holds them; the block addresses (3-4, 21-22) and the
-  // count (30-31) are set where the file is written into an image.
-  cbm::DirEntry entry{};
-  Structure structure = Structure::kPlain;
-  ChainData data;                          // plain, relative, GEOS sequential
-  std::array<uint8_t, kInfoBytes> info{};  // GEOS
-  std::vector<VlirRecord> records;         // VLIR: the records before the pair that ends the table
-
-  uint8_t Type() const { return entry[cbm::kEntryType]; }
-  cbm::DirSlot Slot() const { return cbm::DirSlot{{}, entry.data()}; }
-  // Every block the file takes in an image: data, side sectors, info and record block.
-  uint32_t Blocks() const;
-};
-
-// A directory entry for a file away from an image: its type byte, the name (16 bytes
-// as the field holds them) and the rest 0.
-cbm::DirEntry EntryFor(uint8_t type, const std::array<uint8_t, cbm::kEntryNameLength>& name);
-
-// A GEOS file by its entry: byte 24 a GEOS file type, byte 23 0 or 1, not relative.
-bool IsGeosEntry(const cbm::DirEntry& entry);
+// The file away from an image is the library's; the containers read into it.
+using cbm::AsChain;
+using cbm::BlocksFor;
+using cbm::C64File;
+using cbm::ChainData;
+using cbm::EntryFor;
+using cbm::IsGeosEntry;
+using cbm::kEntryRecordLength;
+using cbm::kInfoBytes;
+using cbm::kVlirPairs;
+using cbm::Structure;
+using cbm::VlirRecord;
 
 // A file read out of an image, and where a chain of it broke (the bytes before the
 // break are kept).

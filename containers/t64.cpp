@@ -32,11 +32,6 @@ std::vector<uint8_t> TapeName(const T64Archive& archive) {
   return name;
 }
 
-bool HasT64Signature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= cbm::kTapeSignature.size() &&
-         std::equal(cbm::kTapeSignature.begin(), cbm::kTapeSignature.end(), bytes.begin() + kT64Signature);
-}
-
 bool IsTapeArchive(std::span<const uint8_t> bytes) {
   return cbm::IsTapeArchive(bytes, bytes.size());
 }
@@ -78,7 +73,8 @@ C64File T64Archive::FileOf(const T64Entry& entry) const {
 }
 
 Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
-  if (!HasT64Signature(bytes)) return Parsed<T64Archive>::Fail("it does not begin with \"C64\"");
+  if (!HasT64Signature(bytes))
+    return Parsed<T64Archive>::Fail("it has no T64 signature (\"C64S tape\" or \"C64 tape\")");
   if (bytes.size() < kT64Directory) return Parsed<T64Archive>::Fail("its header is cut short");
   T64Archive archive;
   archive.entries = Word(bytes, kT64Entries);

@@ -1,6 +1,6 @@
 #pragma once
 // T64: a tape archive of C64 files.
-//   $00-$1F  the signature, "C64" first (the rest in several wordings)
+//   $00-$1F  the signature, "C64S tape" or "C64 tape" first (tape_signature.h)
 //   $20-$21  version          $22-$23  directory entries   $24-$25  used entries
 //   $28-$3F  the tape's name, padded with blanks
 //   $40-     the directory, 32 bytes an entry:
@@ -21,6 +21,7 @@
 
 #include "cbmdisk/access/image_file.h"
 #include "containers/c64_file.h"
+#include "containers/tape_signature.h"
 
 namespace containers {
 
@@ -41,8 +42,6 @@ inline constexpr size_t kT64EntryName = 0x10;
 inline constexpr uint8_t kT64Free = 0;
 inline constexpr uint8_t kT64File = 1;
 
-// Bytes that begin as a T64 does.
-bool HasT64Signature(std::span<const uint8_t> bytes);
 // A whole file that is a T64: its signature, and a length no image kind has.
 bool IsTapeArchive(std::span<const uint8_t> bytes);
 

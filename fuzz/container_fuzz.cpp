@@ -14,9 +14,9 @@
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/placing.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
-#include "imgcopy/placing.h"
 #include "imgcopy/sources.h"
 #include "tests/image_fixture.h"
 
@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)containers::WriteP00(file);
     }
     uint16_t free_before = cbm::BlocksFree(image);
-    imgcopy::Outcome outcome = imgcopy::PlaceFile(image, file);
+    cbm::Placer placer(image);
+    cbm::Outcome outcome = placer.Place(file);
+    placer.Commit();
     Require(image.Bytes().size() == cbm::kD64.ImageSize());
-    if (outcome == imgcopy::Outcome::kCopied) Require(cbm::BlocksFree(image) + file.Blocks() <= free_before);
+    if (outcome == cbm::Outcome::kCopied) Require(cbm::BlocksFree(image) + file.Blocks() <= free_before);
   }
   // Every block a chain holds is in use in the map.
   cbm::BlockSet held = cbm::HeldBlocks(image);

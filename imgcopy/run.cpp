@@ -6,10 +6,10 @@
 
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/placing.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
-#include "imgcopy/placing.h"
 #include "imgcopy/sources.h"
 
 namespace imgcopy {
@@ -21,6 +21,8 @@ constexpr host::Site kSiteCloseSource{0x0080, 0x0013};
 
 // The longest source read: more than any image or archive a collection holds.
 constexpr size_t kLongestSource = size_t{16} << 20;
+
+using cbm::Outcome;
 
 std::string_view OutcomeText(Outcome outcome) {
   switch (outcome) {
@@ -36,31 +38,34 @@ std::string_view OutcomeText(Outcome outcome) {
       return " Too large: six side sectors list 720 blocks of a relative file";
     case Outcome::kBrokenDirectory:
       return " Not copied: the target's directory chain is broken";
+    case Outcome::kNoPlace:
+      return " Not copied: the track asked for has no free block";
   }
   return "";
 }
 
 // Copies one file in, with its line: true when it was copied (or passed by as a file
 // shown again, which is copied once).
-bool CopyIn(cbm::MemoryDisk& image, const Incoming& incoming, const host::Invocation& invocation) {
+bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocation& invocation) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
     return incoming.shown_again;
   }
-  const uint32_t blocks = incoming.file->Blocks();
+  const uint32_t blocks = placer.BlocksOf(*incoming.file);
   host::Write("   " + incoming.shown + " - " + std::to_string(blocks) +
               (blocks == 1 ? " block... " : " blocks... "));
-  Placing placing;
+  cbm::FilePlacing placing;
   placing.replace = invocation.Has("-f");
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
-  Outcome outcome = PlaceFile(image, *incoming.file, placing);
+  Outcome outcome = placer.Place(*incoming.file, placing);
+  placer.Commit();
   host::WriteLine(OutcomeText(outcome));
   return outcome == Outcome::kCopied;
 }
 
 // Copies the files of one source host file, marking the -m patterns that matched one;
 // false when any was not copied.
-bool CopySource(cbm::MemoryDisk& image, const host::FoundFile& found, const host::Invocation& invocation,
+bool CopySource(cbm::Placer& placer, const host::FoundFile& found, const host::Invocation& invocation,
                 std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
@@ -83,7 +88,7 @@ bool CopySource(cbm::MemoryDisk& image, const host::FoundFile& found, const host
     if (source.matched[n]) matched[n] = true;
   }
   bool all = true;
-  for (const Incoming& incoming : source.files) all = CopyIn(image, incoming, invocation) && all;
+  for (const Incoming& incoming : source.files) all = CopyIn(placer, incoming, invocation) && all;
   if (!source.error.empty()) {
     host::WriteErrorLine("ERROR: " + found.Path() + ": " + source.error);
     all = false;
@@ -104,6 +109,7 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   cbm::ImageFileChange& image = *opening.image;
+  cbm::Placer placer(image, image.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
@@ -120,7 +126,7 @@ int Run(const host::Invocation& invocation) {
       if (host::SameFileAsAny(found.Path(), targets)) {
         host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
         status = host::kRefusalStatus;
-      } else if (!CopySource(image, found, invocation, matched)) {
+      } else if (!CopySource(placer, found, invocation, matched)) {
         status = host::kRefusalStatus;
       }
     } while (search.FindNext(found));

@@ -52,6 +52,7 @@ int Run(const host::Invocation& invocation) {
   output.json = invocation.Has("--json");
   output.set = CharacterSetOf(invocation);
   output.style = cbm::ConsoleTextStyle(output.set);
+  if (invocation.Has("--escaped")) output.style = {.escaped = true};
   int status = 0;
   std::vector<std::string> images;
   for (int n = 1; n <= words.Count(); ++n) {

@@ -11,7 +11,7 @@
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] [--json] <.D64 file> ...";
+inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] [--escaped] [--json] <.D64 file> ...";
 
 // The lower-case/upper-case set with -l (--lower), else the upper-case/graphics set.
 inline cbm::CharacterSet CharacterSetOf(const host::Invocation& invocation) {
@@ -29,6 +29,7 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
+    {"--escaped", "", "", "show every byte of a name that typing would not give back as \\xHH"},
     {"--json", "", "", "write each image's listing as one line of JSON, and nothing else", true},
 };
 inline constexpr host::Program kProgram{

@@ -1,12 +1,19 @@
 #include "imgnew/run.h"
 
+#include <algorithm>
+
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/fs/format.h"
+#include "cbmdisk/layout/bam_layout.h"
 #include "cbmdisk/text/report.h"
+#include "cbmdisk/text/typed_text.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/wildcard.h"
 
 namespace imgnew {
 namespace {
@@ -22,6 +29,7 @@ struct KindName {
 };
 constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64},
                                    {"d64-40", &cbm::kKindD64Forty},
+                                   {"d64-42", &cbm::kKindD64FortyTwo},
                                    {"d71", &cbm::kKindD71},
                                    {"d81", &cbm::kKindD81}};
 
@@ -29,6 +37,80 @@ std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
   return lower;
+}
+
+// The error byte of a block that reads fine, as the drive reports it (error 1, "OK").
+constexpr uint8_t kReadsFine = 1;
+
+int Refuse(const std::string& line) {
+  host::WriteErrorLine("ERROR: " + line);
+  return host::kRefusalStatus;
+}
+
+void Report(std::string_view image_name, const cbm::MemoryDisk& image) {
+  host::WriteLine(std::string(cbm::kReportName) + std::string(host::NamePart(image_name)));
+  host::Write(cbm::kReportFreeIndent);
+  host::WriteNumber(cbm::ReadMap(image).FreeBlocks());
+  host::WriteLine(cbm::kReportFree);
+}
+
+// The BAM's bytes where a 40-track disk maps tracks 36 to 40: a count and three map
+// bytes a track, every sector free.
+std::array<uint8_t, 20> BlankExtraMap() {
+  std::array<uint8_t, 20> map{};
+  for (uint8_t track = cbm::kFirstExtraTrack; track <= cbm::kLastExtraTrack; ++track) {
+    const unsigned at = 4u * (track - cbm::kFirstExtraTrack);
+    const auto sectors = static_cast<uint8_t>(cbm::kD64FortyTracks.MaxSector(track) + 1);
+    map[at] = sectors;
+    for (uint8_t sector = 0; sector < sectors; ++sector) map[at + 1 + sector / 8u] |= cbm::BamBit(sector);
+  }
+  return map;
+}
+
+// Gives a 35-track D64 tracks 36 to 40: first their map in the BAM (which a 35-track
+// disk's readers pass by), then the tracks themselves, zero, with the error bytes
+// moved behind them (and one for each new block, that it reads fine), in one write
+// from the end of track 35. Killed between the two, the image is the 35-track disk it
+// was, and a second run finds its map already there.
+int Extend(const std::string& word) {
+  std::optional<std::string> image_name = host::OneImageNamedBy(word);
+  if (!image_name) return host::kRefusalStatus;
+  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(*image_name);
+  if (!opening.image) {
+    host::WriteErrorLine(opening.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::ImageFileChange& image = *opening.image;
+  if (&image.kind() != &cbm::kKindD64 || image.Bytes().size() != cbm::kD64.ImageSize()) {
+    return Refuse(*image_name + " is no 35-track D64 image of 174,848 bytes (175,531 with error bytes), " +
+                  "the one image that is given tracks 36 to 40");
+  }
+  const std::array<uint8_t, 20> map = BlankExtraMap();
+  cbm::SectorBuffer bam;
+  std::copy_n(image.Bam(), cbm::kSectorSize, bam.begin());
+  const auto at = bam.begin() + cbm::kExtraMapOffsets[0];
+  const bool blank = std::all_of(at, at + map.size(), [](uint8_t b) { return b == 0; });
+  if (!blank && !std::equal(map.begin(), map.end(), at)) {
+    return Refuse(*image_name +
+                  " holds bytes at $C0 to $D3 of its BAM, where the map of tracks 36 to 40 goes");
+  }
+  if (blank) {
+    std::copy(map.begin(), map.end(), at);
+    image.WriteSector(image.kind().header, bam);
+  }
+  const uint32_t added = cbm::kD64FortyTracks.ImageSize() - cbm::kD64.ImageSize();
+  std::vector<uint8_t> tail(added, 0);
+  if (!image.Errors().empty()) {
+    tail.insert(tail.end(), image.Errors().begin(), image.Errors().end());
+    tail.resize(added + cbm::kD64FortyTracks.Blocks(), kReadsFine);
+  }
+  image.WriteBeyond(cbm::kD64.ImageSize(), tail);
+  image.Close();
+
+  std::vector<uint8_t> grown(image.Bytes().begin(), image.Bytes().end());
+  grown.resize(cbm::kD64FortyTracks.ImageSize(), 0);
+  Report(*image_name, cbm::MemoryDisk(cbm::kD64FortyTracks, std::move(grown)));
+  return 0;
 }
 
 }  // namespace
@@ -67,16 +149,36 @@ DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& command_line = invocation.words;
+  if (invocation.Has("--extend")) {
+    if (command_line.Count() != 1 || invocation.Has("--kind")) {
+      host::WriteErrorLine(kUsage);
+      return host::kRefusalStatus;
+    }
+    return Extend(command_line.Word(1));
+  }
   std::string image_name = command_line.Word(1);
   const cbm::Kind* kind = &KindOfName(image_name);
   if (invocation.Has("--kind")) {
     kind = KindNamed(invocation.Value("--kind"));
     if (kind == nullptr) {
-      host::WriteErrorLine("ERROR: " + invocation.Value("--kind") + " is no kind: d64, d64-40, d71 or d81");
-      return host::kRefusalStatus;
+      return Refuse(invocation.Value("--kind") + " is no kind: d64, d64-40, d64-42, d71 or d81");
     }
   }
   DiskLabel label = LabelFromCommandLine(command_line);
+  // The label's bytes, with glyphs where the console shows them, go on escaped, so
+  // that the formatting takes them exactly.
+  // A name from the image's file name is its bytes, letters a-z upper-cased.
+  const bool glyphs = host::OutputTakesUnicode();
+  for (std::string* typed : {&label.name, &label.id}) {
+    if (command_line.Count() < 2) {
+      for (char& c : *typed) c = host::UpperCaseByte(c);
+      *typed = cbm::EscapedText(*typed);
+      continue;
+    }
+    cbm::TypedText text = cbm::BytesOfTyped(*typed, glyphs);
+    if (!text.Valid()) return Refuse(text.error);
+    *typed = cbm::EscapedText(text.bytes);
+  }
   std::vector<uint8_t> image = cbm::FormattedImage(*kind, label.name, label.id);
 
   // A truncated image would pass for a short one: an image cut short is removed.
@@ -86,10 +188,7 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
 
-  host::WriteLine(std::string(cbm::kReportName) + std::string(host::NamePart(image_name)));
-  host::Write(cbm::kReportFreeIndent);
-  host::WriteNumber(cbm::ReadMap(cbm::MemoryDisk(*kind->geometry, std::move(image))).FreeBlocks());
-  host::WriteLine(cbm::kReportFree);
+  Report(image_name, cbm::MemoryDisk(*kind->geometry, std::move(image)));
   return 0;
 }
 

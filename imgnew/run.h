@@ -11,14 +11,15 @@ namespace imgnew {
 
 inline constexpr std::string_view kBanner = "ImgNew - Make a blank Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGNEW [-q] [--kind KIND] <.D64 file> [<disk name>[,<id>]]";
+    "Usage: IMGNEW [-q] [--kind KIND | --extend] <.D64 file> [<disk name>[,<id>]]";
 
 struct DiskLabel {
   std::string name;
   std::string id;
 };
 
-// The kind a --kind value names (d64, d64-40, d71, d81, letter case ignored), or none.
+// The kind a --kind value names (d64, d64-40, d64-42, d71, d81, letter case ignored),
+// or none.
 const cbm::Kind* KindNamed(std::string_view name);
 // The kind the image's name asks for: a D71 for the extension .d71, a D81 for .d81
 // (letter case ignored), else a 35-track D64.
@@ -34,8 +35,9 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"--kind", "", "KIND",
-     "make a disk of KIND: d64, d64-40 (40 tracks), d71 or d81; by default the name's "
-     "extension tells (.d71, .d81, else d64)"},
+     "make a disk of KIND: d64, d64-40 (40 tracks), d64-42 (42 tracks), d71 or d81; by "
+     "default the name's extension tells (.d71, .d81, else d64)"},
+    {"--extend", "", "", "give an existing 35-track D64 image tracks 36 to 40 and their map"},
 };
 inline constexpr host::Program kProgram{"IMGNEW",
                                         kBanner,

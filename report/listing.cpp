@@ -6,6 +6,7 @@
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/fs/shown_name.h"
 #include "cbmdisk/layout/disk_header.h"
+#include "cbmdisk/text/typed_text.h"
 
 namespace report {
 namespace {
@@ -92,7 +93,31 @@ Listing ListTape(const containers::T64Archive& archive) {
   return listing;
 }
 
+namespace {
+
+// The header line with every byte that typing would not give back escaped: the name
+// without the $A0s that pad it, so that the name and id can be typed back as NAME,ID
+// (a comma in either escaped too); the quote then stands where a name of 16 bytes
+// would end it, so the id keeps its column when it can.
+std::string EscapedHeaderLine(const Listing& listing) {
+  std::string_view name(reinterpret_cast<const char*>(listing.disk_name.data()), listing.disk_name.size());
+  while (!name.empty() && static_cast<uint8_t>(name.back()) == cbm::kNamePadding) name.remove_suffix(1);
+  std::string line = "0 \"" + cbm::EscapedText(name, true) + "\"";
+  if (!listing.id_and_type) return line;
+  line.append(kQuotedNameWidth + 2 - std::min(kQuotedNameWidth + 2, line.size()), ' ');
+  const auto& bytes = *listing.id_and_type;
+  const auto escaped = [&](size_t at, size_t count) {
+    return cbm::EscapedText({reinterpret_cast<const char*>(bytes.data() + at), count}, true);
+  };
+  return line + " " + escaped(0, cbm::kHeaderDiskIdLength) +
+         (bytes[cbm::kHeaderDiskIdLength] == cbm::kNamePadding ? " " : escaped(cbm::kHeaderDiskIdLength, 1)) +
+         escaped(cbm::kHeaderDiskIdLength + 1, 2);
+}
+
+}  // namespace
+
 std::string HeaderLine(const Listing& listing, const cbm::TextStyle& style) {
+  if (style.escaped) return EscapedHeaderLine(listing);
   std::string line =
       "0 \"" + cbm::ShownText(listing.disk_name.data(), listing.disk_name.size(), style) + "\"";
   if (listing.id_and_type)

@@ -200,7 +200,9 @@ TEST_F(ChangeTools, ImgrenRefusals) {
       {{"disk.d64", "ONE", "SEVENTEEN BYTES!!"}, "ERROR: A name holds 1 to 16 bytes: SEVENTEEN BYTES!!\r\n"},
       {{"-t", "EXE", "disk.d64", "ONE"}, "ERROR: No such type: EXE (DEL, SEQ, PRG, USR or REL)\r\n"},
       {{"-L", "-U", "disk.d64", "ONE"}, "ERROR: -L and -U together\r\n"},
-      {{"disk.d64", "ONE"}, "Usage: IMGREN [-q] [-t TYPE] [-L|-U] <.D64 file> <name> [<new name>]\r\n"},
+      {{"disk.d64", "ONE"},
+       "Usage: IMGREN [-q] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+       "name>]]\r\n"},
   };
   for (const auto& [args, error] : cases) {
     ToolRun run = Run("IMGREN", args);
@@ -279,6 +281,8 @@ TEST_F(ChangeTools, KilledBeforeAnyWriteLeavesNoNewProblem) {
       {"IMGDEL", {"-f", "disk.d64", "TWO", "LOCKED", "SHARES"}, FilesImage(), {"ONE.prg"}},
       {"IMGDEL", {"disk.d64", "ACROSS"}, d81, {"LOW.seq"}},
       {"IMGREN", {"-t", "seq", "disk.d64", "ONE", "NEW NAME"}, FilesImage(), {"TWO.prg", "LOCKED.prg"}},
+      {"IMGREN", {"--disk", "NEW,AB", "disk.d64"}, d81, {"ACROSS.prg", "LOW.seq"}},
+      {"IMGNEW", {"--extend", "disk.d64"}, FilesImage(), {"ONE.prg", "TWO.prg", "LOCKED.prg"}},
       {"IMGCHECK", {"--fix", "--free-unheld", "disk.d64"}, stale, {"ONE.prg", "TWO.prg", "LOCKED.prg"}},
   };
   for (const auto& c : cases) {

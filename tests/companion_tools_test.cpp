@@ -174,7 +174,7 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
         Run("IMGDIR", {"-q", c.file}).output.ends_with(c.free + " BLOCKS FREE." + std::string("\r\n")));
   }
   ToolRun run = Run("IMGNEW", {"--kind", "d82", "new.d64"});
-  EXPECT_EQ(run.errors, "ERROR: d82 is no kind: d64, d64-40, d71 or d81\r\n");
+  EXPECT_EQ(run.errors, "ERROR: d82 is no kind: d64, d64-40, d64-42, d71 or d81\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "new.d64"));
 }

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "cbmdisk/access/image_file.h"
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/placing.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
 #include "containers/t64.h"
-#include "imgcopy/placing.h"
+#include "containers/tape_signature.h"
 #include "tests/container_fixture.h"
 
 namespace {
@@ -76,6 +78,33 @@ TEST(Containers, TapeDirectoryTakesTheDataAsItLiesNotAsTheHeaderSays) {
   EXPECT_TRUE(containers::IsTapeArchive(archive));
   archive.resize(174848);
   EXPECT_FALSE(containers::IsTapeArchive(archive)) << "an image's length is an image";
+}
+
+TEST(Containers, TapeArchiveIsToldByItsOwnSignatureNotByC64Alone) {
+  const struct {
+    std::string start;
+    bool tape;
+  } cases[] = {
+      {"C64S tape image file", true},
+      {"C64S tape file", true},
+      {"C64 tape image file", true},
+      {"C64s TAPE FILE", true},
+      {"C64S tape", true},
+      {std::string("C64File\0", 8), false},
+      {"C64-TAPE-RAW", false},
+      {"C64S tap", false},
+      {"C64", false},
+      {"GCR-1541", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    Bytes bytes(c.start.begin(), c.start.end());
+    EXPECT_EQ(containers::HasT64Signature(bytes), c.tape);
+    bytes.resize(2000, 0);  // as a whole file of no image's length
+    EXPECT_EQ(containers::IsTapeArchive(bytes), c.tape);
+    EXPECT_EQ(cbm::IsTapeArchive(bytes, bytes.size()), c.tape) << "the image code asks the same test";
+  }
 }
 
 TEST(Containers, P00FamilyKeepsNameTypeAndRecordLength) {
@@ -155,11 +184,13 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
 
   // Back into a blank image: the same records and info block, the same CVT.
   cbm::MemoryDisk copy(cbm::kD64, BlankImage());
+  cbm::Placer placer(copy);
   for (const Bytes& container : {bytes, *sequential.value}) {
     containers::Parsed<C64File> read = containers::ReadCvt(container);
     ASSERT_TRUE(read) << read.error;
-    ASSERT_EQ(imgcopy::PlaceFile(copy, *read.value), imgcopy::Outcome::kCopied);
+    ASSERT_EQ(placer.Place(*read.value), cbm::Outcome::kCopied);
   }
+  placer.Commit();
   std::vector<C64File> copied = FilesOf(copy);
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied[0].info, vlir.info);

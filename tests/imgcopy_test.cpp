@@ -420,9 +420,35 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
 }
 
+// A P00 container and a raw tape recording begin with "C64" as an archive does, and are
+// neither: the readers take them for what their length makes them (here too short to
+// hold a directory), never for a tape's files.
+TEST_F(Imgcopy, NoReaderTakesAP00OrARawTapeForATapeArchive) {
+  Bytes raw(20, 0);
+  const std::string signature = "C64-TAPE-RAW";
+  std::copy(signature.begin(), signature.end(), raw.begin());
+  raw.insert(raw.end(), 40000, 0x30);
+  WriteFile(dir / "game.p00", P00Container("GAME", Pattern(3000, 4)));
+  WriteFile(dir / "game.tap", raw);
+  for (const std::string name : {"game.p00", "game.tap"}) {
+    SCOPED_TRACE(name);
+    for (const std::string program : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
+      SCOPED_TRACE(program);
+      ScratchDir out;
+      ToolRun run = Run(program, program == "IMGGET" ? std::vector<std::string>{"-d", out.path(), name}
+                                                     : std::vector<std::string>{name});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output.find("GAME"), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
+      EXPECT_NE(run.errors.find("too short to hold a directory"), std::string::npos) << run.errors;
+      EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+    }
+  }
+}
+
 // A tape archive long enough to hold track 18 of a short image, or of a length between
-// the image kinds', and a P00 container (its signature starts as a tape's): the readers
-// take each as a tape, so no tool that changes an image writes into it.
+// the image kinds': the readers take each as a tape, so no tool that changes an image
+// writes into it.
 TEST_F(Imgcopy, TheToolsThatChangeAnImageRefuseWhatTheReadersTakeAsATape) {
   Bytes short_tape = Tape();
   short_tape.resize(100000, 0);
@@ -434,7 +460,6 @@ TEST_F(Imgcopy, TheToolsThatChangeAnImageRefuseWhatTheReadersTakeAsATape) {
   for (Bytes* tape : {&short_tape, &between_tape}) {
     std::copy_n(image.begin() + SectorOffset(18, 0), 2 * 256, tape->begin() + SectorOffset(18, 0));
   }
-  const Bytes p00 = P00Container("GAME", Pattern(100000, 4));
   const std::string line =
       "ERROR: disk.d64 is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out\n";
   struct Case {
@@ -450,7 +475,7 @@ TEST_F(Imgcopy, TheToolsThatChangeAnImageRefuseWhatTheReadersTakeAsATape) {
        {"disk.d64", "GAME"},
        "ERROR: disk.d64 is a T64 tape archive, and a Zipcode disk holds a 35-track disk\n"},
   };
-  for (const Bytes* tape : std::vector<const Bytes*>{&short_tape, &between_tape, &p00}) {
+  for (const Bytes* tape : std::vector<const Bytes*>{&short_tape, &between_tape}) {
     SCOPED_TRACE(tape->size());
     for (const Case& c : cases) {
       SCOPED_TRACE(c.program);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cbmdisk/gcr/g64_decode.h"
+#include "containers/tape_signature.h"
 #include "host/console.h"
 #include "host/files.h"
 
@@ -155,8 +156,7 @@ bool ExactImageLength(uint64_t length) {
 }
 
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
-  return !ExactImageLength(length) && start.size() >= kTapeSignature.size() &&
-         std::equal(kTapeSignature.begin(), kTapeSignature.end(), start.begin());
+  return !ExactImageLength(length) && containers::HasT64Signature(start);
 }
 
 std::string TapeChangeRefusal(std::string_view name) {
@@ -165,7 +165,7 @@ std::string TapeChangeRefusal(std::string_view name) {
 }
 
 OnlyRead OnlyReadKind(const host::File& file, uint64_t length) {
-  std::array<uint8_t, std::max(kG64Signature.size(), kTapeSignature.size())> start{};
+  std::array<uint8_t, std::max(kG64Signature.size(), containers::kTapeSignatureBytes)> start{};
   std::span<const uint8_t> got(start.data(), host::PeekStart(file, start.data(), start.size()));
   if (IsG64(got)) return OnlyRead::kG64;
   if (IsTapeArchive(got, length)) return OnlyRead::kTape;

@@ -12,8 +12,9 @@
 // other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
 // image with error bytes; the tools that change an image refuse it. A file of a length
-// no kind has exactly that starts with "C64" is a T64 tape archive to the readers, not
-// what is left of an image: the tools that change an image refuse it too.
+// no kind has exactly that starts with a T64 archive's signature (containers/
+// tape_signature.h) is a tape archive to the readers, not what is left of an image:
+// the tools that change an image refuse it too.
 
 #include <algorithm>
 #include <cstdint>
@@ -120,8 +121,6 @@ std::vector<uint8_t> DecodedImageBytes(const MemoryDisk& image, const std::vecto
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);
 
-// The start of a T64 tape archive (containers/t64.h reads the rest).
-inline constexpr std::string_view kTapeSignature = "C64";
 // True when a length is one an image kind has, with or without its error bytes.
 bool ExactImageLength(uint64_t length);
 // True when a file of a length that starts with these bytes is read as a tape archive.

@@ -35,11 +35,15 @@ class MemoryDisk : public Disk {
 
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;
-  // Writes sectors whose order among themselves does not matter (the blocks of a file
-  // that nothing reaches yet): on an image file they reach the medium together, before
-  // any later write. written(n) follows the write of sector n.
+  // Writes sectors whose order among themselves does not matter (the blocks of files
+  // that nothing reaches yet, a map's sectors, entries): on an image file they are not
+  // put on the medium one by one, but together by the Sync that follows the group.
+  // written(n) follows the write of sector n.
   virtual void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
                           const std::function<void(size_t)>& written = nullptr);
+  // Puts every write so far on the medium before any later write goes out (an image
+  // file's sync); nothing for an image only in memory.
+  virtual void Sync() {}
   void WriteTrack(uint8_t track, const uint8_t* data) override;
 
  private:

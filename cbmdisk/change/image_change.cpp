@@ -60,7 +60,15 @@ void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>>
     MemoryDisk::WriteSector(block, buffer);
     if (written) written(n);
   }
-  if (!sectors.empty()) host::SyncData(file_, kSiteSyncSector);
+}
+
+void ImageFileChange::Sync() {
+  host::SyncData(file_, kSiteSyncSector);
+}
+
+void ImageFileChange::WriteBeyond(uint32_t offset, std::span<const uint8_t> bytes) {
+  host::WriteExactAt(file_, offset, bytes.data(), bytes.size(), kSiteWriteSector);
+  host::SyncData(file_, kSiteSyncSector);
 }
 
 void ImageFileChange::Close() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/text/typed_text.h"
 #include "host/wildcard.h"
 
 namespace cbm {
@@ -29,6 +30,14 @@ std::string GlyphName(const DirSlot& entry, TextStyle style) {
   return ShownName(entry, style);
 }
 
+// The name field's bytes without the $A0s that pad it: what a name typed with
+// escapes stands for, its tail behind the first $A0 included.
+std::string_view FieldBytes(const DirSlot& entry) {
+  std::string_view field(reinterpret_cast<const char*>(entry.bytes + kEntryName), kEntryNameLength);
+  while (!field.empty() && static_cast<uint8_t>(field.back()) == kNamePadding) field.remove_suffix(1);
+  return field;
+}
+
 }  // namespace
 
 std::string TypedName(const DirSlot& entry) {
@@ -37,20 +46,25 @@ std::string TypedName(const DirSlot& entry) {
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry) {
   return host::WildcardMatch(pattern, TypedName(entry)) ||
-         host::WildcardMatch(pattern, StoredTypedName(entry));
+         host::WildcardMatch(pattern, StoredTypedName(entry)) ||
+         TypedPattern(pattern, true, false).Matches(FieldBytes(entry));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry) {
-  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry));
+  return SameName(name, TypedName(entry)) || SameName(name, StoredTypedName(entry)) ||
+         TypedPattern(name, false, false).Matches(FieldBytes(entry));
 }
 
 bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
   return NameMatches(pattern, entry) ||
-         (style.unicode && host::WildcardMatch(pattern, GlyphName(entry, style)));
+         (style.unicode && (host::WildcardMatch(pattern, GlyphName(entry, style)) ||
+                            TypedPattern(pattern, true, true).Matches(FieldBytes(entry))));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
-  return NameIs(name, entry) || (style.unicode && SameName(name, GlyphName(entry, style)));
+  return NameIs(name, entry) ||
+         (style.unicode && (SameName(name, GlyphName(entry, style)) ||
+                            TypedPattern(name, false, true).Matches(FieldBytes(entry))));
 }
 
 }  // namespace cbm

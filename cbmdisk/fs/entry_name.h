@@ -7,7 +7,9 @@
 // An entry is also typed as its bytes read as UTF-8 text, the way IMGPUT stores a host
 // file's name: the entry of 🎮.prg is typed 🎮.PRG, and '?' is one of its characters.
 // In a UTF-8 locale an entry is typed in the glyphs the listing shows too: ┌──┐ picks
-// the entry listed as "┌──┐", as every tool that takes names lists it.
+// the entry listed as "┌──┐", as every tool that takes names lists it, with escapes
+// among them. And in any locale it is typed as its bytes with escapes (typed_text.h): \xC1\xB0 picks the entry
+// of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1.
 
 #include <string>
 #include <string_view>

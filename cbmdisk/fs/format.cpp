@@ -8,15 +8,25 @@
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/layout/dir_entry.h"
 #include "cbmdisk/layout/disk_header.h"
+#include "cbmdisk/text/typed_text.h"
 #include "host/wildcard.h"
 
 namespace cbm {
 namespace {
 
-void PutUpperCase(SectorBuffer& sector, unsigned at, std::string_view text, size_t length, char fill) {
-  for (size_t i = 0; i < length; ++i) {
-    sector[at + i] = i < text.size() ? static_cast<uint8_t>(host::UpperCaseByte(text[i])) : fill;
-  }
+// The bytes typed text stands for (letters a-z the capitals, escapes their bytes);
+// text with a broken escape, which the tools refuse before, as it stands.
+std::string BytesOf(std::string_view typed) {
+  TypedText text = BytesOfTyped(typed);
+  if (text.Valid()) return text.bytes;
+  std::string upper(typed);
+  for (char& c : upper) c = host::UpperCaseByte(c);
+  return upper;
+}
+
+void PutBytes(SectorBuffer& sector, unsigned at, std::string_view bytes, size_t length, uint8_t fill) {
+  for (size_t i = 0; i < length; ++i)
+    sector[at + i] = i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : fill;
 }
 
 // The header sector: the link to the first directory sector, the format bytes, and
@@ -35,11 +45,8 @@ SectorBuffer Header(const Kind& kind, std::string_view disk_name, std::string_vi
     if (kind.map == MapLayout::kDoubleSided) header[kHeaderSides] = kDoubleSided;
     std::fill(header.begin() + layout.name, header.begin() + kHeaderPaddingEnd, kNamePadding);
   }
-  std::fill_n(header.begin() + layout.name, kHeaderDiskNameLength, kNamePadding);
-  for (size_t i = 0; i < disk_name.size() && i < kHeaderDiskNameLength; ++i) {
-    header[layout.name + i] = static_cast<uint8_t>(host::UpperCaseByte(disk_name[i]));
-  }
-  PutUpperCase(header, layout.id, id, kHeaderDiskIdLength, '0');
+  PutBytes(header, layout.name, BytesOf(disk_name), kHeaderDiskNameLength, kNamePadding);
+  PutBytes(header, layout.id, BytesOf(id), kHeaderDiskIdLength, '0');
   std::copy(kind.dos_type.begin(), kind.dos_type.end(), header.begin() + layout.dos_type);
   return header;
 }
@@ -68,7 +75,7 @@ std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name
       map[kLinkSector] = i + 1 < maps.size() ? maps[i + 1].sector : 0xFF;
       map[kThreeAndHalfMapFormat] = kThreeAndHalfFormatMark;
       map[kThreeAndHalfMapFormat + 1] = kThreeAndHalfMapMark;
-      PutUpperCase(map, kThreeAndHalfMapId, id, kHeaderDiskIdLength, '0');
+      PutBytes(map, kThreeAndHalfMapId, BytesOf(id), kHeaderDiskIdLength, '0');
       map[kThreeAndHalfMapIoByte] = kThreeAndHalfMapIo;
       image.WriteSector(maps[i], map);
     }

@@ -11,8 +11,9 @@
 
 namespace cbm {
 
-// The disk name (letters a-z upper-cased, cut to 16 bytes, padded with $A0) and the id
-// (upper-cased, cut or padded with '0' to 2 bytes).
+// The disk name and the id as typed (typed_text.h: letters a-z the capitals, \xHH any
+// byte), the name cut to 16 bytes and padded with $A0, the id cut or padded with '0'
+// to 2 bytes.
 std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view id);
 // The same for a kind: a 40-track D64 with its map of tracks 36 to 40 at $C0, a D71
 // with track 53 in use, a D81 with 40/0 to 40/3 in use. Every byte no layout fixes is 0.

@@ -5,11 +5,9 @@
 
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
+#include "cbmdisk/layout/side_sector.h"
 
 namespace cbm {
-
-inline constexpr unsigned kSideSectorNumber = 2;
-inline constexpr unsigned kSideRecordLength = 3;
 
 // True when the entry carries what a REL file needs: a record length, no GEOS type,
 // and a whole side-sector chain whose sectors are numbered from 0 and name that

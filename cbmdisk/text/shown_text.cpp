@@ -1,5 +1,6 @@
 #include "cbmdisk/text/shown_text.h"
 
+#include "cbmdisk/text/typed_text.h"
 #include "host/console.h"
 
 namespace cbm {
@@ -11,6 +12,7 @@ constexpr std::string_view kReverseOff = "\x1b[27m";
 }  // namespace
 
 std::string ShownText(const uint8_t* bytes, size_t count, const TextStyle& style) {
+  if (style.escaped) return EscapedText({reinterpret_cast<const char*>(bytes), count});
   std::string shown;
   for (size_t i = 0; i < count; ++i) {
     uint8_t b = bytes[i];

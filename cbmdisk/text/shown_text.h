@@ -19,6 +19,9 @@ struct TextStyle {
   bool unicode = false;
   CharacterSet set = CharacterSet::kUpperGraphics;
   bool reverse_video = false;  // reverse glyphs between SGR 7 and SGR 27
+  // Every byte that typing would not give back as it stands as \xHH (typed_text.h),
+  // whatever the locale.
+  bool escaped = false;
 };
 
 std::string ShownText(const uint8_t* bytes, size_t count, const TextStyle& style = {});

@@ -1,0 +1,417 @@
+#include "cbmdisk/fs/placing.h"
+
+#include <algorithm>
+
+#include "cbmdisk/access/image_file.h"
+#include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/layout/side_sector.h"
+
+namespace cbm {
+namespace {
+
+// A block with no next block that is not a file's last: an info or record block, and
+// a directory sector that ends the chain.
+constexpr uint8_t kNoNext = 0xFF;
+
+SectorBuffer CopyOf(const uint8_t* sector) {
+  SectorBuffer buffer;
+  std::copy_n(sector, kSectorSize, buffer.begin());
+  return buffer;
+}
+
+void Link(SectorBuffer& block, Block next) {
+  block[kLinkTrack] = next.track;
+  block[kLinkSector] = next.sector;
+}
+
+void AddOnce(std::vector<Block>& blocks, Block block) {
+  if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
+}
+
+bool SameName(const DirSlot& slot, const DirEntry& entry) {
+  return std::equal(slot.bytes + kEntryName, slot.bytes + kEntryName + kEntryNameLength,
+                    entry.begin() + kEntryName);
+}
+
+// The blocks of one file, taken from the taker one by one and built in memory before
+// any is written. A placement that cannot be met marks the layout failed.
+class Layout {
+ public:
+  Layout(BlockTaker& taker, const Placement& placement) : taker_(taker), placement_(placement) {}
+
+  bool Failed() const { return failed_; }
+  const std::vector<std::pair<Block, SectorBuffer>>& Written() const { return written_; }
+
+  // A chain of the data over the next blocks; its first block.
+  Block Chain(const ChainData& chain) {
+    std::vector<Block> blocks;
+    for (uint32_t n = 0; n < chain.blocks; ++n) blocks.push_back(Take());
+    for (uint32_t n = 0; n < chain.blocks; ++n) {
+      SectorBuffer block{};
+      size_t from = size_t{n} * kDataPerBlock;
+      size_t size =
+          chain.bytes.size() > from ? std::min<size_t>(kDataPerBlock, chain.bytes.size() - from) : 0;
+      std::copy_n(chain.bytes.begin() + static_cast<std::ptrdiff_t>(from), size, block.begin() + kBlockData);
+      if (n + 1 < chain.blocks) {
+        Link(block, blocks[n + 1]);
+      } else {
+        block[kLinkTrack] = 0;
+        block[kLinkSector] = static_cast<uint8_t>(size + 1);  // the position of the last data byte
+      }
+      written_.emplace_back(blocks[n], block);
+    }
+    last_chain_ = blocks;
+    return blocks.front();
+  }
+  // The data blocks of the last chain, in chain order.
+  const std::vector<Block>& LastChain() const { return last_chain_; }
+
+  // A block of its own with no next block (an info or record block), its bytes 2 on
+  // given later.
+  Block Single() { return Take(); }
+  void Put(Block block, const SectorBuffer& bytes) { written_.emplace_back(block, bytes); }
+
+  // The side sectors of a relative file whose data blocks are the given ones; the
+  // block the entry names.
+  Block SideSectors(const std::vector<Block>& data, uint8_t record_length) {
+    const size_t count = (data.size() + kSideSectorBlocks - 1) / kSideSectorBlocks;
+    std::vector<Block> sides;
+    for (size_t n = 0; n < count; ++n) sides.push_back(Take());
+    for (size_t n = 0; n < count; ++n) {
+      SectorBuffer side{};
+      std::span<const Block> listed = std::span<const Block>(data).subspan(n * kSideSectorBlocks);
+      listed = listed.first(std::min<size_t>(listed.size(), kSideSectorBlocks));
+      if (n + 1 < count) {
+        Link(side, sides[n + 1]);
+      } else {
+        side[kLinkTrack] = 0;
+        side[kLinkSector] = static_cast<uint8_t>(kSideDataList + 2 * listed.size() - 1);
+      }
+      const size_t group = n / kSideSectorsPerGroup;
+      side[kSideSectorNumber] = static_cast<uint8_t>(n % kSideSectorsPerGroup);
+      side[kSideRecordLength] = record_length;
+      for (size_t k = group * kSideSectorsPerGroup; k < count && k < (group + 1) * kSideSectorsPerGroup;
+           ++k) {
+        const size_t at = kSideSectorList + 2 * (k - group * kSideSectorsPerGroup);
+        side[at] = sides[k].track;
+        side[at + 1] = sides[k].sector;
+      }
+      for (size_t k = 0; k < listed.size(); ++k) {
+        side[kSideDataList + 2 * k] = listed[k].track;
+        side[kSideDataList + 2 * k + 1] = listed[k].sector;
+      }
+      written_.emplace_back(sides[n], side);
+    }
+    return sides.front();
+  }
+
+ private:
+  Block Take() {
+    std::optional<Block> block = taker_.Next(placement_, last_);
+    if (!block) {
+      failed_ = true;
+      return Block{};
+    }
+    taker_.Take(*block);
+    last_ = block;
+    return *block;
+  }
+
+  BlockTaker& taker_;
+  const Placement& placement_;
+  std::optional<Block> last_;
+  std::vector<Block> last_chain_;
+  bool failed_ = false;
+  std::vector<std::pair<Block, SectorBuffer>> written_;
+};
+
+}  // namespace
+
+BlockSet UnreadableBlocks(const Geometry& geometry, std::span<const uint8_t> errors) {
+  BlockSet unreadable(geometry);
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const Block block{track, sector};
+      const size_t number = *geometry.BlockNumber(block);
+      if (number < errors.size() && DriveError(errors[number])) unreadable.Add(block);
+    }
+  }
+  return unreadable;
+}
+
+BlockSet PassedByBlocks(const MemoryDisk& image, std::span<const uint8_t> errors) {
+  BlockSet passed_by = HeldBlocks(image);
+  const Geometry& geometry = image.geometry();
+  const BlockSet unreadable = UnreadableBlocks(geometry, errors);
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (unreadable.Has({track, sector})) passed_by.Add({track, sector});
+    }
+  }
+  return passed_by;
+}
+
+BlockTaker::BlockTaker(BlockMap& map, BlockSet passed_by) : map_(&map), passed_by_(std::move(passed_by)) {}
+
+bool BlockTaker::Usable(Block block) const {
+  return map_->IsFree(block) && !passed_by_.Has(block);
+}
+
+bool BlockTaker::UsableTrack(uint8_t track, const Placement& placement) const {
+  const Kind& kind = map_->kind();
+  if (track < 1 || track > kind.geometry->Tracks() || !map_->Mapped(track)) return false;
+  if (!kind.SystemTrack(track)) return true;
+  return placement.track == track && track == kind.directory_track;
+}
+
+unsigned BlockTaker::Left() const {
+  const Geometry& geometry = *map_->kind().geometry;
+  unsigned left = 0;
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    if (!UsableTrack(track, {})) continue;
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) left += Usable({track, sector});
+  }
+  return left;
+}
+
+std::optional<Block> BlockTaker::OnTrack(uint8_t track, int from, unsigned step) const {
+  const int sectors = map_->kind().geometry->MaxSector(track) + 1;
+  for (int n = 0; n < sectors; ++n) {
+    // Without a step, from the highest sector down; with one, counting on from `from`.
+    const int sector = step == 0 ? sectors - 1 - n : (from + n) % sectors;
+    const Block block{track, static_cast<uint8_t>(sector)};
+    if (Usable(block)) return block;
+  }
+  return std::nullopt;
+}
+
+std::optional<Block> BlockTaker::Next(const Placement& placement, std::optional<Block> previous) const {
+  const Kind& kind = map_->kind();
+  const Geometry& geometry = *kind.geometry;
+  const unsigned step = placement.interleave;
+  // The kind's order of tracks, from the last down.
+  std::vector<uint8_t> order;
+  for (int t = geometry.Tracks(); t >= 1; --t) {
+    if (UsableTrack(static_cast<uint8_t>(t), placement)) order.push_back(static_cast<uint8_t>(t));
+  }
+  if (!previous) {
+    if (placement.track) {
+      if (!UsableTrack(*placement.track, placement)) return std::nullopt;
+      return OnTrack(*placement.track, 0, step);
+    }
+    for (uint8_t track : order) {
+      if (placement.new_track) {
+        bool empty = true;
+        for (uint8_t s = 0; s <= geometry.MaxSector(track) && empty; ++s) empty = Usable({track, s});
+        if (!empty) continue;
+      }
+      if (std::optional<Block> block = OnTrack(track, 0, step)) return block;
+    }
+    return std::nullopt;
+  }
+  // The previous block's track while it has a free block; then the tracks after it in
+  // the kind's order (with a step, on round from the first).
+  const int from = static_cast<int>(previous->sector + step);
+  if (UsableTrack(previous->track, placement)) {
+    if (std::optional<Block> block = OnTrack(previous->track, from, step)) return block;
+  }
+  auto at = std::find(order.begin(), order.end(), previous->track);
+  std::vector<uint8_t> rest;
+  if (step == 0 || at == order.end()) {
+    rest = order;
+  } else {
+    rest.assign(at + 1, order.end());
+    rest.insert(rest.end(), order.begin(), at);
+  }
+  for (uint8_t track : rest) {
+    if (track == previous->track || kind.SystemTrack(track)) continue;
+    if (std::optional<Block> block = OnTrack(track, from, step)) return block;
+  }
+  return std::nullopt;
+}
+
+void BlockTaker::Take(Block block) {
+  (void)map_->Take(block);
+  passed_by_.Add(block);
+}
+
+Placer::Placer(MemoryDisk& image, std::span<const uint8_t> errors)
+    : image_(image),
+      unreadable_(UnreadableBlocks(image.geometry(), errors)),
+      plan_(image.geometry(), std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end())),
+      map_(ReadMap(plan_)),
+      taker_(map_, PassedByBlocks(plan_, errors)) {}
+
+std::optional<Placer::EntryPlace> Placer::FreeSlot(const Directory& directory) {
+  for (Block sector : directory.sectors) {
+    const uint8_t* bytes = plan_.Sector(sector);
+    for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      if (bytes[size_t{slot} * kSlotSize + kEntryType] == 0) return EntryPlace{{sector.sector, slot}, {}};
+    }
+  }
+  const Kind& kind = plan_.kind();
+  for (uint8_t sector : kind.directory_order.subspan(1)) {
+    const Block block{kind.directory_track, sector};
+    if (taker_.Usable(block)) return EntryPlace{{sector, 0}, directory.sectors.back()};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<Block, SectorBuffer>> Placer::LayOut(const C64File& file, const Placement& placement,
+                                                           DirEntry& entry) {
+  Layout layout(taker_, placement);
+  Block first;
+  switch (file.structure) {
+    case Structure::kPlain:
+      first = layout.Chain(file.data);
+      break;
+    case Structure::kRelative: {
+      first = layout.Chain(file.data);
+      Block side = layout.SideSectors(layout.LastChain(), file.entry[kEntryRecordLength]);
+      entry[kEntrySideTrack] = side.track;
+      entry[kEntrySideSector] = side.sector;
+      break;
+    }
+    case Structure::kGeosSequential:
+    case Structure::kGeosVlir: {
+      Block info = layout.Single();
+      SectorBuffer info_block{};
+      info_block[kLinkSector] = kNoNext;
+      std::copy(file.info.begin(), file.info.end(), info_block.begin() + kBlockData);
+      layout.Put(info, info_block);
+      entry[kEntrySideTrack] = info.track;
+      entry[kEntrySideSector] = info.sector;
+      if (file.structure == Structure::kGeosSequential) {
+        first = layout.Chain(file.data);
+        break;
+      }
+      first = layout.Single();
+      SectorBuffer record_block{};
+      record_block[kLinkSector] = kNoNext;
+      for (size_t n = 0; n < file.records.size() && n < kVlirPairs; ++n) {
+        const VlirRecord& record = file.records[n];
+        Block start = record.chain ? layout.Chain(*record.chain) : Block{0, record.absent};
+        record_block[kBlockData + 2 * n] = start.track;
+        record_block[kBlockData + 2 * n + 1] = start.sector;
+      }
+      layout.Put(first, record_block);
+      break;
+    }
+  }
+  entry[kEntryFirstTrack] = first.track;
+  entry[kEntryFirstSector] = first.sector;
+  if (layout.Failed()) return {};
+  return layout.Written();
+}
+
+void Placer::Stage(Block block, const SectorBuffer& bytes) {
+  plan_.WriteSector(block, bytes);
+}
+
+Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
+  const Directory directory = ReadDirectory(plan_);
+  if (directory.chain.end != ChainEnd::kComplete) return Outcome::kBrokenDirectory;
+  std::optional<DirSlot> old;
+  for (const DirSlot& slot : directory.entries) {
+    if (SameName(slot, file.entry)) {
+      old = slot;
+      break;
+    }
+  }
+  if (old && !placing.replace) return Outcome::kNameExists;
+  if (file.structure == Structure::kRelative && file.data.blocks > kGroupBlocks) return Outcome::kTooLarge;
+  const uint32_t blocks = BlocksOf(file);
+  if (blocks > taker_.Left()) return Outcome::kNoSpace;
+  std::optional<EntryPlace> place;
+  if (old) {
+    place = EntryPlace{old->place, {}};
+  } else {
+    place = FreeSlot(directory);
+    if (!place) return Outcome::kDirectoryFull;
+  }
+
+  DirEntry entry = file.entry;
+  entry[kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
+  entry[kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
+  const BlockMap map_before = map_;
+  const BlockTaker taker_before = taker_;
+  std::vector<std::pair<Block, SectorBuffer>> unreached = LayOut(file, placing.placement, entry);
+  if (unreached.empty()) {
+    map_ = map_before;
+    taker_ = taker_before;
+    return Outcome::kNoPlace;
+  }
+  if (old) {
+    for (Block block : cbm::BlocksOf(plan_, *old)) replaced_.push_back(block);
+  }
+
+  // The file's blocks (and a new directory sector), reachable from nothing yet: their
+  // order among themselves does not matter, only that all are there before the map.
+  const size_t file_blocks = unreached.size();
+  const Block entry_sector{plan_.kind().directory_track, place->slot.sector};
+  if (place->grown_from) {
+    SectorBuffer grown{};
+    grown[kLinkSector] = kNoNext;
+    std::copy(entry.begin() + kEntryType, entry.end(), grown.begin() + kEntryType);
+    unreached.emplace_back(entry_sector, grown);
+    taker_.Take(entry_sector);
+  }
+  image_.WriteGroup(unreached, [&](size_t n) {
+    if (n < file_blocks) placing.block_written();
+  });
+  for (const auto& [block, bytes] : unreached) {
+    Stage(block, bytes);
+    unflushed_.push_back(block);
+  }
+  // The entry, or the link that brings the new sector in, waits for the map.
+  if (place->grown_from) {
+    SectorBuffer last = CopyOf(plan_.Sector(*place->grown_from));
+    Link(last, entry_sector);
+    Stage(*place->grown_from, last);
+    AddOnce(entries_, *place->grown_from);
+  } else {
+    SectorBuffer sector = CopyOf(plan_.Sector(entry_sector));
+    std::copy(entry.begin() + kEntryType, entry.end(),
+              sector.begin() + size_t{place->slot.slot} * kSlotSize + kEntryType);
+    Stage(entry_sector, sector);
+    AddOnce(entries_, entry_sector);
+  }
+  return Outcome::kCopied;
+}
+
+void Placer::Commit() {
+  if (!unflushed_.empty()) image_.Sync();
+  unflushed_.clear();
+  // The map, its sectors that hold bits before those that hold only counts.
+  auto write_map = [&] {
+    std::vector<std::pair<Block, SectorBuffer>> sectors;
+    for (size_t i = 0; i < map_.Sectors().size(); ++i) {
+      if (map_.ChangedAt(i)) sectors.emplace_back(map_.Sectors()[i], map_.SectorAt(i));
+    }
+    if (sectors.empty()) return;
+    image_.WriteGroup(sectors);
+    image_.Sync();
+    for (const auto& [block, bytes] : sectors) Stage(block, bytes);
+    map_ = ReadMap(plan_);
+  };
+  write_map();
+  if (!entries_.empty()) {
+    std::vector<std::pair<Block, SectorBuffer>> sectors;
+    for (Block block : entries_) sectors.emplace_back(block, CopyOf(plan_.Sector(block)));
+    image_.WriteGroup(sectors);
+    image_.Sync();
+    entries_.clear();
+  }
+  if (!replaced_.empty()) {
+    // The old files' blocks that nothing holds now go back to the map, and to the run.
+    const BlockSet still_held = HeldBlocks(plan_);
+    for (Block block : replaced_) {
+      if (still_held.Has(block) || !map_.Give(block)) continue;
+      if (!unreadable_.Has(block)) taker_.Release(block);
+    }
+    replaced_.clear();
+    write_map();
+  }
+}
+
+}  // namespace cbm
