@@ -151,8 +151,9 @@ class Extraction {
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
                     const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
     host::File file;
-    std::optional<std::string> name = names_.Numbered(
-        base, type, [&](const std::string& free) { return host::CreateNew(folder_ + free, file, kSiteCreateFile); });
+    std::optional<std::string> name = names_.Numbered(base, type, [&](const std::string& free) {
+      return host::CreateNew(folder_ + free, file, kSiteCreateFile);
+    });
     if (!name) {
       host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
                       " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");

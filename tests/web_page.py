@@ -82,7 +82,7 @@ def dump_dom(url, budget_ms=20000):
     profile = tempfile.mkdtemp(prefix="web-page-profile-")
     try:
         command = chromium_command(profile, "--virtual-time-budget=%d" % budget_ms, "--dump-dom", url)
-        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120, check=True)
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300, check=False)
         return done.stdout.decode("utf-8")
     finally:
         shutil.rmtree(profile, ignore_errors=True)

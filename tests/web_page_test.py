@@ -63,8 +63,19 @@ def expect(image, what, got, wanted):
         failures.append("%s: %s differs\n  page:  %r\n  tools: %r" % (image, what, got, wanted))
 
 
+def settled_page(name):
+    """The page with the image open, once it has settled: a browser under load may
+    dump it before, and is then asked again."""
+    for budget in (20000, 60000, 120000):
+        page = web_page.Page(web_page.dump_dom(server.url("index.html?image=" + name), budget))
+        if page.text.get("status", "").endswith("opened"):
+            return page
+    failures.append("%s: the page never settled: %r" % (name, page.text.get("status")))
+    return page
+
+
 def check(image):
-    page = web_page.Page(web_page.dump_dom(server.url("index.html?image=" + image)))
+    page = settled_page(image)
     listing, listing_errors = run("IMGDIR", image)
     findings, check_errors = run("IMGCHECK", image)
     # The lines both tools write to standard error (a refusal is the same line), once.
@@ -110,13 +121,13 @@ try:
             future.result()
 
     # A file of 16 MB is refused with a line, before the library sees it.
-    page = web_page.Page(web_page.dump_dom(server.url("index.html?image=huge.d64")))
+    page = settled_page("huge.d64")
     expect("huge.d64", "the refusal", page.text.get("messages"),
            "ERROR: huge.d64 is 16,777,216 bytes: the page opens files of less than 16 MB\n")
     # A name on another server, or none that is there: a line, never a blank page.
     for name, wanted in [("http://example.invalid/x.d64", "is not on this server"),
                          ("missing.d64", "cannot be fetched: 404")]:
-        page = web_page.Page(web_page.dump_dom(server.url("index.html?image=" + name)))
+        page = settled_page(name)
         if wanted not in page.text.get("messages", ""):
             failures.append("%s: no line saying it %s: %r" % (name, wanted, page.text.get("messages")))
     # From the folder itself: the library is in the script, nothing is fetched.

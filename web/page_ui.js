@@ -210,16 +210,19 @@
   });
   el('pick').addEventListener('change', (event) => openFile(event.target.files[0]));
 
+  const named = new URLSearchParams(location.search).get('image');
   function start() {
     ready = true;
-    status('Ready: drop an image.');
-    if (waiting) waiting();
+    if (waiting) {
+      waiting();
+    } else if (!named) {
+      status('Ready: drop an image.');
+    }
   }
   if (runtimeInitialized) {
     start();
   } else {
     Module.onRuntimeInitialized = start;
   }
-  const named = new URLSearchParams(location.search).get('image');
   if (named) openNamed(named);
 })();

@@ -121,7 +121,8 @@ LoadedImage ImageFromBytes(std::vector<uint8_t> bytes, uint64_t length, const Ot
     refusal = std::move(resolved.refusal);
     return {};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks, resolved.kind.g64};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {},
+          resolved.half_tracks,      resolved.kind.g64};
 }
 
 LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
