@@ -98,10 +98,10 @@ std::optional<std::pair<std::string, unsigned>> SavedStarts::SameFileAs(const cb
   return found->second;
 }
 
-void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted,
+void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
                         unsigned number) {
   std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
-  if (start) saved_.try_emplace(*start, std::move(quoted), number);
+  if (start) saved_.try_emplace(*start, quoted, number);
 }
 
 }  // namespace containers

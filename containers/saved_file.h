@@ -72,7 +72,8 @@ class SavedStarts {
   // The quoted name and the number of the entry saved from the same start.
   std::optional<std::pair<std::string, unsigned>> SameFileAs(const cbm::MemoryDisk& image,
                                                              const cbm::DirSlot& entry) const;
-  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted, unsigned number);
+  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
+             unsigned number);
 
  private:
   std::map<uint16_t, std::pair<std::string, unsigned>> saved_;

@@ -58,7 +58,7 @@ Bytes DamagedImage() {
   PutChain(image, {{33, 16}}, Data(10, 8));
   PutEntry(image, 1, 4, 0x81, 33, 15, "STALE", 9);
   PutChain(image, {{33, 15}}, Data(100, 9));
-  image[kBamOffset + 4 * 33 + 2] |= 0x80;  // 33/15 free again, the count as it was
+  image[kBamOffset + 4 * size_t{33} + 2] |= 0x80;  // 33/15 free again, the count as it was
   return image;
 }
 
@@ -159,6 +159,6 @@ int main(int argc, char** argv) {
   Bytes tape = TapeWithFiles();
   tape.resize(40);
   WriteFile(folder + "cut.t64", tape);
-  WriteFile(folder + "huge.d64", Bytes(16 * 1024 * 1024, 0));
+  WriteFile(folder + "huge.d64", Bytes(size_t{16} << 20, 0));
   return 0;
 }
