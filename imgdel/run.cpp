@@ -51,7 +51,8 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   cbm::ImageFileChange& image = *opening.image;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(
+      invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
   cbm::Directory directory = cbm::ReadDirectory(image);

@@ -8,7 +8,7 @@
 namespace imgdel {
 
 inline constexpr std::string_view kBanner = "ImgDel - Scratch files from a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDEL [-q] [-f] <.D64 file> <pattern> ...";
+inline constexpr std::string_view kUsage = "Usage: IMGDEL [-q] [-f] [-l] <.D64 file> <pattern> ...";
 
 // Every entry whose shown name matches one of the patterns (case ignored), in
 // directory order, one line each; a locked file or a partition only with -f. A pattern
@@ -19,6 +19,7 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-f", "", "", "scratch locked files and partitions too"},
+    {"-l", "--lower", "", "take and show names in the lower-case/upper-case character set"},
 };
 inline constexpr host::Program kProgram{"IMGDEL",
                                         kBanner,

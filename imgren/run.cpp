@@ -167,7 +167,8 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   cbm::ImageFileChange& image = *opening.image;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(
+      invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   cbm::Directory directory = cbm::ReadDirectory(image);
   std::vector<cbm::DirSlot> named;
   bool new_taken = false;

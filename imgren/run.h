@@ -12,7 +12,7 @@ namespace imgren {
 
 inline constexpr std::string_view kBanner = "ImgRen - Rename a file of a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGREN [-q] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+    "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
     "name>]]";
 
 // The type number of DEL, SEQ, PRG, USR or REL (any case); none for another word.
@@ -28,6 +28,7 @@ int Run(const host::Invocation& invocation);
 
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
+    {"-l", "--lower", "", "take and show names in the lower-case/upper-case character set"},
     {"-t", "", "TYPE", "give the file the type DEL, SEQ, PRG, USR or REL"},
     {"-L", "", "", "lock the file"},
     {"-U", "", "", "unlock the file"},

@@ -31,6 +31,16 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapeNotAFile, "tape-not-a-file"},
     {FindingCode::kTapeEndAddress, "tape-end-address"},
     {FindingCode::kTapeUsedEntries, "tape-used-entries"},
+    {FindingCode::kTapWrongInBoth, "tap-wrong-in-both"},
+    {FindingCode::kTapNoData, "tap-no-data"},
+    {FindingCode::kTapDataLength, "tap-data-length"},
+    {FindingCode::kTapCutShort, "tap-cut-short"},
+    {FindingCode::kTapRepaired, "tap-repaired"},
+    {FindingCode::kTapOneCopy, "tap-one-copy"},
+    {FindingCode::kTapStrayBlock, "tap-stray-block"},
+    {FindingCode::kTapOtherHeader, "tap-other-header"},
+    {FindingCode::kTapEndOfTape, "tap-end-of-tape"},
+    {FindingCode::kTapPassedBy, "tap-passed-by"},
 };
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(ChangeTools, ImgrenRefusals) {
       {{"-t", "EXE", "disk.d64", "ONE"}, "ERROR: No such type: EXE (DEL, SEQ, PRG, USR or REL)\r\n"},
       {{"-L", "-U", "disk.d64", "ONE"}, "ERROR: -L and -U together\r\n"},
       {{"disk.d64", "ONE"},
-       "Usage: IMGREN [-q] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+       "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
        "name>]]\r\n"},
   };
   for (const auto& [args, error] : cases) {
@@ -361,6 +361,55 @@ TEST_F(ChangeTools, NamesAreMatchedWholeWithTheirTailAndInEitherCase) {
     EXPECT_EQ(run.status, 0) << run.errors;
   }
   EXPECT_EQ(Extracted("UPPER.seq"), Data(40, 7));
+  EXPECT_TRUE(Problems().empty());
+}
+
+// A name PC tools stored in shifted letters ("Game" as $C7 $41 $4D $45) is typed in
+// letters with -l, by the same matcher in every tool that takes a name, and never
+// without it (the upper-case set draws $C7 as a graphic).
+TEST_F(ChangeTools, ShiftedLettersAreTypedWithTheLowerCaseSetInEveryTool) {
+  Bytes image = FilesImage(false);
+  PutEntry(image, 1, 5, 0x82, 34, 14, "\xC7\x41\x4D\x45", 1);
+  PutChain(image, {{34, 14}}, Data(20, 5));
+  const std::vector<std::string> cases[] = {
+      {"IMGGET", "-d", "out", "disk.d64", "game"},
+      {"IMGDEL", "disk.d64", "game"},
+      {"IMGREN", "disk.d64", "game", "RENAMED"},
+      {"IMGCOPY", "-m", "g*", "new.d64", "disk.d64"},
+  };
+  for (const auto& c : cases) {
+    for (bool lower : {false, true}) {
+      SCOPED_TRACE(c[0] + (lower ? " -l" : ""));
+      std::filesystem::remove_all(dir.path());
+      std::filesystem::create_directories(dir / "out");
+      WriteFile(dir / "disk.d64", image);
+      WriteFile(dir / "new.d64", BlankImage());
+      std::vector<std::string> args = {"-q"};
+      if (lower) args.push_back("-l");
+      args.insert(args.end(), c.begin() + 1, c.end());
+      ToolRun run = Run(c[0], args);
+      EXPECT_EQ(run.status, lower ? 0 : 1) << run.output << run.errors;
+      EXPECT_EQ(run.errors.find("ERROR: No file") != std::string::npos, !lower) << run.errors;
+      EXPECT_EQ(ReadFile(dir / "disk.d64") != image, lower && c[0] != "IMGGET" && c[0] != "IMGCOPY");
+    }
+  }
+  ImageContents copied = ReadImage(ReadFile(dir / "new.d64"));
+  ASSERT_EQ(copied.files.size(), 1u);
+  EXPECT_EQ(copied.files[0].name, "\xC7\x41\x4D\x45");
+}
+
+// A typed '"' in a new name is the $A0 that ends the name: what follows it is the tail,
+// stored and listed as the drive lists one and found again as it is typed.
+TEST_F(ChangeTools, ImgrenStoresATypedQuoteAsTheNamesEnd) {
+  WriteFile(dir / "disk.d64", FilesImage(false));
+  EXPECT_EQ(Run("IMGREN", {"-q", "disk.d64", "ONE", "boot\",8,1"}).output,
+            "   ONE - now BOOT\",8,1, PRG\r\n");
+  const Bytes after = ReadFile(dir / "disk.d64");
+  const std::string field(after.begin() + SectorOffset(18, 1) + 5, after.begin() + SectorOffset(18, 1) + 21);
+  EXPECT_EQ(field, "BOOT\xA0,8,1\xA0\xA0\xA0\xA0\xA0\xA0\xA0");
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("3    \"BOOT\",8,1         PRG\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "BOOT\",8,1"}).status, 0);
   EXPECT_TRUE(Problems().empty());
 }
 

@@ -30,6 +30,18 @@ std::string GlyphName(const DirSlot& entry, TextStyle style) {
   return ShownName(entry, style);
 }
 
+// The typed name in the lower-case/upper-case set, where $C1-$DA are the capitals:
+// each of them its letter; nothing in the other set.
+std::string LetterName(const DirSlot& entry, const TextStyle& style) {
+  if (style.set != CharacterSet::kLowerUpper) return {};
+  std::string name = StoredTypedName(entry);
+  for (char& c : name) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 0xC1 && b <= 0xDA) c = static_cast<char>('A' + (b - 0xC1));
+  }
+  return name;
+}
+
 // The name field's bytes without the $A0s that pad it: what a name typed with
 // escapes stands for, its tail behind the first $A0 included.
 std::string_view FieldBytes(const DirSlot& entry) {
@@ -58,13 +70,15 @@ bool NameIs(std::string_view name, const DirSlot& entry) {
 bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style) {
   return NameMatches(pattern, entry) ||
          (style.unicode && (host::WildcardMatch(pattern, GlyphName(entry, style)) ||
-                            TypedPattern(pattern, true, true).Matches(FieldBytes(entry))));
+                            TypedPattern(pattern, true, true).Matches(FieldBytes(entry)))) ||
+         (style.set == CharacterSet::kLowerUpper && host::WildcardMatch(pattern, LetterName(entry, style)));
 }
 
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style) {
   return NameIs(name, entry) ||
          (style.unicode && (SameName(name, GlyphName(entry, style)) ||
-                            TypedPattern(name, false, true).Matches(FieldBytes(entry))));
+                            TypedPattern(name, false, true).Matches(FieldBytes(entry)))) ||
+         (style.set == CharacterSet::kLowerUpper && SameName(name, LetterName(entry, style)));
 }
 
 }  // namespace cbm

@@ -9,7 +9,11 @@
 // In a UTF-8 locale an entry is typed in the glyphs the listing shows too: ┌──┐ picks
 // the entry listed as "┌──┐", as every tool that takes names lists it, with escapes
 // among them. And in any locale it is typed as its bytes with escapes (typed_text.h): \xC1\xB0 picks the entry
-// of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1.
+// of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1. In the
+// lower-case/upper-case set (every tool's -l), a shifted letter $C1-$DA, which that set
+// draws as a capital, is typed as its letter in any locale: the entry PC tools wrote
+// as "Game" ($C7 $41 $4D $45) is typed GAME or game. Every tool that takes a name
+// matches it here, with the style its -l gives.
 
 #include <string>
 #include <string_view>
@@ -25,12 +29,13 @@ std::string TypedName(const DirSlot& entry);
 
 // True when the pattern (wildcards * and ?) matches the whole typed name.
 bool NameMatches(std::string_view pattern, const DirSlot& entry);
-// The same, or, when the style is Unicode, matching the whole name in its glyphs.
+// The same, or matching the whole name in the style's set: its glyphs when the style is
+// Unicode, its shifted letters as letters in the lower-case/upper-case set.
 bool NameMatches(std::string_view pattern, const DirSlot& entry, const TextStyle& style);
 
 // True when the name, taken as it stands (* and ? are themselves), is the typed name.
 bool NameIs(std::string_view name, const DirSlot& entry);
-// The same, or, when the style is Unicode, the whole name in its glyphs.
+// The same, or the whole name in the style's set, as NameMatches takes it.
 bool NameIs(std::string_view name, const DirSlot& entry, const TextStyle& style);
 
 }  // namespace cbm
