@@ -12,6 +12,7 @@
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/kind_fixture.h"
+#include "tests/tap_builder.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ Bytes ErrorBytesImage() {
 Bytes KindWithFiles(DiskKind kind, int far_track) {
   KindImage image(kind, "KINDS", "KD");
   const int dir = image.DirectoryTrack();
-  const int first = kind == DiskKind::kD81 ? 3 : 1;
+  const int first = image.FirstDirectorySector();
   image.PutEntry(first, 0, 0x82, 1, 0, "NEAR", 2);
   image.PutChain({{1, 0}, {1, 1}}, Data(300, 1));
   image.PutEntry(first, 1, 0x81, far_track, 0, "FAR", 1);
@@ -99,9 +100,9 @@ Bytes KindWithFiles(DiskKind kind, int far_track) {
 // A D81 with a partition: an entry of type 5 over a whole track.
 Bytes PartitionImage() {
   KindImage image(DiskKind::kD81, "PARTS", "PT");
-  image.PutEntry(3, 0, 0x82, 1, 0, "BOOT", 1);
+  image.PutEntry(image.FirstDirectorySector(), 0, 0x82, 1, 0, "BOOT", 1);
   image.PutChain({{1, 0}}, Data(100, 4));
-  image.PutEntry(3, 1, 0x85, 50, 0, "AREA", 40);
+  image.PutEntry(image.FirstDirectorySector(), 1, 0x85, 50, 0, "AREA", 40);
   for (int s = 0; s < 40; ++s) image.MarkUsed(50, s);
   return image.bytes;
 }
@@ -123,6 +124,18 @@ Bytes TapeWithFiles() {
   lies.data = Data(50, 4);
   lies.end = 0x2000;
   return TapeArchive("TAPE OF GAMES", {first, second, snapshot, lies});
+}
+
+// A tape as recorded: a program, a sequential file, noise, another loader's block,
+// and a program whose bytes are spoilt in both copies.
+Bytes RecordedTape() {
+  TapBuilder tape;
+  tape.Program("GAME", 0x0801, Data(500, 5));
+  tape.Noise(200, 1);
+  tape.Sequential("SCORES", Data(300, 6));
+  tape.OtherLoader(40, 2);
+  tape.Program("SPOILT", 0xC000, Data(100, 7), {{3, 10}, {3}});
+  return tape.Tap(1, 1.0, 1.05, 0.02);
 }
 
 }  // namespace
@@ -147,6 +160,9 @@ int main(int argc, char** argv) {
   WriteFile(folder + "faults.g64", G64OfImage(TypesImage(), {{{35, 16}, SectorFault::kDataChecksum},
                                                              {{20, 3}, SectorFault::kNoHeader}}));
   WriteFile(folder + "tape.t64", TapeWithFiles());
+  WriteFile(folder + "recorded.tap", RecordedTape());
+  WriteFile(folder + "kinds.d80", KindWithFiles(DiskKind::kD80, 77));
+  WriteFile(folder + "kinds.d82", KindWithFiles(DiskKind::kD82, 154));
   // Short of a whole disk: a 35-track image read as far as it goes.
   Bytes cut = TypesImage();
   cut.resize(120000);

@@ -22,6 +22,8 @@
 #include "containers/p00.h"
 #include "containers/saved_file.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
 #include "report/check.h"
 #include "report/json_writer.h"
 #include "report/listing.h"
@@ -157,6 +159,41 @@ std::vector<Save> TapeSaves(const containers::T64Archive& archive, bool p00) {
   return saves;
 }
 
+// Every file of a TAP file as IMGGET saves it: one whose data block is missing is
+// passed by, one with bytes wrong in both copies is saved as it reads.
+std::vector<Save> TapSaves(const containers::TapImage& tape, bool p00) {
+  const cbm::TextStyle style = PageStyle();
+  containers::SaveNames names;
+  std::vector<Save> saves;
+  unsigned n = 0;
+  for (const containers::TapFile& file : tape.files) {
+    Save save;
+    save.line = ++n;
+    cbm::DirEntry entry_bytes = file.Entry();
+    const cbm::DirSlot entry{{}, entry_bytes.data()};
+    if (file.no_data) {
+      save.note = "skipped: its data block is not on the tape";
+      saves.push_back(std::move(save));
+      continue;
+    }
+    const containers::C64File loaded = file.FileOf();
+    if (p00) {
+      save.name = *names.Numbered(containers::ContainerBase(entry, style), loaded.Type(),
+                                  [](const std::string&) { return true; });
+      save.bytes = containers::WriteP00(loaded);
+    } else {
+      save.name = names.Unique(containers::HostName(entry, style));
+      save.bytes = loaded.data.bytes;
+    }
+    save.written = true;
+    if (!file.Whole())
+      save.note =
+          "Copied, but " + report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    saves.push_back(std::move(save));
+  }
+  return saves;
+}
+
 void PutSaves(report::JsonWriter& json, std::string_view key, const std::vector<Save>& saves) {
   json.Key(key).BeginArray();
   for (const Save& save : saves) {
@@ -181,6 +218,7 @@ std::vector<std::string> FindingLines(const report::Findings& findings) {
 struct Opened {
   cbm::LoadedImage loaded;
   std::optional<containers::T64Archive> tape;
+  std::optional<containers::TapImage> tap;
 };
 Opened g_opened;
 std::string g_result;
@@ -194,6 +232,8 @@ void DescribeListing(report::JsonWriter& json, const std::string& refusal) {
   std::optional<report::Listing> listing;
   if (g_opened.tape) {
     listing = report::ListTape(*g_opened.tape);
+  } else if (g_opened.tap) {
+    listing = report::ListTap(*g_opened.tap);
   } else if (g_opened.loaded.image) {
     listing = report::ListImage(*g_opened.loaded.image, g_opened.loaded.g64);
   }
@@ -213,6 +253,13 @@ void DescribeDetails(report::JsonWriter& json) {
     Strings(json, "findings", FindingLines(report::CheckTape(archive)));
     PutSaves(json, "saves", TapeSaves(archive, false));
     PutSaves(json, "containers", TapeSaves(archive, true));
+    return;
+  }
+  if (g_opened.tap) {
+    const containers::TapImage& tape = *g_opened.tap;
+    Strings(json, "findings", FindingLines(report::CheckTap(tape)));
+    PutSaves(json, "saves", TapSaves(tape, false));
+    PutSaves(json, "containers", TapSaves(tape, true));
     return;
   }
   if (!g_opened.loaded.image) return;
@@ -237,13 +284,21 @@ extern "C" {
 // web_result(). The page shows it at once, then asks web_details for the rest.
 void web_open(const uint8_t* bytes, size_t length) {
   // What the tools keep of a file: the rest of an overlong one only counts.
-  const size_t kept = std::min(length, cbm::KeptOfRead(&containers::kT64Input));
+  const size_t kept = std::min(length, cbm::KeptOfRead(&containers::kTapeInput));
   std::string refusal;
   g_opened = {};
-  g_opened.loaded =
-      cbm::ImageFromBytes(std::vector<uint8_t>(bytes, bytes + kept), length, &containers::kT64Input, refusal);
-  if (!g_opened.loaded.other.empty()) {
-    containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(g_opened.loaded.other));
+  g_opened.loaded = cbm::ImageFromBytes(std::vector<uint8_t>(bytes, bytes + kept), length,
+                                        &containers::kTapeInput, refusal);
+  std::vector<uint8_t>& other = g_opened.loaded.other;
+  if (!other.empty() && containers::IsTap(other)) {
+    containers::Parsed<containers::TapImage> read = containers::ReadTap(other);
+    if (read) {
+      g_opened.tap = std::move(*read.value);
+    } else {
+      refusal = "ERROR: The tape cannot be read: " + read.error;
+    }
+  } else if (!other.empty()) {
+    containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(other));
     if (read) {
       g_opened.tape = std::move(*read.value);
     } else {
