@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +239,143 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
       "entries\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(ReadFile(dir / "disk.d64") == d64.bytes);
+}
+
+// The names a listing shows for its entries, escaped: what stands between the quotes
+// and, behind the closing one, the tail, up to the column blanks before the type.
+std::vector<std::string> EscapedNames(const std::string& listing) {
+  std::vector<std::string> names;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("0 \"") || line.ends_with("BLOCKS FREE.")) continue;
+    std::string rest = line.substr(line.find('"') + 1);
+    rest = rest.substr(0, rest.find_last_of(' '));  // the type and the closed mark
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    const size_t quote = rest.find('"');  // the closing quote; a tail follows it as typed
+    names.push_back(rest.substr(quote + 1).empty() ? rest.substr(0, quote) : rest);
+  }
+  return names;
+}
+
+// A demo disk built in one run: names in escapes and glyphs, art lines, an alias, an
+// interleave, a start track, a REL file. It lists as asked, checks clean, gives every
+// file back; its escaped listing typed back into IMGCOPY and IMGREN --disk on a blank
+// image builds the same image byte for byte.
+TEST_F(CopyAuthoring, ADemoDiskBuiltInOneRunTypesBackFromItsListing) {
+  const Bytes boot = Data(300, 1), intro = Data(2000, 2), records = Data(500, 3), music = Data(900, 4);
+  WriteFile(dir / "boot.bin", boot);
+  WriteFile(dir / "intro.bin", intro);
+  WriteFile(dir / "records.bin", records);
+  WriteFile(dir / "music.bin", music);
+  // Each entry's name as first typed; the words of the run around them.
+  const std::vector<std::string> typed = {
+      "boot\",8,1",           "----------------", "\\xB0\\xC0\\xC0\\xAE", "♥ INTRO ♥",
+      "\\xAB\\xC0\\xC0\\xB3", "LOADER",           "RECORDS\\xA0\\x61",    "music\\x61"};
+  auto run_words = [](const std::vector<std::string>& names, const std::string& loader_of) {
+    return std::vector<std::string>{"-q",          "disk.d64",     "-n",
+                                    names[0],      "-L",           "boot.bin",
+                                    "--separator", names[1],       "--separator",
+                                    names[2],      "--interleave", "10",
+                                    "--track",     "17",           "-n",
+                                    names[3],      "intro.bin",    "--separator",
+                                    names[4],      "--alias",      names[5] + "=" + loader_of,
+                                    "-t",          "rel",          "-r",
+                                    "50",          "-n",           names[6],
+                                    "records.bin", "--new-track",  "-n",
+                                    names[7],      "music.bin"};
+  };
+  WriteFile(dir / "disk.d64", BlankImage("BLANK", "01"));
+  ToolRun run = Run("IMGCOPY", run_words(typed, "boot\",8,1"), Utf8());
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_EQ(Run("IMGREN", {"-q", "--disk", "DEMO\\xA0DISK,d1", "disk.d64"}).status, 0);
+
+  EXPECT_EQ(Run("IMGDIR", {"-q", "disk.d64"}, Utf8()).output,
+            "0 \"DEMO DISK       \" D1 2A\r\n"
+            "2    \"BOOT\",8,1         PRG<\r\n"
+            "0    \"----------------\" DEL\r\n"
+            "0    \"┌──┐\"             DEL\r\n"
+            "8    \"♥ INTRO ♥\"        PRG\r\n"
+            "0    \"├──┤\"             DEL\r\n"
+            "2    \"LOADER\"           PRG<\r\n"
+            "3    \"RECORDS\"♠         REL\r\n"
+            "4    \"MUSIC♠\"           PRG\r\n"
+            "647 BLOCKS FREE.\r\n");
+  const std::string escaped = Run("IMGDIR", {"-q", "--escaped", "disk.d64"}, Utf8()).output;
+  EXPECT_EQ(escaped,
+            "0 \"DEMO\\xA0DISK\"     D1 2A\r\n"
+            "2    \"BOOT\",8,1         PRG<\r\n"
+            "0    \"----------------\" DEL\r\n"
+            "0    \"\\xB0\\xC0\\xC0\\xAE\" DEL\r\n"
+            "8    \"\\xD3 INTRO \\xD3\"  PRG\r\n"
+            "0    \"\\xAB\\xC0\\xC0\\xB3\" DEL\r\n"
+            "2    \"LOADER\"           PRG<\r\n"
+            "3    \"RECORDS\"\\x61      REL\r\n"
+            "4    \"MUSIC\\x61\"        PRG\r\n"
+            "647 BLOCKS FREE.\r\n");
+  ToolRun check = Run("IMGCHECK", {"-q", "disk.d64"});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(Problems(), std::set<std::string>());
+
+  // Every file comes back, the alias's as its file again.
+  std::filesystem::create_directory(dir / "out");
+  ToolRun get = Run("IMGGET", {"-q", "-d", "out", "disk.d64"});
+  EXPECT_EQ(get.status, 0) << get.output;
+  std::multiset<Bytes> back;
+  for (const auto& file : std::filesystem::directory_iterator(dir / "out"))
+    back.insert(ReadFile(file.path()));
+  EXPECT_EQ(back, (std::multiset<Bytes>{boot, boot, intro, records, music}));
+
+  // The listing typed back, in any locale, builds the same disk.
+  const Bytes built = ReadFile(dir / "disk.d64");
+  const std::vector<std::string> names = EscapedNames(escaped);
+  ASSERT_EQ(names.size(), typed.size());
+  WriteFile(dir / "disk.d64", BlankImage("BLANK", "01"));
+  run = Run("IMGCOPY", run_words(names, names[0]));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_EQ(Run("IMGREN", {"-q", "--disk", "DEMO\\xA0DISK,D1", "disk.d64"}).status, 0);
+  EXPECT_TRUE(ReadFile(dir / "disk.d64") == built)
+      << Differences(KindImage(DiskKind::kD64, ReadFile(dir / "disk.d64")), KindImage(DiskKind::kD64, built));
+}
+
+// Killed at any of its writes, a run of separators, aliases and placed files leaves no
+// problem the image did not have, and the files already there whole.
+TEST_F(CopyAuthoring, KilledAtAnyWriteLeavesNoNewProblem) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteFile(dir / "a.bin", Data(700, 5));
+  for (DiskKind kind : {DiskKind::kD64, DiskKind::kD81}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    KindImage image(kind, "KILL", "01");
+    const int dir_track = image.DirectoryTrack();
+    const int first = kind == DiskKind::kD81 ? 3 : 1;
+    for (int slot = 0; slot < 7; ++slot)
+      image.PutEntry(first, slot, 0x80, 0, 0, "ART" + std::to_string(slot), 0);
+    image.PutEntry(first, 7, 0x82, 10, 0, "OLD", 1);
+    image.PutChain({{10, 0}}, Data(100, 6));
+    const std::vector<std::string> args = {"-q",      "disk.img",  "--separator", "--------",
+                                           "--alias", "AGAIN=OLD", "--track",     std::to_string(dir_track),
+                                           "-n",      "ON DIR",    "a.bin",       "--interleave",
+                                           "5",       "a.bin"};
+    WriteFile(dir / "disk.img", image.bytes);
+    const std::set<std::string> before = Problems("disk.img");
+    bool completed = false;
+    int writes = 0;
+    std::string killed_output;
+    for (int n = 1; !completed && n < 40; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / "disk.img", image.bytes);
+      ToolRun killed = Run("IMGCOPY", args, InjectedAt("pwrite64", n));
+      completed = killed.signal == 0;
+      writes = n;
+      killed_output = killed.output + killed.errors;
+      for (const std::string& problem : Problems("disk.img")) EXPECT_TRUE(before.count(problem)) << problem;
+      ScratchDir out;
+      RunCompanion("IMGGET", {"-q", std::string(dir / "disk.img"), "OLD"}, out.path());
+      EXPECT_EQ(ReadFile(out / "OLD.prg"), Data(100, 6));
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(writes, 8) << killed_output;
+  }
 }
 
 }  // namespace
