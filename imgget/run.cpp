@@ -26,6 +26,14 @@ constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
 
+// Creates a file exclusively, unfinished from that step on, so that a stop never
+// leaves it empty: true. False when anything stands under the name.
+bool CreateUnfinished(const std::string& path, host::File& file) {
+  int error = host::CreateNewUnfinished(path, file);
+  if (error != 0 && error != host::kFileExistsError) host::FatalIoError(error, kSiteCreateFile, path);
+  return error == 0;
+}
+
 // The end of a file's line before its progress marks: " - 1 block... ", " - 3 blocks... ".
 std::string LineEnd(unsigned blocks) {
   return " - " + std::to_string(blocks) + (blocks == 1 ? " block... " : " blocks... ");
@@ -157,16 +165,15 @@ class Extraction {
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
                     const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
     host::File file;
-    std::optional<std::string> name = names_.Numbered(base, type, [&](const std::string& free) {
-      return host::CreateNew(folder_ + free, file, kSiteCreateFile);
-    });
+    std::optional<std::string> name = names_.Numbered(
+        base, type, [&](const std::string& free) { return CreateUnfinished(folder_ + free, file); });
     if (!name) {
       host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
                       " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");
       return false;
     }
     host::Write("   " + *name + line_end);
-    return Write(folder_ + *name, file, bytes, blocks, chain, std::nullopt);
+    return Write(file, bytes, blocks, chain, std::nullopt);
   }
 
   // Creates the file (its line begun) and writes the bytes.
@@ -175,16 +182,15 @@ class Extraction {
     // Created exclusively: an existing file, or a link of that name, is never touched.
     const std::string path = folder_ + name;
     host::File file;
-    if (!host::CreateNew(path, file, kSiteCreateFile)) {
+    if (!CreateUnfinished(path, file)) {
       host::WriteLine(" Not copied: a file of that name exists");
       return false;
     }
-    return Write(path, file, bytes, blocks, chain, first);
+    return Write(file, bytes, blocks, chain, first);
   }
 
-  bool Write(const std::string& path, host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
+  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
              const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
-    host::RemoveIfUnfinished(path);
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
