@@ -39,7 +39,10 @@ struct PartitionPath {
   std::vector<std::unique_ptr<SubdirectoryDisk>> views;
   std::string refusal;
   // The innermost disk: the last sub-directory, or the disk itself for no names.
-  MemoryDisk& Inside(MemoryDisk& disk) const { return views.empty() ? disk : *views.back(); }
+  MemoryDisk& Inside(MemoryDisk& disk) const {
+    if (views.empty()) return disk;
+    return *views.back();
+  }
 };
 [[nodiscard]] PartitionPath OpenPartitions(MemoryDisk& disk, const std::vector<std::string>& names,
                                            const TextStyle& style);
