@@ -53,7 +53,6 @@ std::string NoPartitionLine(std::string_view name);
 // The option of every tool that works inside a sub-directory, given once for each
 // sub-directory on the way in.
 inline constexpr host::Option kPartitionOption{
-    "--partition", "", "NAME",
-    "work inside the D81 sub-directory NAME (a partition with its own directory); again for one inside it"};
+    "--partition", "", "NAME", "work inside the D81 sub-directory NAME (again: one inside it)"};
 
 }  // namespace cbm
