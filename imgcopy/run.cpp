@@ -44,12 +44,12 @@ std::string_view OutcomeText(Outcome outcome) {
   return "";
 }
 
-// Copies one file in, with its line: true when it was copied (or passed by as a file
-// shown again, which is copied once).
+// Copies one file in, with its line: true when it was copied whole (or passed by as a
+// file shown again, which is copied once, or as directory art).
 bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocation& invocation) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
-    return incoming.shown_again;
+    return incoming.harmless;
   }
   const uint32_t blocks = placer.BlocksOf(*incoming.file);
   host::Write("   " + incoming.shown + " - " + std::to_string(blocks) +
@@ -59,8 +59,13 @@ bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocatio
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
   placer.Commit();
-  host::WriteLine(OutcomeText(outcome));
-  return outcome == Outcome::kCopied;
+  if (outcome != Outcome::kCopied) {
+    host::WriteLine(OutcomeText(outcome));
+    return false;
+  }
+  // What the source lacked or read with errors, as IMGGET says it.
+  host::WriteLine(std::string(OutcomeText(outcome)) + incoming.note);
+  return !incoming.fails;
 }
 
 // Copies the files of one source host file, marking the -m patterns that matched one;
@@ -97,6 +102,16 @@ bool CopySource(cbm::Placer& placer, const host::FoundFile& found, const host::I
   return all;
 }
 
+// The first host file a source word names: a pattern's ordinary files, or, for a word
+// without wildcards, the file of that name whatever it is called (a name that begins
+// with a dot too, which a pattern passes by).
+bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFile& found) {
+  if (search.FindFirst(word, host::kOrdinaryFiles, found)) return true;
+  const std::string_view name = host::NamePart(word);
+  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  return search.FindFirst(word, host::kAnyEntry, found) && !host::IsFolder(found.Path());
+}
+
 }  // namespace
 
 int Run(const host::Invocation& invocation) {
@@ -118,12 +133,13 @@ int Run(const host::Invocation& invocation) {
   for (int n = 2; n <= words.Count(); ++n) {
     host::DirSearch search;
     host::FoundFile found;
-    if (!search.FindFirst(words.Word(n), host::kOrdinaryFiles, found)) {
+    if (!FindSources(search, words.Word(n), found)) {
       host::WriteErrorLine("ERROR: No file matches " + words.Word(n));
       status = host::kRefusalStatus;
       continue;
     }
     do {
+      if (host::IsFolder(found.Path())) continue;
       if (host::SameFileAsAny(found.Path(), targets)) {
         host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
         status = host::kRefusalStatus;

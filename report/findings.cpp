@@ -31,6 +31,9 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapeNotAFile, "tape-not-a-file"},
     {FindingCode::kTapeEndAddress, "tape-end-address"},
     {FindingCode::kTapeUsedEntries, "tape-used-entries"},
+    {FindingCode::kSeparatorArt, "separator-art"},
+    {FindingCode::kTapeDataCut, "tape-data-cut"},
+    {FindingCode::kSideSector, "side-sector"},
 };
 
 }  // namespace

@@ -42,6 +42,9 @@ enum class FindingCode {
   kTapeNotAFile,        // a tape entry of a type that is no file
   kTapeEndAddress,      // a tape entry whose end address disagrees with its data
   kTapeUsedEntries,     // a tape header whose used count is not the files'
+  kSeparatorArt,        // entries of no blocks at 0/0, separators of directory art
+  kTapeDataCut,         // a tape entry whose data the archive's end cuts short
+  kSideSector,          // a relative file's side sectors disagree with its layout or chain
 };
 
 // The stable word of a code: "held-but-free".
