@@ -503,11 +503,6 @@ constexpr uint16_t kBasicStart = 0x0801;
 
 }  // namespace
 
-bool HasTapSignature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kTapSignatureText.size() &&
-         std::equal(kTapSignatureText.begin(), kTapSignatureText.end(), bytes.begin() + kTapSignature);
-}
-
 uint8_t TapFile::Type() const {
   return static_cast<uint8_t>(cbm::kClosedBit | (IsProgram() ? cbm::kTypePrg : cbm::kTypeSeq));
 }

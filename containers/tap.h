@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "containers/c64_file.h"
+#include "containers/tape_signature.h"
 
 namespace containers {
 
@@ -70,8 +71,6 @@ inline constexpr unsigned kTapHeaderLeader = 0x6A00;
 inline constexpr unsigned kTapDataLeader = 0x1500;
 inline constexpr unsigned kTapRepeatLeader = 0x4F;
 inline constexpr unsigned kTapTrailer = 0x4E;
-
-bool HasTapSignature(std::span<const uint8_t> bytes);
 
 // One file of a tape.
 struct TapFile {

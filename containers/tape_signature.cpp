@@ -15,6 +15,11 @@ char UpperCase(uint8_t byte) {
 
 }  // namespace
 
+bool HasTapSignature(std::span<const uint8_t> start) {
+  constexpr std::string_view kRaw = "C64-TAPE-RAW";
+  return start.size() >= kRaw.size() && std::equal(kRaw.begin(), kRaw.end(), start.begin());
+}
+
 bool HasT64Signature(std::span<const uint8_t> start) {
   return std::any_of(std::begin(kKnownStarts), std::end(kKnownStarts), [&](std::string_view known) {
     return start.size() >= known.size() && std::equal(known.begin(), known.end(), start.begin(),

@@ -13,9 +13,11 @@
 namespace containers {
 
 // The bytes of a file's start that tell it: the longest known start.
-inline constexpr size_t kTapeSignatureBytes = 9;  // "C64S tape"
+inline constexpr size_t kTapeSignatureBytes = 12;  // "C64-TAPE-RAW"
 
 // True when the bytes begin with a T64 archive's signature.
 bool HasT64Signature(std::span<const uint8_t> start);
+// True when the bytes begin with a TAP file's: "C64-TAPE-RAW".
+bool HasTapSignature(std::span<const uint8_t> start);
 
 }  // namespace containers

@@ -112,7 +112,7 @@ int Run(const host::Invocation& invocation) {
   }
   // A 5.25" disk of one side only: a 40- or 42-track image is taken when its tracks
   // past 35 are empty.
-  if (kind->kind == &cbm::kKindD71 || kind->kind == &cbm::kKindD81) {
+  if (kind->kind->name != cbm::kKindD64.name) {
     host::WriteErrorLine("ERROR: " + image_name + " is a " + std::string(kind->kind->name) +
                          " image, and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;

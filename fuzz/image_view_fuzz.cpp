@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           choice);
   if (size == 0) return 0;
   static const cbm::Kind* const kOthers[] = {&cbm::kKindD64Forty, &cbm::kKindD64FortyTwo, &cbm::kKindD71,
-                                             &cbm::kKindD81};
-  RunOver(Tiled(*kOthers[(choice >> 3) % 4], data, size), choice);
+                                             &cbm::kKindD81,      &cbm::kKindD80,         &cbm::kKindD82};
+  RunOver(Tiled(*kOthers[(choice >> 3) % std::size(kOthers)], data, size), choice);
   return 0;
 }

@@ -56,6 +56,8 @@ class Invocation {
   // Every value of an option given more than once, in the order given.
   std::vector<std::string> Values(std::string_view name) const;
   bool Quiet() const { return Has(kQuietOption.name); }
+  // Every option given, by its short name, with its value (or empty), in the order given.
+  const std::vector<std::pair<std::string, std::string>>& Options() const { return options_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> options_;  // by their short names

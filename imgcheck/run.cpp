@@ -6,6 +6,7 @@
 #include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/holdings.h"
 #include "containers/t64.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "imgcheck/tape.h"
@@ -50,14 +51,17 @@ void WriteCheck(const std::string& name, const report::CheckRun& run,
 int CheckOneTape(const std::string& name, std::vector<uint8_t> bytes, const MapRequest& maps,
                  const Output& output) {
   std::string error;
-  report::CheckRun run{"T64", CheckTape(std::move(bytes), error), std::nullopt, std::nullopt};
+  const bool tap = containers::IsTap(bytes);
+  report::CheckRun run{tap ? "TAP" : "T64", CheckTape(std::move(bytes), error), std::nullopt, std::nullopt};
   if (!error.empty()) {
-    host::WriteErrorLine("ERROR: The tape archive cannot be read: " + error);
+    host::WriteErrorLine(
+        (tap ? "ERROR: The tape cannot be read: " : "ERROR: The tape archive cannot be read: ") + error);
     return host::kRefusalStatus;
   }
   WriteCheck(name, run, {}, output);
   if (maps.text || !maps.svg.empty()) {
-    host::WriteErrorLine("ERROR: " + name + " is a T64 tape archive: it has no block map to draw");
+    host::WriteErrorLine("ERROR: " + name + (tap ? " is a TAP file" : " is a T64 tape archive") +
+                         ": it has no block map to draw");
     return host::kRefusalStatus;
   }
   return run.findings.problems.empty() ? 0 : host::kRefusalStatus;
@@ -71,7 +75,8 @@ int CheckOne(const std::string& name, bool fix, bool free_unheld, const MapReque
   output.on_stderr = maps.SvgOnOutput();
   output.style = json ? report::JsonTextStyle() : cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   if (!fix) {
-    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    cbm::LoadedImage loaded =
+        cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
     if (!loaded.other.empty()) return CheckOneTape(name, std::move(loaded.other), maps, output);
     if (!loaded.image) return loaded.status;
     // One walk of what holds each block serves the findings and the maps.

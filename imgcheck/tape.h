@@ -1,5 +1,6 @@
 #pragma once
-// IMGCHECK on a tape archive: its bytes read as a T64 and checked (report/check.h).
+// IMGCHECK on a tape: its bytes read as a T64 archive or a TAP file and checked
+// (report/check.h).
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,8 @@
 
 namespace imgcheck {
 
-// The findings of a T64 archive's bytes; none when it cannot be read (error set).
+// The findings of a T64 archive's or a TAP file's bytes; none when they cannot be read
+// (error set).
 report::Findings CheckTape(std::vector<uint8_t> bytes, std::string& error);
 
 }  // namespace imgcheck

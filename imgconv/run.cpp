@@ -6,9 +6,13 @@
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/gcr/g64_decode.h"
 #include "cbmdisk/gcr/g64_encode.h"
+#include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "imgconv/media.h"
 
 namespace imgconv {
 namespace {
@@ -18,18 +22,6 @@ constexpr host::Site kSiteWriteTarget{0x0090, 0x0012};
 constexpr host::Site kSiteCloseTarget{0x0090, 0x0013};
 constexpr host::Site kSiteNameTarget{0x0090, 0x0014};
 constexpr host::Site kSiteSyncTarget{0x0090, 0x0015};
-
-enum class Kind { kD64, kG64 };
-
-std::optional<Kind> KindOfName(std::string_view name) {
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string extension;
-  for (char c : name.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-  if (extension == "d64") return Kind::kD64;
-  if (extension == "g64") return Kind::kG64;
-  return std::nullopt;
-}
 
 int Refuse(const std::string& line) {
   host::WriteErrorLine("ERROR: " + line);
@@ -122,14 +114,69 @@ std::string TrackLine(const cbm::Geometry& geometry, std::span<const uint8_t> er
   return line;
 }
 
+namespace {
+
+std::string_view DiskName(const cbm::ImageKind& kind) {
+  return kind.kind->name;
+}
+
+// The conversion of a whole medium, file by file: the source's entries read, the target
+// built in memory. None when the source cannot be read (its line written).
+std::optional<Built> ByFile(std::vector<uint8_t> bytes, uint64_t length, const Target& target, bool quiet,
+                            int& status) {
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  Source source;
+  if (containers::IsTap(bytes)) {
+    containers::Parsed<containers::TapImage> tap = containers::ReadTap(bytes);
+    if (!tap) {
+      host::WriteErrorLine("ERROR: The tape cannot be read: " + tap.error);
+      return std::nullopt;
+    }
+    source = FromTap(*tap.value, style);
+  } else if (cbm::IsTapeArchive(bytes, length)) {
+    containers::Parsed<containers::T64Archive> t64 = containers::ReadT64(std::move(bytes));
+    if (!t64) {
+      host::WriteErrorLine("ERROR: The tape archive cannot be read: " + t64.error);
+      return std::nullopt;
+    }
+    source = FromT64(*t64.value, style);
+  } else {
+    cbm::ResolvedImage disk = cbm::ResolveImage(std::move(bytes), length);
+    if (!disk.image) {
+      host::WriteErrorLine(disk.refusal);
+      return std::nullopt;
+    }
+    if (disk.half_tracks) host::WriteLine("Half tracks hold data; they are not read.");
+    source = FromDisk(*disk.image, style);
+  }
+  Built built = target.medium == Medium::kT64 || target.medium == Medium::kTap
+                    ? ToTape(source, target.medium, quiet)
+                    : ToDisk(source, *target.kind, quiet);
+  if (!source.error.empty()) {
+    host::WriteErrorLine(source.error);
+    built.all = false;
+  }
+  if (target.medium == Medium::kG64) {
+    built.bytes = ToG64(cbm::ImageKind{&cbm::kD64, false, &cbm::kKindD64}, std::move(built.bytes));
+  }
+  if (!built.all) status = host::kRefusalStatus;
+  return built;
+}
+
+}  // namespace
+
 int Run(const host::Invocation& invocation) {
   const std::optional<std::string> named = host::OneImageNamedBy(invocation.words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& source = *named;
   const std::string target = invocation.words.Word(2);
   const bool replace = invocation.Has("-f");
-  std::optional<Kind> target_kind = KindOfName(target);
-  if (!target_kind) return Refuse(target + ": the target's extension names its kind, .d64 or .g64");
+  std::optional<Target> target_kind = TargetOfName(target);
+  if (!target_kind) {
+    return Refuse(target +
+                  ": the target's extension names its kind: .d64, .d71, .d81, .d80, .d82, .g64, "
+                  ".t64 or .tap");
+  }
   if (host::IsDevice(target)) {
     host::WriteErrorLine(host::DeviceRefusal(target));
     return host::kRefusalStatus;
@@ -137,50 +184,55 @@ int Run(const host::Invocation& invocation) {
 
   std::vector<uint8_t> bytes;
   int status = 0;
-  std::optional<uint64_t> length = cbm::ReadImageFile(source, bytes, status);
+  std::optional<uint64_t> length = cbm::ReadImageFile(source, bytes, status, containers::kTapeInput.keep);
   if (!length) return status;
-  const Kind source_kind = cbm::IsG64(bytes) ? Kind::kG64 : Kind::kD64;
-  // A source that is no G64 is a D64 only by its length: a tape archive, any other
-  // length, a D71 or a D81 is refused as what it is, whichever kind the target names.
+  // The source's kind: a G64 or a TAP file by its signature, a T64 archive by its
+  // signature at a length no image has, any other by its length.
+  std::string_view source_kind;
   std::optional<cbm::ImageKind> kind;
-  if (source_kind == Kind::kD64) {
-    if (cbm::IsTapeArchive(bytes, *length)) {
-      host::WriteErrorLine(cbm::TapeChangeRefusal(source));
-      return host::kRefusalStatus;
-    }
+  if (cbm::IsG64(bytes)) {
+    source_kind = "G64";
+  } else if (containers::IsTap(bytes)) {
+    source_kind = "TAP";
+  } else if (cbm::IsTapeArchive(bytes, *length)) {
+    source_kind = "T64";
+  } else {
     kind = cbm::KindOfLength(*length);
     if (!kind) {
       host::WriteErrorLine(cbm::NotAnImageLine(*length));
       return host::kRefusalStatus;
     }
-    if (kind->kind->name != cbm::kKindD64.name) {
-      return Refuse(source + " is a " + std::string(kind->kind->name) +
-                    " image, and a G64 image holds a single-sided 5.25\" disk");
-    }
+    source_kind = DiskName(*kind);
   }
-  if (source_kind == *target_kind) {
-    return Refuse(source + " is a " + (source_kind == Kind::kG64 ? "G64" : "D64") +
-                  " image already: copy the file to make another");
+  if (source_kind == target_kind->name) {
+    const bool tape = source_kind == "T64" || source_kind == "TAP";
+    return Refuse(source + " is a " + std::string(source_kind) + (tape ? " file" : " image") +
+                  " already: copy the file to make another");
   }
   if (!replace && host::Exists(target)) return Refuse(target + " already exists (-f replaces it)");
 
   std::vector<uint8_t> converted;
-  if (source_kind == Kind::kG64) {
+  if (source_kind == "G64" && target_kind->medium == Medium::kDisk && target_kind->kind == &cbm::kKindD64) {
+    // Block for block: the decoded sectors and their error bytes.
     cbm::ResolvedImage disk = cbm::ResolveImage(std::move(bytes), *length);
     if (!disk.image) {
       host::WriteErrorLine(disk.refusal);
       return host::kRefusalStatus;
     }
     converted = FromG64(disk);
-  } else {
+  } else if (kind && kind->kind->name == cbm::kKindD64.name && target_kind->medium == Medium::kG64) {
     if (*length < cbm::kD64.ImageSize()) {
       return Refuse("The image is " + cbm::WithThousands(*length) + " bytes, short of a whole disk's " +
                     cbm::WithThousands(cbm::kD64.ImageSize()));
     }
     converted = ToG64(*kind, std::move(bytes));
+  } else {
+    std::optional<Built> built = ByFile(std::move(bytes), *length, *target_kind, invocation.Quiet(), status);
+    if (!built) return host::kRefusalStatus;
+    converted = std::move(built->bytes);
   }
   if (!WriteWhole(target, converted, replace)) return Refuse(target + " already exists (-f replaces it)");
-  return 0;
+  return status;
 }
 
 }  // namespace imgconv

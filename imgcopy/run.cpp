@@ -1,15 +1,19 @@
 #include "imgcopy/run.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/change/image_change.h"
+#include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/placing.h"
+#include "cbmdisk/fs/shown_name.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "imgcopy/requests.h"
 #include "imgcopy/sources.h"
 
 namespace imgcopy {
@@ -44,23 +48,128 @@ std::string_view OutcomeText(Outcome outcome) {
   return "";
 }
 
+// Names shown and taken in the lower-case/upper-case set with -l, else the other.
+cbm::TextStyle StyleOf(const host::Invocation& invocation) {
+  return cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
+                                                    : cbm::CharacterSet::kUpperGraphics);
+}
+
+std::string BlocksText(uint32_t blocks) {
+  return std::to_string(blocks) + (blocks == 1 ? " block... " : " blocks... ");
+}
+
+// The fewest sectors of a track that files may take blocks from: an interleave must be
+// smaller on every track.
+unsigned FewestSectors(const cbm::Kind& kind) {
+  unsigned fewest = 255;
+  for (uint8_t track = 1; track <= kind.geometry->Tracks(); ++track) {
+    if (!kind.SystemTrack(track)) fewest = std::min<unsigned>(fewest, kind.geometry->MaxSector(track) + 1u);
+  }
+  return fewest;
+}
+
+// Why a placement cannot be met on this disk before any block is looked at, or empty.
+// A track of -1: none asked.
+std::string PlacementRefusal(const cbm::MemoryDisk& image, const PlacementAsked& asked, long track) {
+  const cbm::Kind& kind = image.kind();
+  if (asked.interleave) {
+    const unsigned fewest = FewestSectors(kind);
+    if (*asked.interleave == 0 || *asked.interleave >= fewest) {
+      return " Not copied: the interleave " + std::to_string(*asked.interleave) + " is not 1 to " +
+             std::to_string(fewest - 1) + ", as a track of this disk has " + std::to_string(fewest) +
+             " sectors";
+    }
+  }
+  if (track >= 0) {
+    const std::string named = " Not copied: track " + std::to_string(track);
+    if (track < 1 || track > kind.geometry->Tracks()) return named + " does not exist on this disk";
+    if (track == kind.kept_track) return named + " is the disk's own";
+    if (!cbm::ReadMap(image).Mapped(static_cast<uint8_t>(track))) return named + " has no free map";
+  }
+  return {};
+}
+
+// Why a placement was not met once the blocks were looked at.
+std::string NoPlaceText(long track, bool new_track) {
+  if (track >= 0) return " Not copied: track " + std::to_string(track) + " has no free block";
+  if (new_track) return " Not copied: no track is left with no block in use";
+  return " Not copied: no block is left for the placement asked";
+}
+
+// What the options before a host file make of it: its name, type, record length and
+// lock; the refusal when they cannot stand for it.
+std::string Apply(const EntryOptions& options, cbm::C64File& file) {
+  cbm::DirEntry& entry = file.entry;
+  if (options.name) {
+    std::fill_n(entry.begin() + cbm::kEntryName, cbm::kEntryNameLength, cbm::kNamePadding);
+    std::copy(options.name->begin(), options.name->end(), entry.begin() + cbm::kEntryName);
+  }
+  const bool geos =
+      file.structure == cbm::Structure::kGeosSequential || file.structure == cbm::Structure::kGeosVlir;
+  if (options.type) {
+    const bool was_rel = file.structure == cbm::Structure::kRelative;
+    if (*options.type == cbm::kTypeRel && geos) return " Not copied: a GEOS file cannot be a REL file";
+    if (*options.type == cbm::kTypeRel && !was_rel && !options.record_length) {
+      return " Not copied: a REL file needs its record length, -r N";
+    }
+    entry[cbm::kEntryType] =
+        static_cast<uint8_t>((entry[cbm::kEntryType] & ~cbm::kTypeMask) | cbm::kClosedBit | *options.type);
+    if (*options.type == cbm::kTypeRel) {
+      file.structure = cbm::Structure::kRelative;
+    } else if (was_rel) {
+      file.structure = cbm::Structure::kPlain;
+      std::fill_n(entry.begin() + cbm::kEntrySideTrack, 3, 0);
+    }
+  }
+  if (options.record_length) {
+    if (file.structure != cbm::Structure::kRelative) {
+      return " Not copied: -r gives a REL file's record length, and the file is no REL file (-t rel)";
+    }
+    entry[cbm::kEntryRecordLength] = static_cast<uint8_t>(*options.record_length);
+  }
+  if (options.locked) entry[cbm::kEntryType] |= cbm::kLockedBit;
+  return {};
+}
+
 // Copies one file in, with its line: true when it was copied whole (or passed by as a
 // file shown again, which is copied once, or as directory art).
-bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocation& invocation) {
+bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming, const Step& step,
+            bool first, const host::Invocation& invocation, const cbm::TextStyle& style) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
     return incoming.harmless;
   }
+  std::string refusal;
+  if (first && step.entry.Any()) {
+    refusal = Apply(step.entry, *incoming.file);
+    incoming.shown = cbm::ShownName(incoming.file->Slot(), style);
+  }
+  if (incoming.file->structure == cbm::Structure::kRelative &&
+      incoming.file->entry[cbm::kEntryRecordLength] == 0) {
+    host::WriteLine("   " + incoming.shown +
+                    " - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)");
+    return false;
+  }
   const uint32_t blocks = placer.BlocksOf(*incoming.file);
-  host::Write("   " + incoming.shown + " - " + std::to_string(blocks) +
-              (blocks == 1 ? " block... " : " blocks... "));
+  host::Write("   " + incoming.shown + " - " + BlocksText(blocks));
   cbm::FilePlacing placing;
   placing.replace = invocation.Has("-f");
+  const PlacementAsked& asked = step.placement;
+  placing.placement.interleave = asked.interleave.value_or(0);
+  placing.placement.new_track = asked.new_track;
+  const long track = first && asked.track ? static_cast<long>(*asked.track) : -1;
+  if (refusal.empty()) refusal = PlacementRefusal(image, asked, track);
+  if (!refusal.empty()) {
+    host::WriteLine(refusal);
+    return false;
+  }
+  if (track >= 0) placing.placement.track = static_cast<uint8_t>(track);
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
   placer.Commit();
   if (outcome != Outcome::kCopied) {
-    host::WriteLine(OutcomeText(outcome));
+    host::WriteLine(outcome == Outcome::kNoPlace ? NoPlaceText(track, asked.new_track)
+                                                 : std::string(OutcomeText(outcome)));
     return false;
   }
   // What the source lacked or read with errors, as IMGGET says it.
@@ -68,9 +177,66 @@ bool CopyIn(cbm::Placer& placer, const Incoming& incoming, const host::Invocatio
   return !incoming.fails;
 }
 
+// A separator or an alias, with its line: true when its entry went in.
+bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style) {
+  cbm::DirEntry entry{};
+  std::fill_n(entry.begin() + cbm::kEntryName, cbm::kEntryNameLength, cbm::kNamePadding);
+  std::copy(step.name.begin(), step.name.end(), entry.begin() + cbm::kEntryName);
+  const cbm::DirSlot slot{{}, entry.data()};
+  std::string what = "separator";
+  std::string refusal;
+  if (step.kind == Step::Kind::kSeparator) {
+    entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | step.entry.type.value_or(cbm::kTypeDel));
+  } else {
+    const cbm::Directory directory = cbm::ReadDirectory(placer.Planned());
+    std::vector<cbm::DirSlot> named;
+    for (const cbm::DirSlot& on_disk : directory.entries) {
+      if (cbm::NameIs(step.existing, on_disk, style)) named.push_back(on_disk);
+    }
+    what = "alias of " + step.existing;
+    if (named.size() == 1) what = "alias of " + cbm::QuotedName(named.front(), style);
+    for (const cbm::DirSlot& on_disk : directory.entries) {
+      if (std::equal(on_disk.bytes + cbm::kEntryName, on_disk.bytes + cbm::kEntryName + cbm::kEntryNameLength,
+                     entry.begin() + cbm::kEntryName)) {
+        refusal = " A file of that name exists";
+      }
+    }
+    if (named.empty()) refusal = " No file on the disk is named " + step.existing;
+    if (named.size() > 1)
+      refusal = " " + std::to_string(named.size()) + " files on the disk are named " + step.existing;
+    if (refusal.empty()) {
+      // The other entry's type, first block and count: its file, shown again. A REL
+      // file's side sectors and record length go with it, so the entry reads as one.
+      const cbm::DirSlot& file = named.front();
+      entry[cbm::kEntryType] = file.Type();
+      std::copy_n(file.bytes + cbm::kEntryFirstTrack, 2, entry.begin() + cbm::kEntryFirstTrack);
+      std::copy_n(file.bytes + cbm::kEntryBlocksLow, 2, entry.begin() + cbm::kEntryBlocksLow);
+      if (file.FileType() == cbm::kTypeRel)
+        std::copy_n(file.bytes + cbm::kEntrySideTrack, 3, entry.begin() + cbm::kEntrySideTrack);
+      if (step.entry.type) {
+        entry[cbm::kEntryType] =
+            static_cast<uint8_t>((entry[cbm::kEntryType] & ~cbm::kTypeMask) | *step.entry.type);
+        if (*step.entry.type != cbm::kTypeRel) std::fill_n(entry.begin() + cbm::kEntrySideTrack, 3, 0);
+      }
+    }
+  }
+  if (step.entry.locked) entry[cbm::kEntryType] |= cbm::kLockedBit;
+  host::Write("   " + cbm::ShownName(slot, style) + " - " + what + ", 0 blocks... ");
+  if (refusal.empty()) {
+    Outcome outcome = placer.AddEntry(entry);
+    placer.Commit();
+    refusal = outcome == Outcome::kCopied ? "  Added" : std::string(OutcomeText(outcome));
+    host::WriteLine(refusal);
+    return outcome == Outcome::kCopied;
+  }
+  host::WriteLine(refusal);
+  return false;
+}
+
 // Copies the files of one source host file, marking the -m patterns that matched one;
 // false when any was not copied.
-bool CopySource(cbm::Placer& placer, const host::FoundFile& found, const host::Invocation& invocation,
+bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::FoundFile& found,
+                const Step& step, bool first_match, const host::Invocation& invocation,
                 std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
@@ -87,14 +253,25 @@ bool CopySource(cbm::Placer& placer, const host::FoundFile& found, const host::I
                          " bytes, more than any disk holds");
     return false;
   }
-  Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"),
-                             cbm::ConsoleTextStyle(invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper
-                                                                        : cbm::CharacterSet::kUpperGraphics));
+  const cbm::TextStyle style = StyleOf(invocation);
+  Source source = ReadSource(found.name, std::move(bytes), invocation.Values("-m"), style);
   for (size_t n = 0; n < matched.size() && n < source.matched.size(); ++n) {
     if (source.matched[n]) matched[n] = true;
   }
+  // The options before a host file name it; an image or an archive brings its own.
+  if (first_match && step.entry.Any() && !source.one_file) {
+    host::WriteErrorLine(
+        "ERROR: " + found.Path() +
+        ": -n, -t, -r and -L stand for one host file, and an image or archive brings its own "
+        "entries");
+    return false;
+  }
   bool all = true;
-  for (const Incoming& incoming : source.files) all = CopyIn(placer, incoming, invocation) && all;
+  bool first = first_match;
+  for (Incoming& incoming : source.files) {
+    all = CopyIn(placer, image, std::move(incoming), step, first, invocation, style) && all;
+    first = false;
+  }
   if (!source.error.empty()) {
     host::WriteErrorLine("ERROR: " + found.Path() + ": " + source.error);
     all = false;
@@ -116,6 +293,17 @@ bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFi
 
 int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
+  std::vector<std::string> after;
+  for (int n = 2; n <= words.Count(); ++n) after.push_back(words.Word(n));
+  const Requests requests = ReadRequests(invocation.Options(), after, host::OutputTakesUnicode());
+  if (!requests.error.empty()) {
+    host::WriteErrorLine("ERROR: " + requests.error);
+    return host::kRefusalStatus;
+  }
+  if (requests.steps.empty()) {
+    host::WriteErrorLine(kUsage);
+    return host::kRefusalStatus;
+  }
   const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& target = *named;
@@ -130,22 +318,29 @@ int Run(const host::Invocation& invocation) {
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
   const std::vector<std::string> targets = {target};
-  for (int n = 2; n <= words.Count(); ++n) {
+  const cbm::TextStyle style = StyleOf(invocation);
+  for (const Step& step : requests.steps) {
+    if (step.kind != Step::Kind::kSource) {
+      if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;
+      continue;
+    }
     host::DirSearch search;
     host::FoundFile found;
-    if (!FindSources(search, words.Word(n), found)) {
-      host::WriteErrorLine("ERROR: No file matches " + words.Word(n));
+    if (!FindSources(search, step.word, found)) {
+      host::WriteErrorLine("ERROR: No file matches " + step.word);
       status = host::kRefusalStatus;
       continue;
     }
+    bool first = true;
     do {
       if (host::IsFolder(found.Path())) continue;
       if (host::SameFileAsAny(found.Path(), targets)) {
         host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
         status = host::kRefusalStatus;
-      } else if (!CopySource(placer, found, invocation, matched)) {
+      } else if (!CopySource(placer, image, found, step, first, invocation, matched)) {
         status = host::kRefusalStatus;
       }
+      first = false;
     } while (search.FindNext(found));
   }
   image.Close();

@@ -12,6 +12,8 @@
 #include "containers/p00.h"
 #include "containers/saved_file.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
 
 namespace imgcopy {
 namespace {
@@ -43,12 +45,12 @@ std::string AsPartOfALine(std::string_view refusal) {
   return part;
 }
 
-// True for a name with an image's extension: .d64, .d71 or .d81, which are
-// P00-family names too.
+// True for a name with an image's extension: .d64, .d71, .d80, .d81 or .d82, which
+// are P00-family names too.
 bool HasImageExtension(std::string_view name) {
   if (name.size() < 4 || name[name.size() - 4] != '.' || (name[name.size() - 3] | 0x20) != 'd') return false;
   std::string_view digits = name.substr(name.size() - 2);
-  return digits == "64" || digits == "71" || digits == "81";
+  return digits == "64" || digits == "71" || digits == "80" || digits == "81" || digits == "82";
 }
 
 Incoming FromFile(containers::C64File file, const cbm::TextStyle& style) {
@@ -159,6 +161,7 @@ void ReadContainer(containers::Parsed<containers::C64File> read, std::string_vie
     incoming.fails = true;
   }
   source.files.push_back(std::move(incoming));
+  source.one_file = true;
 }
 
 // The type a host file's extension gives when it is one IMGGET writes, in lower case
@@ -180,6 +183,32 @@ HostType HostTypeOf(std::string_view host_name) {
   return {cbm::kTypePrg, host_name};
 }
 
+// A TAP file's files: one whose data block is missing, or with bytes wrong in both
+// copies, is passed by with the reason.
+void ReadTap(std::span<const uint8_t> bytes, const std::vector<std::string>& patterns,
+             const cbm::TextStyle& style, Source& source) {
+  containers::Parsed<containers::TapImage> read = containers::ReadTap(bytes);
+  if (!read) {
+    source.error = "the tape cannot be read: " + read.error;
+    return;
+  }
+  for (const containers::TapFile& tape_file : read.value->files) {
+    containers::C64File file = tape_file.FileOf();
+    if (!Wanted(file.Slot(), patterns, style, source)) continue;
+    if (tape_file.Whole()) {
+      source.files.push_back(FromFile(std::move(file), style));
+      continue;
+    }
+    Incoming incoming;
+    incoming.shown = cbm::ShownName(file.Slot(), style);
+    incoming.passed_by = tape_file.no_data ? "not copied: its data block is not on the tape"
+                                           : "not copied: " + std::to_string(tape_file.wrong_bytes) +
+                                                 (tape_file.wrong_bytes == 1 ? " byte reads" : " bytes read") +
+                                                 " wrong in both copies";
+    source.files.push_back(std::move(incoming));
+  }
+}
+
 }  // namespace
 
 Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
@@ -194,6 +223,10 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   }
   if (EndsWithCvt(host_name)) {
     ReadContainer(containers::ReadCvt(bytes), "CVT", style, source);
+    return source;
+  }
+  if (containers::IsTap(bytes)) {
+    ReadTap(bytes, patterns, style, source);
     return source;
   }
   if (containers::IsTapeArchive(bytes)) {
@@ -225,15 +258,12 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   containers::C64File file;
   file.entry = cbm::BuildDirEntry(0, 0, host_type.name, 0);
   file.entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | host_type.type);
-  if (host_type.relative) {
-    Incoming incoming;
-    incoming.shown = cbm::ShownName(file.Slot(), style);
-    incoming.passed_by = "not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)";
-    source.files.push_back(std::move(incoming));
-    return source;
-  }
+  // A relative file's record length is no host file's: it goes in only where the
+  // run gives one.
+  if (host_type.relative) file.structure = cbm::Structure::kRelative;
   file.data = containers::AsChain(std::move(bytes));
   source.files.push_back(FromFile(std::move(file), style));
+  source.one_file = true;
   return source;
 }
 

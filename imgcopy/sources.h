@@ -1,6 +1,6 @@
 #pragma once
 // What a source file is, told from its bytes and its name, and the C64 files it brings:
-// an image of any kind or a T64 archive (their files whose shown names match a pattern,
+// an image of any kind, a T64 archive or a TAP file (their files whose shown names match a pattern,
 // all without patterns), a P00-family container (by its extension and signature), a
 // CVT container (.cvt and its signature), or else a plain host file: a program under its
 // name upper-cased, or, for a lower-case type extension as IMGGET writes one (.prg .seq
@@ -33,6 +33,9 @@ struct Source {
   std::vector<Incoming> files;
   std::string error;          // why the source cannot be read at all
   std::vector<bool> matched;  // for each -m pattern: true when it matched a file of this source
+  // A host file that brings one file as itself: a plain file, a P00-family or CVT
+  // container (an image or an archive brings its directory).
+  bool one_file = false;
 };
 
 // The files of a source, from its host name (without folder) and its whole bytes.

@@ -4,6 +4,8 @@
 
 #include "cbmdisk/access/image_file.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "report/json.h"
@@ -32,6 +34,14 @@ int WriteListing(const std::string& name, const report::Listing& listing, const 
 }
 
 int ListTape(const std::string& name, std::vector<uint8_t> bytes, const Output& output) {
+  if (containers::IsTap(bytes)) {
+    containers::Parsed<containers::TapImage> tap = containers::ReadTap(bytes);
+    if (!tap) {
+      host::WriteErrorLine("ERROR: The tape cannot be read: " + tap.error);
+      return host::kRefusalStatus;
+    }
+    return WriteListing(name, report::ListTap(*tap.value), output);
+  }
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
@@ -73,7 +83,8 @@ int Run(const host::Invocation& invocation) {
   }
   for (const std::string& name : images) {
     if (!output.json && (images.size() > 1 || words.Count() > 1)) host::WriteLine(name + ":");
-    cbm::LoadedImage loaded = cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kT64Input);
+    cbm::LoadedImage loaded =
+        cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
     if (!loaded.other.empty()) {
       status = std::max(status, ListTape(name, std::move(loaded.other), output));
       continue;

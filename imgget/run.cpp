@@ -13,6 +13,9 @@
 #include "containers/p00.h"
 #include "containers/saved_file.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
+#include "containers/tape_input.h"
+#include "report/findings.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
@@ -103,9 +106,10 @@ class Extraction {
   }
 
   // A tape archive's file as the C64 loads it, or with p00 in its container; what the
-  // archive lacks of it (missing is its line's end then) makes the run fail.
+  // archive lacks of it (missing is its line's end then, after "Copied, but ") makes
+  // the run fail.
   bool CopyOutLoaded(const cbm::DirSlot& entry, const containers::C64File& file, bool p00,
-                     const std::string& missing) {
+                     const std::string& missing = {}) {
     std::string line_end = LineEnd(entry.Blocks());
     cbm::ChainResult whole;
     whole.blocks = file.data.blocks;
@@ -189,8 +193,38 @@ class Extraction {
 };
 
 // Every file of a tape archive that the patterns want.
+// Every file of a TAP file that the patterns want: one whose data block is missing is
+// passed by, one with bytes wrong in both copies is written as it reads, and fails.
+int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
+               cbm::TextStyle style) {
+  containers::Parsed<containers::TapImage> read = containers::ReadTap(bytes);
+  if (!read) {
+    host::WriteErrorLine("ERROR: The tape cannot be read: " + read.error);
+    return host::kRefusalStatus;
+  }
+  Patterns patterns(invocation.words, style);
+  int status = 0;
+  for (const containers::TapFile& file : read.value->files) {
+    cbm::DirEntry entry_bytes = file.Entry();
+    const cbm::DirSlot entry{{}, entry_bytes.data()};
+    if (!patterns.Match(entry)) continue;
+    if (file.no_data) {
+      host::WriteLine("   " + cbm::ShownText(entry.Name()) + " - skipped: its data block is not on the tape");
+      status = host::kRefusalStatus;
+      continue;
+    }
+    std::string damage;
+    if (!file.Whole()) damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    if (!extraction.CopyOutLoaded(entry, file.FileOf(), invocation.Has("-p"), damage)) {
+      status = host::kRefusalStatus;
+    }
+  }
+  return patterns.AllMatched() ? status : host::kRefusalStatus;
+}
+
 int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
                 cbm::TextStyle style) {
+  if (containers::IsTap(bytes)) return CopyOutTap(bytes, invocation, extraction, style);
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(std::move(bytes));
   if (!read) {
     host::WriteErrorLine("ERROR: The tape archive cannot be read: " + read.error);
@@ -233,7 +267,7 @@ int Run(const host::Invocation& invocation) {
   std::optional<std::string> image_name = host::OneImageNamedBy(command_line.Word(1));
   if (!image_name) return host::kRefusalStatus;
   cbm::LoadedImage loaded =
-      cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kT64Input);
+      cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kTapeInput);
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
   if (!loaded.other.empty()) {

@@ -27,11 +27,10 @@ struct KindName {
   std::string_view name;
   const cbm::Kind* kind;
 };
-constexpr KindName kKindNames[] = {{"d64", &cbm::kKindD64},
-                                   {"d64-40", &cbm::kKindD64Forty},
-                                   {"d64-42", &cbm::kKindD64FortyTwo},
-                                   {"d71", &cbm::kKindD71},
-                                   {"d81", &cbm::kKindD81}};
+constexpr KindName kKindNames[] = {
+    {"d64", &cbm::kKindD64}, {"d64-40", &cbm::kKindD64Forty}, {"d64-42", &cbm::kKindD64FortyTwo},
+    {"d71", &cbm::kKindD71}, {"d80", &cbm::kKindD80},         {"d81", &cbm::kKindD81},
+    {"d82", &cbm::kKindD82}};
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
@@ -126,8 +125,10 @@ const cbm::Kind& KindOfName(std::string_view image_name) {
   std::string_view name = host::NamePart(image_name);
   size_t dot = name.rfind('.');
   std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
-  if (extension == ".d71") return cbm::kKindD71;
-  if (extension == ".d81") return cbm::kKindD81;
+  for (const KindName& k : kKindNames) {
+    // The D64 of 40 or 42 tracks has no extension of its own.
+    if (k.name.find('-') == std::string_view::npos && extension == "." + std::string(k.name)) return *k.kind;
+  }
   return cbm::kKindD64;
 }
 
@@ -161,7 +162,7 @@ int Run(const host::Invocation& invocation) {
   if (invocation.Has("--kind")) {
     kind = KindNamed(invocation.Value("--kind"));
     if (kind == nullptr) {
-      return Refuse(invocation.Value("--kind") + " is no kind: d64, d64-40, d64-42, d71 or d81");
+      return Refuse(invocation.Value("--kind") + " is no kind: d64, d64-40, d64-42, d71, d80, d81 or d82");
     }
   }
   DiskLabel label = LabelFromCommandLine(command_line);

@@ -18,11 +18,11 @@ struct DiskLabel {
   std::string id;
 };
 
-// The kind a --kind value names (d64, d64-40, d64-42, d71, d81, letter case ignored),
-// or none.
+// The kind a --kind value names (d64, d64-40, d64-42, d71, d80, d81, d82, letter case
+// ignored), or none.
 const cbm::Kind* KindNamed(std::string_view name);
-// The kind the image's name asks for: a D71 for the extension .d71, a D81 for .d81
-// (letter case ignored), else a 35-track D64.
+// The kind the image's name asks for: a D71 for the extension .d71, a D80, D81 or D82
+// for .d80, .d81 or .d82 (letter case ignored), else a 35-track D64.
 const cbm::Kind& KindOfName(std::string_view image_name);
 
 // The disk name and id from the words after the image's: joined with one blank, the
@@ -35,14 +35,14 @@ int Run(const host::Invocation& invocation);
 inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"--kind", "", "KIND",
-     "make a disk of KIND: d64, d64-40 (40 tracks), d64-42 (42 tracks), d71 or d81; by "
-     "default the name's extension tells (.d71, .d81, else d64)"},
+     "make a disk of KIND: d64, d64-40 (40 tracks), d64-42 (42 tracks), d71, d80, d81 or "
+     "d82; by default the name's extension tells (.d71, .d80, .d81, .d82, else d64)"},
     {"--extend", "", "", "give an existing 35-track D64 image tracks 36 to 40 and their map"},
 };
 inline constexpr host::Program kProgram{"IMGNEW",
                                         kBanner,
                                         kUsage,
-                                        "Makes a blank formatted D64, D71 or D81 image.",
+                                        "Makes a blank formatted D64, D71, D80, D81 or D82 image.",
                                         host::ConsoleStyle::kHost,
                                         1,
                                         host::kAnyNumberOfWords,

@@ -37,7 +37,7 @@ void ReportImage(const RunValues& run, cbm::Disk& image) {
 
 const cbm::Kind& PutKind(uint64_t length) {
   std::optional<cbm::ImageKind> kind = cbm::KindOfLength(length);
-  if (kind && (kind->kind == &cbm::kKindD71 || kind->kind == &cbm::kKindD81)) return *kind->kind;
+  if (kind && kind->kind->name != cbm::kKindD64.name) return *kind->kind;
   return cbm::kKindD64;
 }
 

@@ -23,8 +23,8 @@ inline constexpr std::string_view kTapeRefusal =
 // typed, else the first match. False when nothing matches.
 bool FindImage(std::string_view word, host::FoundFile& image);
 
-// The layout the copy follows on an image of a length, as the search found it: a D71's
-// or a D81's; on every D64 kind and any other length the 35-track disk's, which reads
+// The layout the copy follows on an image of a length, as the search found it: a D71's,
+// D80's, D81's or D82's; on every D64 kind and any other length the 35-track disk's, which reads
 // and writes no byte beyond its 683 blocks.
 const cbm::Kind& PutKind(uint64_t length);
 

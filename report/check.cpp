@@ -103,6 +103,7 @@ class Comparison {
       findings_.notes.push_back({FindingCode::kSingleSided, "The map says the disk is single-sided.",
                                  kind.header, std::nullopt, std::nullopt});
     }
+    if (kind.map == cbm::MapLayout::kTrackRuns) CompareTrackRunMarks();
     if (kind.map != cbm::MapLayout::kThreeAndHalf) return;
     const std::vector<cbm::Block> maps = cbm::BlockMap::SectorsOf(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
@@ -124,6 +125,38 @@ class Comparison {
                                           " " + Hex(cbm::kThreeAndHalfMapMark) + ".",
                                       maps[i], std::nullopt, std::nullopt});
       }
+    }
+  }
+
+  // A D80's map chain: the header links to the first map sector, each to the next and
+  // the last to the directory; each names its run of tracks. The maps are read from
+  // their fixed places, so a chain or a run that differs is a note.
+  void CompareTrackRunMarks() {
+    const cbm::Kind& kind = image_.kind();
+    cbm::Block from = kind.header;
+    for (size_t i = 0; i <= kind.map_runs.size(); ++i) {
+      const cbm::Block expected = i < kind.map_runs.size() ? kind.map_runs[i].sector : kind.FirstDirectory();
+      const std::string what = i == 0 ? "The header " : "The map sector " + Where(from) + " ";
+      if (const uint8_t* sector = image_.Sector(from); sector != nullptr) {
+        const cbm::Block link{sector[cbm::kLinkTrack], sector[cbm::kLinkSector]};
+        if (link != expected) {
+          findings_.notes.push_back({FindingCode::kMapSectorLink,
+                                     what + "links to " + Where(link) + ", not " + Where(expected) + ".",
+                                     from, std::nullopt, std::nullopt});
+        }
+        const cbm::MapRun* run = i > 0 ? &kind.map_runs[i - 1] : nullptr;
+        if (run != nullptr &&
+            (sector[cbm::kD80MapFormat] != cbm::kD80FormatMark || sector[cbm::kD80MapLowest] != run->first ||
+             sector[cbm::kD80MapBeyond] != run->last + 1)) {
+          findings_.notes.push_back(
+              {FindingCode::kMapSectorMark,
+               what + "is marked " + Hex(sector[cbm::kD80MapFormat]) + " " + Hex(sector[cbm::kD80MapLowest]) +
+                   " " + Hex(sector[cbm::kD80MapBeyond]) + ", not " + Hex(cbm::kD80FormatMark) + " " +
+                   Hex(run->first) + " " + Hex(static_cast<uint8_t>(run->last + 1)) + ".",
+               from, std::nullopt, std::nullopt});
+        }
+      }
+      from = expected;
     }
   }
 

@@ -5,6 +5,7 @@
 // and both write them as JSON (check_json.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/text/shown_text.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
 #include "report/findings.h"
 
 namespace report {
@@ -33,5 +35,16 @@ Finding HalfTracksNote();
 // entry says (an offset past the end, two entries on the same data), notes where the
 // header or an entry is merely wrong in a way the readers work around.
 Findings CheckTape(const containers::T64Archive& archive);
+
+// The findings of a TAP file read: problems where a file's bytes are not all there
+// (wrong in both copies of a block, a data block missing or of another length, the
+// pulse data cut short), notes for what the reader mended or passed by (bytes taken
+// from a block's other copy, a block of one copy, blocks of no file, another loader's
+// pulses and noise).
+Findings CheckTap(const containers::TapImage& tape);
+// The note of the pulses a TAP reader passed by, when there are any.
+std::optional<Finding> TapPassedBy(const containers::TapImage& tape);
+// A TAP file's name as the findings show it: "NAME" in quotes.
+std::string TapFileName(const containers::TapFile& file);
 
 }  // namespace report

@@ -34,6 +34,16 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kSeparatorArt, "separator-art"},
     {FindingCode::kTapeDataCut, "tape-data-cut"},
     {FindingCode::kSideSector, "side-sector"},
+    {FindingCode::kTapWrongInBoth, "tap-wrong-in-both"},
+    {FindingCode::kTapNoData, "tap-no-data"},
+    {FindingCode::kTapDataLength, "tap-data-length"},
+    {FindingCode::kTapCutShort, "tap-cut-short"},
+    {FindingCode::kTapRepaired, "tap-repaired"},
+    {FindingCode::kTapOneCopy, "tap-one-copy"},
+    {FindingCode::kTapStrayBlock, "tap-stray-block"},
+    {FindingCode::kTapOtherHeader, "tap-other-header"},
+    {FindingCode::kTapEndOfTape, "tap-end-of-tape"},
+    {FindingCode::kTapPassedBy, "tap-passed-by"},
 };
 
 }  // namespace

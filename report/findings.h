@@ -19,8 +19,8 @@ namespace report {
 // findings.cpp (and the JSON schema's list): a word, once out, never changes.
 enum class FindingCode {
   kShortImage,          // the image lost its end
-  kMapSectorLink,       // a 3.5" disk's map sector links elsewhere
-  kMapSectorMark,       // a 3.5" disk's map sector lacks its 'D' $BB mark
+  kMapSectorLink,       // a map sector (or a D80's header) links elsewhere
+  kMapSectorMark,       // a map sector lacks its mark ('D' $BB; a D80's 'C' and tracks)
   kDirectoryChain,      // the directory chain breaks
   kNeverClosed,         // a file never closed
   kCrossLink,           // a chain runs into another holder's block
@@ -45,6 +45,16 @@ enum class FindingCode {
   kSeparatorArt,        // entries of no blocks at 0/0, separators of directory art
   kTapeDataCut,         // a tape entry whose data the archive's end cuts short
   kSideSector,          // a relative file's side sectors disagree with its layout or chain
+  kTapWrongInBoth,      // a TAP block with bytes wrong in both copies
+  kTapNoData,           // a TAP program header with no data block
+  kTapDataLength,       // a TAP program's data block of another length than its header's
+  kTapCutShort,         // a TAP file that ends before its pulse data's stated length
+  kTapRepaired,         // a TAP block's bytes wrong in one copy, taken from the other
+  kTapOneCopy,          // a TAP block of which one copy alone is on the tape
+  kTapStrayBlock,       // a TAP block of no file
+  kTapOtherHeader,      // a TAP header of a type no file has
+  kTapEndOfTape,        // a TAP header that marks the end of the tape
+  kTapPassedBy,         // TAP pulses of no block of the ROM's: another loader's, noise
 };
 
 // The stable word of a code: "held-but-free".

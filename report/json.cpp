@@ -102,6 +102,11 @@ std::string ListingJson(std::string_view image, const Listing& listing, cbm::Cha
   json.Key("entries").BeginArray();
   for (const ListedEntry& entry : listing.entries) WriteEntry(json, entry, style);
   json.EndArray();
+  if (!listing.notes.empty()) {
+    json.Key("notes").BeginArray();
+    for (const std::string& note : listing.notes) json.String(note);
+    json.EndArray();
+  }
   json.EndObject();
   return json.Text();
 }

@@ -7,6 +7,7 @@
 #include "cbmdisk/fs/shown_name.h"
 #include "cbmdisk/layout/disk_header.h"
 #include "cbmdisk/text/typed_text.h"
+#include "report/check.h"
 
 namespace report {
 namespace {
@@ -93,6 +94,28 @@ Listing ListTape(const containers::T64Archive& archive) {
   return listing;
 }
 
+Listing ListTap(const containers::TapImage& tape) {
+  Listing listing;
+  listing.kind = "TAP";
+  unsigned damaged = 0;
+  for (size_t n = 0; n < tape.files.size(); ++n) {
+    const containers::TapFile& file = tape.files[n];
+    const cbm::DirEntry bytes = file.Entry();
+    ListedEntry listed = EntryOf(cbm::DirSlot{{}, bytes.data()}, static_cast<unsigned>(n + 1));
+    listed.type = cbm::TypeName(bytes[cbm::kEntryType]);
+    listed.on_disk = false;
+    listing.entries.push_back(listed);
+    if (!file.Whole()) ++damaged;
+  }
+  if (damaged > 0) {
+    listing.notes.push_back(
+        Counted(damaged, "file has", "files have") +
+        " bytes wrong in both copies of a block, or no data block (IMGCHECK tells more).");
+  }
+  if (std::optional<Finding> passed = TapPassedBy(tape)) listing.notes.push_back(passed->text);
+  return listing;
+}
+
 namespace {
 
 // The header line with every byte that typing would not give back escaped: the name
@@ -148,6 +171,7 @@ std::vector<std::string> ListingLines(const Listing& listing, const cbm::TextSty
   std::vector<std::string> lines{HeaderLine(listing, style)};
   for (const ListedEntry& entry : listing.entries) lines.push_back(EntryLine(entry, style));
   if (listing.blocks_free) lines.push_back(FreeLine(*listing.blocks_free));
+  for (const std::string& note : listing.notes) lines.push_back("Note: " + note);
   return lines;
 }
 

@@ -5,7 +5,8 @@
 //   0 "DISK NAME       " ID 2A
 //   2    "GAME"             PRG
 //   662 BLOCKS FREE.
-// A tape archive has a header line with its name alone and no free line.
+// A tape archive has a header line with its name alone and no free line; a TAP file's
+// has no name, and notes may follow its entries ("Note: ...").
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "cbmdisk/layout/dir_entry.h"
 #include "cbmdisk/text/shown_text.h"
 #include "containers/t64.h"
+#include "containers/tap.h"
 
 namespace report {
 
@@ -55,6 +57,7 @@ struct Listing {
   std::vector<ListedEntry> entries;                // in directory order
   std::optional<unsigned> blocks_free;             // none on a tape or after a broken chain
   std::string directory_error;                     // the ERROR line when the directory chain broke
+  std::vector<std::string> notes;                  // after the entries: a TAP's damage, its pulses passed by
 };
 
 // The kind an image is listed as: the kind's own name, or "G64" for one decoded from
@@ -68,6 +71,9 @@ std::string_view KindName(const cbm::MemoryDisk& image, bool g64 = false);
 Listing ListImage(const cbm::MemoryDisk& image, bool g64 = false);
 // The listing of a T64 archive: its name and one entry per file.
 Listing ListTape(const containers::T64Archive& archive);
+// The listing of a TAP file: no name, one entry per file, and notes for files with
+// bytes wrong in both copies of a block and for the pulses passed by.
+Listing ListTap(const containers::TapImage& tape);
 
 // The listing's lines: the header line, one line per entry (its blocks, the quoted
 // name and what follows its first $A0 padded to 16 bytes, '*' for a file never closed,

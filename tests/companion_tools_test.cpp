@@ -155,6 +155,11 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
       {{"--kind", "d64-40", "forty.d64", "DISK,ID"}, "forty.d64", forty, "749"},
       {{"disk.d71", "DISK,ID"}, "disk.d71", KindImage(DiskKind::kD71, "DISK", "ID").bytes, "1328"},
       {{"DISK.D81", "DISK,ID"}, "DISK.D81", KindImage(DiskKind::kD81, "DISK", "ID").bytes, "3160"},
+      {{"disk.d80", "DISK,ID"}, "disk.d80", KindImage(DiskKind::kD80, "DISK", "ID").bytes, "2052"},
+      {{"--kind", "d82", "both.img", "DISK,ID"},
+       "both.img",
+       KindImage(DiskKind::kD82, "DISK", "ID").bytes,
+       "4133"},
       {{"--kind", "D71", "two.d64", "DISK,ID"},
        "two.d64",
        KindImage(DiskKind::kD71, "DISK", "ID").bytes,
@@ -173,8 +178,8 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
     EXPECT_TRUE(
         Run("IMGDIR", {"-q", c.file}).output.ends_with(c.free + " BLOCKS FREE." + std::string("\r\n")));
   }
-  ToolRun run = Run("IMGNEW", {"--kind", "d82", "new.d64"});
-  EXPECT_EQ(run.errors, "ERROR: d82 is no kind: d64, d64-40, d64-42, d71 or d81\r\n");
+  ToolRun run = Run("IMGNEW", {"--kind", "d83", "new.d64"});
+  EXPECT_EQ(run.errors, "ERROR: d83 is no kind: d64, d64-40, d64-42, d71, d80, d81 or d82\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "new.d64"));
 }

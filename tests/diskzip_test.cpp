@@ -98,7 +98,8 @@ TEST_F(Diskzip, TakesThe35TracksOfEveryKindOfImage) {
   run = Zip({"-q", "odd.d64", "H"});
   EXPECT_EQ(run.errors,
             "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
-            "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\r\n");
+            "tracks), 349,696 (D71), 533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a "
+            "block with error bytes\r\n");
   EXPECT_EQ(run.status, 1);
 }
 

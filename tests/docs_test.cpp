@@ -109,7 +109,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   std::vector<std::string> args = {"disk.d64"};
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
-  if (s == "unknown-kind") args.insert(args.begin(), {"--kind", "d82"});
+  if (s == "unknown-kind") args.insert(args.begin(), {"--kind", "d83"});
   if (s == "free-withheld") args.insert(args.begin(), {"--fix", "--free-unheld"});
   if (s == "svg-exists") {
     WriteFile(dir / "map.svg", {});

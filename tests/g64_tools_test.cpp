@@ -219,28 +219,24 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   const Bytes g64 = G64OfImage(image);
   const std::string odd_length =
       "ERROR: The image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 "
-      "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n";
-  const std::string two_sides =
-      "ERROR: two-sides.d71 is a D71 image, and a G64 image holds a single-sided 5.25\" disk\n";
-  const std::string tape =
-      "ERROR: tape.t64 is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out\n";
+      "tracks), 349,696 (D71), 533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block "
+      "with error bytes\n";
   struct Case {
     std::vector<std::string> args;
     std::string errors;
   } cases[] = {
-      {{"disk.d64", "disk.img"}, "ERROR: disk.img: the target's extension names its kind, .d64 or .g64\n"},
+      {{"disk.d64", "disk.img"},
+       "ERROR: disk.img: the target's extension names its kind: .d64, .d71, .d81, .d80, .d82, .g64, .t64 or "
+       ".tap\n"},
       {{"disk.d64", "copy.D64"}, "ERROR: disk.d64 is a D64 image already: copy the file to make another\n"},
       {{"disk.g64", "copy.g64"}, "ERROR: disk.g64 is a G64 image already: copy the file to make another\n"},
       {{"disk.d64", "taken.g64"}, "ERROR: taken.g64 already exists (-f replaces it)\n"},
       {{"cut.g64", "cut.d64"}, "ERROR: The G64 image cannot be read: its track table is cut off\n"},
       {{"short.d64", "short.g64"}, "ERROR: The image is 1,000 bytes, short of a whole disk's 174,848\n"},
       {{"odd.d64", "odd.g64"}, odd_length},
-      {{"two-sides.d71", "two-sides.g64"}, two_sides},
-      // No G64 and no D64 image either: said as such, whatever the target.
+      // No image of any kind: said as such, whatever the target. (A D71 or a tape goes to
+      // a D64 or a G64 file by file.)
       {{"odd.d64", "odd-too.d64"}, odd_length},
-      {{"two-sides.d71", "two-sides.d64"}, two_sides},
-      {{"tape.t64", "tape.d64"}, tape},
-      {{"tape.t64", "tape.g64"}, tape},
   };
   WriteFile(dir / "disk.d64", image);
   WriteFile(dir / "disk.g64", g64);
@@ -248,10 +244,6 @@ TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   WriteFile(dir / "cut.g64", Bytes(g64.begin(), g64.begin() + 100));
   WriteFile(dir / "short.d64", Bytes(1000, 0));
   WriteFile(dir / "odd.d64", Bytes(180000, 0));
-  WriteFile(dir / "two-sides.d71", Bytes(349696, 0));
-  Bytes tape_archive(3000, 0);
-  std::copy_n("C64 tape image file", 19, tape_archive.begin());
-  WriteFile(dir / "tape.t64", tape_archive);
   const std::vector<std::string> names = FolderNames(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);

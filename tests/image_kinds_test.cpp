@@ -101,6 +101,10 @@ TEST(ImageKinds, BlankLayoutsAgreeWithTheTestsOwn) {
   using testing_support::DiskKind;
   EXPECT_TRUE(d71 == testing_support::KindImage(DiskKind::kD71, "DISK", "ID").bytes);
   EXPECT_TRUE(d81 == testing_support::KindImage(DiskKind::kD81, "DISK", "ID").bytes);
+  EXPECT_TRUE(cbm::FormattedImage(cbm::kKindD80, "disk", "id") ==
+              testing_support::KindImage(DiskKind::kD80, "DISK", "ID").bytes);
+  EXPECT_TRUE(cbm::FormattedImage(cbm::kKindD82, "disk", "id") ==
+              testing_support::KindImage(DiskKind::kD82, "DISK", "ID").bytes);
 }
 
 TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
@@ -108,9 +112,9 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     const cbm::Kind* kind;
     std::vector<cbm::Block> firsts;  // the first block of each new track, in turn
   } cases[] = {
-      {&cbm::kKindD64, {{35, 16}, {34, 16}}},
-      {&cbm::kKindD71, {{70, 16}, {69, 16}}},
-      {&cbm::kKindD81, {{80, 39}, {79, 39}}},
+      {&cbm::kKindD64, {{35, 16}, {34, 16}}},   {&cbm::kKindD71, {{70, 16}, {69, 16}}},
+      {&cbm::kKindD81, {{80, 39}, {79, 39}}},   {&cbm::kKindD80, {{77, 22}, {76, 22}}},
+      {&cbm::kKindD82, {{154, 22}, {153, 22}}},
   };
   for (const auto& c : cases) {
     cbm::MemoryDisk image = Blank(*c.kind);
@@ -121,7 +125,10 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     }
     cbm::BlockMap map = cbm::ReadMap(image);
     EXPECT_EQ(map.FreeBlocks(), 0u);
-    EXPECT_EQ(order.size(), c.kind == &cbm::kKindD64 ? 664u : c.kind == &cbm::kKindD71 ? 1328u : 3160u);
+    EXPECT_EQ(order.size(), cbm::ReadMap(Blank(*c.kind)).FreeBlocks());
+    for (cbm::Block own : cbm::BlockMap::SectorsOf(*c.kind)) {
+      EXPECT_EQ(std::find(order.begin(), order.end(), own), order.end());
+    }
     EXPECT_EQ(order[0], c.firsts[0]);
     EXPECT_EQ(order[c.kind->geometry->MaxSector(order[0].track) + 1u], c.firsts[1]);
     for (cbm::Block block : order) EXPECT_FALSE(c.kind->SystemTrack(block.track));

@@ -68,6 +68,8 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
   } cases[] = {
       {DiskKind::kD71, "disk.d71", 1328, 70, 16, 18, 1, 254 * 699 + 3},  // both sides
       {DiskKind::kD81, "disk.d81", 3160, 80, 39, 40, 3, 254 * 1700},     // both maps
+      {DiskKind::kD80, "disk.d80", 2052, 77, 22, 39, 1, 254 * 1100},     // both maps, track 38
+      {DiskKind::kD82, "disk.d82", 4133, 154, 22, 39, 1, 254 * 4000},    // both sides, every map
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.image);
@@ -92,8 +94,14 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     if (c.kind == DiskKind::kD71) {
       for (int s = 0; s <= 18; ++s) EXPECT_FALSE(image.IsFree(53, s));
       EXPECT_LT(*image.CountOf(35), 17);
-    } else {
+    } else if (c.kind == DiskKind::kD81) {
       EXPECT_LT(*image.CountOf(39), 40);
+    } else {
+      // Track 39 is the directory's; track 38 gives all but its map sectors.
+      EXPECT_EQ(*image.CountOf(39), 27);
+      EXPECT_EQ(*image.CountOf(38), 0);
+      for (int s = 0; s <= (c.kind == DiskKind::kD80 ? 3 : 9); s += 3)
+        EXPECT_EQ(image.Sector(38, s)[2], 'C') << s;
     }
     EXPECT_EQ(Extracted(c.image, "A.PRG"), Data(600, 1));
     EXPECT_EQ(Extracted(c.image, "B.PRG"), Data(c.big, 2));

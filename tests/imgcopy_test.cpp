@@ -101,13 +101,16 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
   WriteFile(dir / "types.d64", TypesImage());
   WriteFile(dir / "geos.d64", GeosImage());
   WriteFile(dir / "tape.t64", Tape());
-  for (const std::string target : {"copy.d64", "copy.d81"}) {
+  for (const std::string target : {"copy.d64", "copy.d81", "copy.d80", "copy.d82"}) {
     for (const std::string source : {"types.d64", "geos.d64"}) {
       SCOPED_TRACE(source + " into " + target);
       ScratchDir containers;
       ASSERT_EQ(RunCompanion("IMGGET", {"-q", "-p", dir / source}, containers.path()).status, 0);
-      WriteFile(dir / target, target == "copy.d81" ? KindImage(DiskKind::kD81, "DISK", "ID").bytes
-                                                   : BlankImage("COPY", "CO"));
+      const DiskKind kind = target == "copy.d81"   ? DiskKind::kD81
+                            : target == "copy.d80" ? DiskKind::kD80
+                            : target == "copy.d82" ? DiskKind::kD82
+                                                   : DiskKind::kD64;
+      WriteFile(dir / target, KindImage(kind, "COPY", "CO").bytes);
       std::vector<std::string> args = {"-q", target};
       for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
       ToolRun run = Run("IMGCOPY", args);
@@ -270,7 +273,8 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        "",
        "ERROR: odd.d64: the image is 180,000 bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or "
        "42 "
-       "tracks), 349,696 (D71) or 819,200 (D81), or one more byte a block with error bytes\n"},
+       "tracks), 349,696 (D71), 533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block "
+       "with error bytes\n"},
       {"a tape as the target",
        big_tape,
        {"-q", "disk.d64", "a.txt"},
@@ -462,8 +466,8 @@ TEST_F(Imgcopy, ImggetSaysWhyWhereItWritesNothingIMGCOPYTakesBack) {
 TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // Eight entries already (the next one grows the directory), a file to replace, a
-  // relative file and the GEOS files; on a D64, and the same files copied into a D71
-  // and a D81.
+  // relative file and the GEOS files; on a D64, and the same files copied into a D71,
+  // a D81 and a D82.
   Bytes image = TypesImage();
   PutEntry(image, 1, 6, 0x81, 33, 16, "KEPT", 1);
   PutChain(image, {{33, 16}}, Pattern(20, 12));
@@ -471,9 +475,11 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   PutChain(image, {{33, 15}}, Pattern(30, 13));
   WriteFile(dir / "disk.d64", image);
   std::map<std::string, Bytes> kinds;
-  for (const std::string other : {"disk.d71", "disk.d81"}) {
-    WriteFile(dir / other,
-              KindImage(other == "disk.d71" ? DiskKind::kD71 : DiskKind::kD81, "DISK", "ID").bytes);
+  for (const std::string other : {"disk.d71", "disk.d81", "disk.d82"}) {
+    const DiskKind kind = other == "disk.d71"   ? DiskKind::kD71
+                          : other == "disk.d81" ? DiskKind::kD81
+                                                : DiskKind::kD82;
+    WriteFile(dir / other, KindImage(kind, "DISK", "ID").bytes);
     ASSERT_EQ(Run("IMGCOPY", {"-q", other, "disk.d64"}).status, 0);
     kinds[other] = ReadFile(dir / other);
   }
@@ -483,8 +489,10 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
     std::string target;
     Bytes bytes;
     int writes;
-  } cases[] = {
-      {"disk.d64", image, 21}, {"disk.d71", kinds["disk.d71"], 25}, {"disk.d81", kinds["disk.d81"], 22}};
+  } cases[] = {{"disk.d64", image, 21},
+               {"disk.d71", kinds["disk.d71"], 25},
+               {"disk.d81", kinds["disk.d81"], 22},
+               {"disk.d82", kinds["disk.d82"], 22}};
   for (const auto& [target, bytes, expected_writes] : cases) {
     SCOPED_TRACE(target);
     const std::vector<std::string> args = {"-f", target, "a.txt", "geos.d64"};
@@ -517,7 +525,8 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
     // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map,
     // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed. A map
     // write is two on a D71 (53/0, then 18/0), and two on a D81 where the directory's
-    // new sector (track 40, in 40/1) comes with blocks of track 80 (in 40/2).
+    // new sector (track 40, in 40/1) comes with blocks of track 80 (in 40/2), as on a
+    // D82 (track 39 in 38/0, track 154 in 38/9).
     EXPECT_EQ(writes, expected_writes);
   }
 }
@@ -568,13 +577,22 @@ TEST_F(Imgcopy, NoReaderTakesAP00OrARawTapeForATapeArchive) {
     for (const std::string program : {"IMGDIR", "IMGGET", "IMGCHECK"}) {
       SCOPED_TRACE(program);
       ScratchDir out;
-      ToolRun run = Run(program, program == "IMGGET" ? std::vector<std::string>{"-d", out.path(), name}
-                                                     : std::vector<std::string>{name});
-      EXPECT_EQ(run.status, 1);
+      ToolRun run = Run(program, program == "IMGGET" ? std::vector<std::string>{"-q", "-d", out.path(), name}
+                                                     : std::vector<std::string>{"-q", name});
       EXPECT_EQ(run.output.find("GAME"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
-      EXPECT_NE(run.errors.find("too short to hold a directory"), std::string::npos) << run.errors;
       EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+      if (name == "game.p00") {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("too short to hold a directory"), std::string::npos) << run.errors;
+        continue;
+      }
+      // A recording whose header gives no pulse data: a tape of no files.
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      if (program == "IMGDIR") {
+        EXPECT_EQ(run.output, Crlf("0 \"\"\n"));
+      }
     }
   }
 }

@@ -24,7 +24,11 @@ for program in "${programs[@]}"; do
     exit 1
   fi
 done
-[[ -x "$prefix/bin/diskmend-all" ]] || { echo "not installed: bin/diskmend-all"; exit 1; }
+for script in diskmend-all imgcheck-all; do
+  for f in "bin/$script" "share/man/man1/$script.1.gz" "share/bash-completion/completions/$script"; do
+    [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
+  done
+done
 for page in "$prefix"/share/man/man1/*.1.gz; do
   # Compressed as Debian asks: best compression, no name or time stamp inside.
   [[ $(od -An -tx1 -j3 -N5 "$page" | tr -d ' ') == 0000000000 ]] || { echo "$page keeps a name or time"; exit 1; }
@@ -38,8 +42,8 @@ completion=$(cd "$prefix" && touch a.D64 b.txt && bash -c '
   COMP_WORDS=(IMGDIR ""); COMP_CWORD=1; _d64_tools IMGDIR; printf "%s\n" "${COMPREPLY[@]}"')
 grep -qx a.D64 <<<"$completion" && ! grep -qx b.txt <<<"$completion" ||
   { echo "the completion does not offer the images: $completion"; exit 1; }
-# Every program of the list is registered, whichever program's copy is loaded.
-for program in "${programs[@]}"; do
+# Every program of the list and the scripts are registered, whichever copy is loaded.
+for program in "${programs[@]}" diskmend-all imgcheck-all; do
   bash -c "source '$prefix/share/bash-completion/completions/IMGDIR' && complete -p '$program'" >/dev/null ||
     { echo "the completion does not register $program"; exit 1; }
 done

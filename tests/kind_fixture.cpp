@@ -10,6 +10,23 @@ int FiveQuarterSectors(int track) {
   return MaxSectorOf(track) + 1;
 }
 
+// A D80's zones (a D82's second side repeats them from track 78).
+int EightyFiftySectors(int track) {
+  if (track > 77) track -= 77;
+  return track <= 39 ? 29 : track <= 53 ? 27 : track <= 64 ? 25 : 23;
+}
+
+bool IsEightyFifty(DiskKind kind) {
+  return kind == DiskKind::kD80 || kind == DiskKind::kD82;
+}
+
+// A D80's map sectors on track 38, with the first track each maps.
+struct MapSector {
+  int sector;
+  int first;
+};
+constexpr MapSector kEightyFiftyMaps[] = {{0, 1}, {3, 51}, {6, 101}, {9, 151}};
+
 void PutText(uint8_t* at, size_t size, const std::string& text) {
   std::fill_n(at, size, 0xA0);
   for (size_t i = 0; i < text.size() && i < size; ++i) at[i] = static_cast<uint8_t>(text[i]);
@@ -29,12 +46,25 @@ int KindImage::Tracks() const {
       return 70;
     case DiskKind::kD81:
       return 80;
+    case DiskKind::kD80:
+      return 77;
+    case DiskKind::kD82:
+      return 154;
   }
   return 0;
 }
 
+int KindImage::DirectoryTrack() const {
+  return kind_ == DiskKind::kD81 ? 40 : IsEightyFifty(kind_) ? 39 : 18;
+}
+
+int KindImage::FirstDirectorySector() const {
+  return kind_ == DiskKind::kD81 ? 3 : 1;
+}
+
 int KindImage::SectorsOf(int track) const {
   if (kind_ == DiskKind::kD81) return 40;
+  if (IsEightyFifty(kind_)) return EightyFiftySectors(track);
   if (kind_ != DiskKind::kD71 && track > 35) return 17;
   return FiveQuarterSectors(track);
 }
@@ -56,12 +86,21 @@ int KindImage::BlankFree() const {
       return 1328;
     case DiskKind::kD81:
       return 3160;
+    case DiskKind::kD80:
+      return 2052;
+    case DiskKind::kD82:
+      return 4133;
   }
   return 0;
 }
 
 uint8_t* KindImage::CountOf(int track) {
   if (kind_ == DiskKind::kD81) return Sector(40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
+  if (IsEightyFifty(kind_)) {
+    const int map = track <= 50 ? 0 : track <= 100 ? 1 : track <= 150 ? 2 : 3;
+    if (kind_ == DiskKind::kD80 && map > 1) return nullptr;
+    return Sector(38, kEightyFiftyMaps[map].sector) + 6 + 5 * (track - kEightyFiftyMaps[map].first);
+  }
   if (track <= 35) return Sector(18, 0) + 4 * track;
   if (kind_ == DiskKind::kD71) return Sector(18, 0) + 0xDD + (track - 36);
   return track <= 40 ? Sector(18, 0) + 0xC0 + 4 * (track - 36) : nullptr;
@@ -104,6 +143,22 @@ KindImage::KindImage(DiskKind kind, const std::string& disk_name, const std::str
       map[0] = side == 1 ? 40 : 0, map[1] = side == 1 ? 2 : 0xFF;
       map[2] = 'D', map[3] = 0xBB, map[4] = header[0x16], map[5] = header[0x17], map[6] = 0xC0;
     }
+  } else if (IsEightyFifty(kind_)) {
+    uint8_t* header = Sector(39, 0);
+    header[0] = 38, header[1] = 0, header[2] = 'C';
+    PutText(header + 0x06, 16, disk_name);
+    header[0x16] = header[0x17] = 0xA0;
+    header[0x18] = static_cast<uint8_t>(id.at(0)), header[0x19] = static_cast<uint8_t>(id.at(1));
+    header[0x1A] = 0xA0, header[0x1B] = '2', header[0x1C] = 'C';
+    std::fill_n(header + 0x1D, 4, 0xA0);
+    const int maps = kind_ == DiskKind::kD80 ? 2 : 4;
+    for (int m = 0; m < maps; ++m) {
+      uint8_t* map = Sector(38, kEightyFiftyMaps[m].sector);
+      map[0] = static_cast<uint8_t>(m + 1 < maps ? 38 : 39);
+      map[1] = static_cast<uint8_t>(m + 1 < maps ? kEightyFiftyMaps[m + 1].sector : 1);
+      map[2] = 'C', map[4] = static_cast<uint8_t>(kEightyFiftyMaps[m].first);
+      map[5] = static_cast<uint8_t>(m + 1 < maps ? kEightyFiftyMaps[m + 1].first : Tracks() + 1);
+    }
   } else {
     uint8_t* bam = Sector(18, 0);
     bam[0] = 18, bam[1] = 1, bam[2] = 0x41;
@@ -121,11 +176,14 @@ KindImage::KindImage(DiskKind kind, const std::string& disk_name, const std::str
     }
   }
   const int dir = DirectoryTrack();
-  for (int s = 0; s <= (kind_ == DiskKind::kD81 ? 3 : 1); ++s) MarkUsed(dir, s);
+  for (int s = 0; s <= FirstDirectorySector(); ++s) MarkUsed(dir, s);
   if (kind_ == DiskKind::kD71) {
     for (int s = 0; s < SectorsOf(53); ++s) MarkUsed(53, s);
   }
-  uint8_t* first = Sector(dir, kind_ == DiskKind::kD81 ? 3 : 1);
+  if (IsEightyFifty(kind_)) {
+    for (int m = 0; m < (kind_ == DiskKind::kD80 ? 2 : 4); ++m) MarkUsed(38, kEightyFiftyMaps[m].sector);
+  }
+  uint8_t* first = Sector(dir, FirstDirectorySector());
   first[0] = 0, first[1] = 0xFF;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Images of every kind of disk built in code for tests, from the layouts as the
-// drives write them: a D64 of 35, 40 or 42 tracks, a D71 and a D81, blank or with
-// entries and chains put into them.
+// drives write them: a D64 of 35, 40 or 42 tracks, a D71, a D81, a D80 and a D82, blank
+// or with entries and chains put into them.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace testing_support {
 
-enum class DiskKind { kD64, kD64Forty, kD64FortyTwo, kD71, kD81 };
+enum class DiskKind { kD64, kD64Forty, kD64FortyTwo, kD71, kD81, kD80, kD82 };
 
 class KindImage {
  public:
@@ -26,7 +26,9 @@ class KindImage {
   int Tracks() const;
   int SectorsOf(int track) const;
   size_t Offset(int track, int sector) const;
-  int DirectoryTrack() const { return kind_ == DiskKind::kD81 ? 40 : 18; }
+  int DirectoryTrack() const;
+  // The directory's first sector: 18/1, 40/3, 39/1.
+  int FirstDirectorySector() const;
   // The blocks a blank disk of the kind has free, as a listing counts them.
   int BlankFree() const;
 

@@ -22,7 +22,8 @@ Bytes Data(size_t size, uint8_t seed) {
 }
 
 // A disk of the kind with two files: NEAR on its first tracks and FAR on its last
-// mapped ones (on a D71 one chain runs over both sides), and on a 42-track disk EDGE
+// mapped ones (on a D71 one chain runs over both sides; on a D80 and a D82 over every
+// zone, side and map sector), and on a 42-track disk EDGE
 // on track 42, which has no map.
 struct Disk {
   KindImage image;
@@ -41,6 +42,10 @@ Disk DiskOf(DiskKind kind) {
   // and one on track 1.
   std::vector<std::pair<int, int>> far = {{last, top}, {last, top - 1}, {1, 2}};
   if (kind == DiskKind::kD71) far.insert(far.begin() + 2, {36, 0});
+  // On a D80 every zone and the rest of track 38 (a D82: both sides and every map).
+  if (kind == DiskKind::kD80 || kind == DiskKind::kD82)
+    far.insert(far.begin() + 2, {{60, 5}, {45, 26}, {38, 1}});
+  if (kind == DiskKind::kD82) far.insert(far.begin() + 2, {{151, 0}, {120, 3}, {101, 0}, {100, 24}, {78, 0}});
   image.PutEntry(image.DirectoryTrack() == 40 ? 3 : 1, 1, 0x81, last, top, "FAR",
                  static_cast<int>(far.size()));
   image.PutChain(far, Data(254 * (far.size() - 1) + 9, 2));
@@ -64,6 +69,8 @@ const struct {
     {"D64, 42 tracks", DiskKind::kD64FortyTwo, "2A"},
     {"D71", DiskKind::kD71, "2A"},
     {"D81", DiskKind::kD81, "3D"},
+    {"D80", DiskKind::kD80, "2C"},
+    {"D82", DiskKind::kD82, "2C"},
 };
 
 class Kinds : public CompanionTest {};
@@ -160,6 +167,18 @@ TEST_F(Kinds, EachKindsOwnBlocksAndMapsAreChecked) {
        "The map sector 40/2 links to 0/0, not 0/255.\r\n"},
       {"a D81 map sector's mark", DiskKind::kD81, [](KindImage& i) { i.Sector(40, 2)[3] = 0xBA; },
        "The map sector 40/2 is marked $44 $BA, not $44 $BB.\r\n"},
+      {"a D80's map sector free", DiskKind::kD80, [](KindImage& i) { i.MarkFree(38, 3); },
+       "Block 38/3 of the disk itself is marked free in the map.\r\n"},
+      {"a D82 file block free on the second side", DiskKind::kD82, [](KindImage& i) { i.MarkFree(120, 3); },
+       "Block 120/3 of \"FAR\" (entry 2) is marked free in the map.\r\n"},
+      {"a D82 map sector miscounted", DiskKind::kD82, [](KindImage& i) { *i.CountOf(154) = 20; },
+       "Track 154 counts 20 free blocks, its map 21.\r\n"},
+      {"a D80's header link", DiskKind::kD80, [](KindImage& i) { i.Sector(39, 0)[1] = 1; },
+       "Note: The header links to 38/1, not 38/0.\r\n"},
+      {"a D82's last map sector's link", DiskKind::kD82, [](KindImage& i) { i.Sector(38, 9)[0] = 0; },
+       "Note: The map sector 38/9 links to 0/1, not 39/1.\r\n"},
+      {"a D80 map sector's tracks", DiskKind::kD80, [](KindImage& i) { i.Sector(38, 3)[5] = 77; },
+       "Note: The map sector 38/3 is marked $43 $33 $4D, not $43 $33 $4E.\r\n"},
       {"a 40-track disk's track 40 miscounted", DiskKind::kD64Forty,
        [](KindImage& i) { *i.CountOf(40) = 17; }, "Note: Tracks 36 to 40 have no free map.\r\n"},
   };
@@ -194,6 +213,8 @@ TEST_F(Kinds, FixRepairsEveryMapOfTheKindAndNothingElse) {
       {"42 tracks", DiskKind::kD64FortyTwo, {{40, 15}}, {5}},
       {"D71", DiskKind::kD71, {{70, 15}, {36, 0}, {1, 1}}, {60, 10}},
       {"D81", DiskKind::kD81, {{80, 39}, {1, 0}, {40, 2}}, {41, 7}},
+      {"D80", DiskKind::kD80, {{77, 22}, {38, 3}, {39, 1}, {38, 1}}, {51, 2}},
+      {"D82", DiskKind::kD82, {{154, 22}, {38, 9}, {78, 0}, {101, 0}}, {151, 100, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,9 +245,14 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
   for (auto [t, s] : {std::pair{80, 39}, {1, 0}}) d81.image.MarkFree(t, s);
   d81.image.MarkUsed(20, 3);
   d81.image.MarkUsed(50, 3);
-  for (const Disk* disk : {&d71, &d81}) {
+  // A D82's four map sectors: each holds the counts and the bits of its tracks.
+  Disk d82 = DiskOf(DiskKind::kD82);
+  for (auto [t, s] : {std::pair{154, 22}, {120, 3}, {78, 0}, {1, 0}}) d82.image.MarkFree(t, s);
+  d82.image.MarkUsed(20, 3);
+  d82.image.MarkUsed(110, 3);
+  for (const Disk* disk : {&d71, &d81, &d82}) {
     const bool d71_disk = disk == &d71;
-    SCOPED_TRACE(d71_disk ? "D71" : "D81");
+    SCOPED_TRACE(d71_disk ? "D71" : disk == &d81 ? "D81" : "D82");
     WriteFile(dir / "disk.img", disk->image.bytes);
     const std::set<std::string> before = Problems("disk.img");
     bool completed = false;

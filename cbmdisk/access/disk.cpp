@@ -3,7 +3,7 @@
 namespace cbm {
 
 uint32_t Disk::OffsetOf(Block block, host::Site site) const {
-  std::optional<uint32_t> offset = geometry_->SectorOffset(block);
+  std::optional<uint32_t> offset = geometry().SectorOffset(block);
   if (!offset) host::FatalIoError(host::kSectorNotFound, site);
   return *offset;
 }

@@ -16,14 +16,16 @@ namespace cbm {
 
 class Disk {
  public:
-  explicit Disk(const Geometry& geometry) : geometry_(&geometry) {}
+  explicit Disk(const Geometry& geometry) : kind_(&KindOf(geometry)) {}
+  // A disk laid out as a kind whose geometry is not the kind's alone (a sub-directory).
+  explicit Disk(const Kind& kind) : kind_(&kind) {}
   Disk(const Disk&) = delete;
   Disk& operator=(const Disk&) = delete;
   virtual ~Disk() = default;
 
-  const Geometry& geometry() const { return *geometry_; }
-  // The kind of disk the geometry is: its maps, header and directory.
-  const Kind& kind() const { return KindOf(*geometry_); }
+  const Geometry& geometry() const { return *kind_->geometry; }
+  // The kind of disk it is: its maps, header and directory.
+  const Kind& kind() const { return *kind_; }
 
   virtual void ReadSector(Block block, SectorBuffer& buffer) = 0;
   virtual void WriteSector(Block block, const SectorBuffer& buffer) = 0;
@@ -44,10 +46,10 @@ class Disk {
   // The byte offset of an existing sector; any other ends the run at the site.
   uint32_t OffsetOf(Block block, host::Site site) const;
   // The bytes of a whole track.
-  uint32_t TrackLength(uint8_t track) const { return (geometry_->MaxSector(track) + 1u) * kSectorSize; }
+  uint32_t TrackLength(uint8_t track) const { return (geometry().MaxSector(track) + 1u) * kSectorSize; }
 
  private:
-  const Geometry* geometry_;
+  const Kind* kind_;
 };
 
 }  // namespace cbm

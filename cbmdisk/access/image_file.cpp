@@ -62,8 +62,8 @@ std::optional<ImageKind> KindOfLength(uint64_t length) {
 
 std::string NotAnImageLine(uint64_t length) {
   return "ERROR: The image is " + WithThousands(length) +
-         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71) or "
-         "819,200 (D81), or one more byte a block with error bytes";
+         " bytes: an image has 174,848, 196,608 or 205,312 (D64: 35, 40 or 42 tracks), 349,696 (D71), "
+         "533,248 (D80), 819,200 (D81) or 1,066,496 (D82), or one more byte a block with error bytes";
 }
 
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
@@ -111,8 +111,9 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
   if (!read) return {std::nullopt, {}, status, {}};
   const uint64_t length = *read;
   // A short image is what is left of one, not a kind: the other container goes first.
-  if (!ExactImageLength(length) && !IsG64(bytes) && other != nullptr && length <= other->keep &&
-      other->takes(bytes)) {
+  if (!IsG64(bytes) && other != nullptr && length <= other->keep &&
+      ((other->signed_input != nullptr && other->signed_input(bytes)) ||
+       (!ExactImageLength(length) && other->takes(bytes)))) {
     LoadedImage taken;
     taken.other = std::move(bytes);
     return taken;
@@ -122,7 +123,8 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
     host::WriteErrorLine(resolved.refusal);
     return {std::nullopt, {}, refusal_status, {}};
   }
-  return {std::move(resolved.image), std::move(resolved.errors), 0, {}, resolved.half_tracks, resolved.kind.g64};
+  return {std::move(resolved.image), std::move(resolved.errors), 0, {},
+          resolved.half_tracks,      resolved.kind.g64};
 }
 
 std::string G64ChangeRefusal(std::string_view name) {
@@ -139,7 +141,11 @@ bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
   return !ExactImageLength(length) && containers::HasT64Signature(start);
 }
 
-std::string TapeChangeRefusal(std::string_view name) {
+std::string TapeChangeRefusal(std::string_view name, bool recording) {
+  if (recording) {
+    return "ERROR: " + std::string(name) +
+           " is a TAP file, a tape as recorded, which is only read: IMGGET or IMGCOPY takes its files out";
+  }
   return "ERROR: " + std::string(name) +
          " is a T64 tape archive, which is only read: IMGGET or IMGCOPY takes its files out";
 }
@@ -148,7 +154,7 @@ OnlyRead OnlyReadKind(const host::File& file, uint64_t length) {
   std::array<uint8_t, std::max(kG64Signature.size(), containers::kTapeSignatureBytes)> start{};
   std::span<const uint8_t> got(start.data(), host::PeekStart(file, start.data(), start.size()));
   if (IsG64(got)) return OnlyRead::kG64;
-  if (IsTapeArchive(got, length)) return OnlyRead::kTape;
+  if (IsTapeArchive(got, length) || containers::HasTapSignature(got)) return OnlyRead::kTape;
   return OnlyRead::kNo;
 }
 

@@ -5,9 +5,10 @@
 // fatal I/O error.
 //
 // The kind of an image is told by its length, with or without one error byte a block:
-//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062  D71
-//   196,608 / 197,376  D64, 40 tracks     819,200 / 822,400  D81
-//   205,312 / 206,114  D64, 42 tracks
+//   174,848 / 175,531  D64, 35 tracks     349,696 / 351,062      D71
+//   196,608 / 197,376  D64, 40 tracks     533,248 / 535,331      D80
+//   205,312 / 206,114  D64, 42 tracks     819,200 / 822,400      D81
+//                                         1,066,496 / 1,070,662  D82
 // An image shorter than 174,848 bytes is a 35-track image read as far as it goes; any
 // other length is no image. An image that starts with the G64 signature is a G64
 // image of any length: the readers take its decoded sectors (g64_decode.h) as a D64
@@ -45,8 +46,8 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
   return uint64_t{geometry.ImageSize()} + geometry.Blocks();
 }
 
-// The longest image: a D81 with its error bytes.
-inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD81);
+// The longest image: a D82 with its error bytes.
+inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD82);
 
 // The most any reader keeps of a file: a G64 image's longest.
 inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
@@ -100,9 +101,11 @@ struct LoadedImage {
 // A tool that also reads a container of another kind (a tape archive) names it: a file
 // whose length no image kind has, up to keep bytes long, that takes says is one, comes
 // back whole in LoadedImage::other instead of being refused.
+// A file it knows by a signature (signed says so) is taken at any length, an image's too.
 struct OtherInput {
   size_t keep;
   bool (*takes)(std::span<const uint8_t> bytes);
+  bool (*signed_input)(std::span<const uint8_t> bytes) = nullptr;
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
@@ -112,10 +115,12 @@ std::string G64ChangeRefusal(std::string_view name);
 
 // True when a length is one an image kind has, with or without its error bytes.
 bool ExactImageLength(uint64_t length);
-// True when a file of a length that starts with these bytes is read as a tape archive.
+// True when a file of a length that starts with these bytes is read as a T64 tape
+// archive (a TAP file is told by its signature alone, at any length).
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length);
-// The line that refuses a tape archive to a tool that changes an image.
-std::string TapeChangeRefusal(std::string_view name);
+// The line that refuses a tape archive (a TAP file with recording) to a tool that
+// changes an image.
+std::string TapeChangeRefusal(std::string_view name, bool recording = false);
 
 // What a file just opened to be changed in place is, told by one read of its start and
 // its length: an image, or one of the files the readers read as something else.

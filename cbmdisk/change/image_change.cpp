@@ -6,6 +6,7 @@
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/gcr/g64_decode.h"
+#include "containers/tape_signature.h"
 
 namespace cbm {
 namespace {
@@ -38,6 +39,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
+  if (containers::HasTapSignature(bytes)) return {std::nullopt, TapeChangeRefusal(name, true)};
   if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};

@@ -12,11 +12,15 @@ namespace {
 constexpr unsigned kSecondSideCounts = 0xDD;
 constexpr Block kSecondSideMap{53, 0};
 constexpr uint8_t kSecondSideFirst = 36;
-// D81: a count and five map bytes a track from $10 of 40/1 (tracks 1-40) and 40/2.
-constexpr Block kThreeAndHalfMaps[] = {{40, 1}, {40, 2}};
+// D81: a count and five map bytes a track from $10 of 40/1 (tracks 1-40) and 40/2; a
+// sub-directory's maps are the two sectors after its header in the same form.
+constexpr uint8_t kThreeAndHalfMapSectors[] = {1, 2};
 constexpr unsigned kThreeAndHalfEntries = 0x10;
 constexpr unsigned kThreeAndHalfEntrySize = 6;
 constexpr uint8_t kTracksPerThreeAndHalfMap = 40;
+// D80, D82: a count and four map bytes a track from $06 of each map sector.
+constexpr unsigned kTrackRunEntries = 0x06;
+constexpr unsigned kTrackRunEntrySize = 5;
 
 }  // namespace
 
@@ -42,8 +46,16 @@ std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
       return {kind.header};
     case MapLayout::kDoubleSided:
       return {kSecondSideMap, kind.header};
-    case MapLayout::kThreeAndHalf:
-      return {std::begin(kThreeAndHalfMaps), std::end(kThreeAndHalfMaps)};
+    case MapLayout::kThreeAndHalf: {
+      std::vector<Block> maps;
+      for (uint8_t sector : kThreeAndHalfMapSectors) maps.push_back({kind.header.track, sector});
+      return maps;
+    }
+    case MapLayout::kTrackRuns: {
+      std::vector<Block> maps;
+      for (const MapRun& run : kind.map_runs) maps.push_back(run.sector);
+      return maps;
+    }
   }
   return {kind.header};
 }
@@ -68,7 +80,7 @@ std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
 }
 
 std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
-  if (track < 1 || track > kind_->geometry->Tracks()) return std::nullopt;
+  if (track < 1 || track > kind_->geometry->Tracks() || !kind_->InArea(track)) return std::nullopt;
   switch (kind_->map) {
     case MapLayout::kD64:
     case MapLayout::kD64ExtraMap:
@@ -88,8 +100,16 @@ std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
       const unsigned half = (track - 1u) / kTracksPerThreeAndHalfMap;
       unsigned at =
           kThreeAndHalfEntries + kThreeAndHalfEntrySize * ((track - 1u) % kTracksPerThreeAndHalfMap);
-      return TrackEntry{kThreeAndHalfMaps[half], at, kThreeAndHalfMaps[half], at + 1};
+      const Block map{kind_->header.track, kThreeAndHalfMapSectors[half]};
+      return TrackEntry{map, at, map, at + 1};
     }
+    case MapLayout::kTrackRuns:
+      for (const MapRun& run : kind_->map_runs) {
+        if (track < run.first || track > run.last) continue;
+        unsigned at = kTrackRunEntries + kTrackRunEntrySize * (track - run.first);
+        return TrackEntry{run.sector, at, run.sector, at + 1};
+      }
+      return std::nullopt;
   }
   return std::nullopt;
 }

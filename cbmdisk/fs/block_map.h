@@ -9,7 +9,10 @@
 //   D71  tracks 1-35 as a D64; tracks 36-70: the count at $DD + (t - 36) of 18/0, the
 //        three map bytes at 3 (t - 36) of 53/0.
 //   D81  40/1 tracks 1-40, 40/2 tracks 41-80: the count at $10 + 6 (t - first) and
-//        five map bytes after it.
+//        five map bytes after it. A sub-directory's maps lie in the same form in the
+//        two sectors after its header, and map only the sub-directory's own tracks.
+//   D80  38/0 tracks 1-50, 38/3 tracks 51-77 (a D82: 51-100, then 38/6 101-150 and
+//        38/9 151-154): the count at 6 + 5 (t - first) and four map bytes after it.
 // A BlockMap is a copy of the map sectors: it is read from an image, changed in
 // memory, and the sectors it changed are written back, each in one write, the
 // sectors that hold map bits before those that hold only counts (so a block is taken

@@ -64,10 +64,12 @@ std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) 
 
 namespace {
 
-// The sector before a directory sector in the kind's order: the header before the first.
+// The sector before a directory sector in the kind's order: before the first, the one
+// whose link names it (the header, a D80's last map sector).
 Block OrderPredecessor(const Kind& kind, uint8_t sector) {
   unsigned p = 1;
   while (p < kind.DirectorySectors() && kind.directory_order[p] != sector) ++p;
+  if (p == 1) return kind.DirectoryLinker();
   return {kind.directory_track, kind.directory_order[p - 1]};
 }
 
@@ -77,9 +79,9 @@ Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& 
                     const BlockSet& passed_by) {
   const Block block{kind.directory_track, sector};
   auto at = std::find(chain.begin(), chain.end(), block);
-  if (at != chain.end()) return at == chain.begin() ? kind.header : *(at - 1);
+  if (at != chain.end()) return at == chain.begin() ? kind.DirectoryLinker() : *(at - 1);
   const Block before = OrderPredecessor(kind, sector);
-  if (chain.empty() || before == chain.back() || before == kind.header) return before;
+  if (chain.empty() || before == chain.back() || before == kind.DirectoryLinker()) return before;
   bool cuts = std::find(chain.begin(), chain.end(), before) != chain.end();
   return cuts || passed_by.Has(before) ? chain.back() : before;
 }

@@ -28,8 +28,8 @@ struct SlotPlace {
 [[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by = nullptr);
 
 // The sector whose link brings a directory sector into the directory, given the chain
-// as the readers walk it: for a sector of the chain, the one before it (the header
-// before the first); for any other, the sector before it in the kind's order, unless that
+// as the readers walk it: for a sector of the chain, the one before it (the kind's
+// DirectoryLinker before the first); for any other, the sector before it in the kind's order, unless that
 // would cut the chain (a sector of the chain but its last) or write into a sector in
 // passed_by, where the chain's last sector links it instead. On a directory whose
 // chain follows the kind's order this is always the sector before it in that order.
@@ -37,7 +37,7 @@ struct SlotPlace {
                                   const BlockSet& passed_by);
 
 // Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in the kind's order (the header for the first), or of link_from, to this
+// before it in the kind's order (the DirectoryLinker for the first), or of link_from, to this
 // sector; with ends_chain the sector's own link becomes 0/$FF. An entry in slot 0 also
 // marks its sector in use in the map (and lowers the track's free count) when the map
 // still calls it free.

@@ -33,13 +33,18 @@ void PutBytes(SectorBuffer& sector, unsigned at, std::string_view bytes, size_t 
 // the disk's name, id and DOS type among $A0 padding.
 SectorBuffer Header(const Kind& kind, std::string_view disk_name, std::string_view id) {
   SectorBuffer header{};
-  const Block first = kind.FirstDirectory();
+  // A D80's header links to its first map sector, whose chain ends at the directory.
+  const Block first =
+      kind.map == MapLayout::kTrackRuns ? kind.map_runs.front().sector : kind.FirstDirectory();
   header[kLinkTrack] = first.track;
   header[kLinkSector] = first.sector;
   const HeaderLayout& layout = kind.header_layout;
   if (kind.map == MapLayout::kThreeAndHalf) {
     header[kHeaderFormatMark] = kThreeAndHalfFormatMark;
     std::fill(header.begin() + layout.name, header.begin() + kThreeAndHalfHeaderPaddingEnd, kNamePadding);
+  } else if (kind.map == MapLayout::kTrackRuns) {
+    header[kHeaderFormatMark] = kD80FormatMark;
+    std::fill(header.begin() + layout.name, header.begin() + kD80HeaderPaddingEnd, kNamePadding);
   } else {
     header[kHeaderFormatMark] = kFormatMark;
     if (kind.map == MapLayout::kDoubleSided) header[kHeaderSides] = kDoubleSided;
@@ -78,6 +83,21 @@ std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name
       PutBytes(map, kThreeAndHalfMapId, BytesOf(id), kHeaderDiskIdLength, '0');
       map[kThreeAndHalfMapIoByte] = kThreeAndHalfMapIo;
       image.WriteSector(maps[i], map);
+    }
+  }
+  if (kind.map == MapLayout::kTrackRuns) {
+    // Each map sector names its run of tracks and links to the next; the last one links
+    // to the directory.
+    for (size_t i = 0; i < kind.map_runs.size(); ++i) {
+      const MapRun& run = kind.map_runs[i];
+      const Block next = i + 1 < kind.map_runs.size() ? kind.map_runs[i + 1].sector : kind.FirstDirectory();
+      SectorBuffer map{};
+      map[kLinkTrack] = next.track;
+      map[kLinkSector] = next.sector;
+      map[kD80MapFormat] = kD80FormatMark;
+      map[kD80MapLowest] = run.first;
+      map[kD80MapBeyond] = static_cast<uint8_t>(run.last + 1);
+      image.WriteSector(run.sector, map);
     }
   }
   // Every sector free but the disk's own and the first directory sector; a kept track

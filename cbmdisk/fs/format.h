@@ -16,7 +16,8 @@ namespace cbm {
 // to 2 bytes.
 std::vector<uint8_t> FormattedImage(std::string_view disk_name, std::string_view id);
 // The same for a kind: a 40-track D64 with its map of tracks 36 to 40 at $C0, a D71
-// with track 53 in use, a D81 with 40/0 to 40/3 in use. Every byte no layout fixes is 0.
+// with track 53 in use, a D81 with 40/0 to 40/3 in use, a D80 or D82 with 39/0, 39/1 and
+// its map sectors on track 38 in use. Every byte no layout fixes is 0.
 std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name, std::string_view id);
 
 }  // namespace cbm

@@ -335,6 +335,9 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   entry[kEntryBlocksHigh] = static_cast<uint8_t>(blocks >> 8);
   const BlockMap map_before = map_;
   const BlockTaker taker_before = taker_;
+  // A sector the directory grows by is no file's block, also when a file is placed on
+  // the directory track.
+  if (place->grown_from) taker_.Take({plan_.kind().directory_track, place->slot.sector});
   std::vector<std::pair<Block, SectorBuffer>> unreached = LayOut(file, placing.placement, entry);
   if (unreached.empty()) {
     map_ = map_before;
@@ -344,7 +347,23 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   if (old) {
     for (Block block : cbm::BlocksOf(plan_, *old)) replaced_.push_back(block);
   }
+  Enter(entry, *place, std::move(unreached), placing.block_written);
+  return Outcome::kCopied;
+}
 
+Outcome Placer::AddEntry(const DirEntry& entry) {
+  const Directory directory = ReadDirectory(plan_);
+  if (directory.chain.end != ChainEnd::kComplete) return Outcome::kBrokenDirectory;
+  std::optional<EntryPlace> place = FreeSlot(directory);
+  if (!place) return Outcome::kDirectoryFull;
+  Enter(entry, *place, {}, [] {});
+  return Outcome::kCopied;
+}
+
+void Placer::Enter(const DirEntry& entry, const EntryPlace& at,
+                   std::vector<std::pair<Block, SectorBuffer>> unreached,
+                   const std::function<void()>& block_written) {
+  const EntryPlace* place = &at;
   // The file's blocks (and a new directory sector), reachable from nothing yet: their
   // order among themselves does not matter, only that all are there before the map.
   const size_t file_blocks = unreached.size();
@@ -357,7 +376,7 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     taker_.Take(entry_sector);
   }
   image_.WriteGroup(unreached, [&](size_t n) {
-    if (n < file_blocks) placing.block_written();
+    if (n < file_blocks) block_written();
   });
   for (const auto& [block, bytes] : unreached) {
     Stage(block, bytes);
@@ -376,7 +395,6 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     Stage(entry_sector, sector);
     AddOnce(entries_, entry_sector);
   }
-  return Outcome::kCopied;
 }
 
 void Placer::Commit() {

@@ -121,9 +121,17 @@ class Placer {
   // The blocks a file takes on this image's kind.
   uint32_t BlocksOf(const C64File& file) const { return file.Blocks(); }
 
+  // Keeps an entry of no blocks of its own for Commit (a separator line, a second
+  // entry for a file already on the disk), its bytes 2 to 31 as given: the first free
+  // slot, or a sector the directory grows by. No name is compared.
+  Outcome AddEntry(const DirEntry& entry);
+
   // Puts everything placed since the last Commit on the medium: the blocks, the map,
   // the entries, then the blocks of replaced files given back.
   void Commit();
+
+  // The image as the run has changed it so far, entries kept for Commit included.
+  const MemoryDisk& Planned() const { return plan_; }
 
  private:
   struct EntryPlace {
@@ -134,6 +142,10 @@ class Placer {
   std::vector<std::pair<Block, SectorBuffer>> LayOut(const C64File& file, const Placement& placement,
                                                      DirEntry& entry);
   void Stage(Block block, const SectorBuffer& bytes);
+  // Writes a new directory sector (with unreached), or keeps the entry for Commit.
+  void Enter(const DirEntry& entry, const EntryPlace& place,
+             std::vector<std::pair<Block, SectorBuffer>> unreached,
+             const std::function<void()>& block_written);
 
   MemoryDisk& image_;
   BlockSet unreadable_;

@@ -105,11 +105,25 @@ inline constexpr Geometry kD71{70,
                                 {66, 70, 16}}};
 // A 3.5" disk: 80 tracks of 40 sectors.
 inline constexpr Geometry kD81{80, {{1, 80, 39}}};
+// The 77 tracks of a D80 disk in four zones, and the two sides of a D82: tracks 78 to
+// 154 are the zones of 1 to 77 again.
+inline constexpr Geometry kD80{77, {{1, 39, 28}, {40, 53, 26}, {54, 64, 24}, {65, 77, 22}}};
+inline constexpr Geometry kD82{154,
+                               {{1, 39, 28},
+                                {40, 53, 26},
+                                {54, 64, 24},
+                                {65, 77, 22},
+                                {78, 116, 28},
+                                {117, 130, 26},
+                                {131, 141, 24},
+                                {142, 154, 22}}};
 
 static_assert(kD64.Blocks() == 683 && kD64.ImageSize() == 174848);
 static_assert(kD64FortyTracks.Blocks() == 768 && kD64FortyTracks.ImageSize() == 196608);
 static_assert(kD64FortyTwoTracks.Blocks() == 802 && kD64FortyTwoTracks.ImageSize() == 205312);
 static_assert(kD71.Blocks() == 1366 && kD71.ImageSize() == 349696);
 static_assert(kD81.Blocks() == 3200 && kD81.ImageSize() == 819200);
+static_assert(kD80.Blocks() == 2083 && kD80.ImageSize() == 533248);
+static_assert(kD82.Blocks() == 4166 && kD82.ImageSize() == 1066496);
 
 }  // namespace cbm

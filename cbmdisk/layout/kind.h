@@ -8,6 +8,9 @@
 //        tracks 36-70 at $DD), the map of tracks 36-70 in 53/0; track 53 is kept.
 //   D81  80 tracks of a 3.5" disk: the header in 40/0, the maps of tracks 1-40 and
 //        41-80 in 40/1 and 40/2, the directory from 40/3 on; track 40 is kept.
+//   D80  77 tracks (a D82 both sides, 154): the header in 39/0, which links to the first
+//        map sector on track 38; the map sectors link on to each other and the last of
+//        them to the directory's first sector, 39/1. Track 39 is the directory's.
 
 #include <array>
 #include <cstdint>
@@ -23,7 +26,18 @@ enum class MapLayout {
   kD64ExtraMap,   // 18/0, tracks 1 to 35; tracks 36 to 40 at $C0 or $AC where one is there
   kDoubleSided,   // 18/0 tracks 1 to 35 and the counts of 36 to 70; 53/0 the bits of 36 to 70
   kThreeAndHalf,  // 40/1 tracks 1 to 40, 40/2 tracks 41 to 80: a count and five map bytes each
+  kTrackRuns,     // map sectors of a run of tracks each (D80, D82): a count and four map bytes
 };
+
+// A map sector of the kTrackRuns layout and the tracks it maps, first to last.
+struct MapRun {
+  Block sector;
+  uint8_t first;
+  uint8_t last;
+};
+inline constexpr MapRun kD80MapRuns[] = {{{38, 0}, 1, 50}, {{38, 3}, 51, 77}};
+inline constexpr MapRun kD82MapRuns[] = {
+    {{38, 0}, 1, 50}, {{38, 3}, 51, 100}, {{38, 6}, 101, 150}, {{38, 9}, 151, 154}};
 
 // The place of a disk's name and id in its header sector. A listing shows the five
 // bytes from the id: the id, a padding byte and the DOS type.
@@ -52,9 +66,15 @@ inline constexpr std::array<uint8_t, 38> kThreeAndHalfDirOrder = [] {
   for (unsigned i = 1; i != order.size(); ++i) order[i] = static_cast<uint8_t>(i + 2);
   return order;
 }();
+// A D80's or D82's directory: 39/1 to 39/28 in turn, the plainest order the track has.
+inline constexpr std::array<uint8_t, 29> kD80DirOrder = [] {
+  std::array<uint8_t, 29> order{};
+  for (unsigned i = 1; i != order.size(); ++i) order[i] = static_cast<uint8_t>(i);
+  return order;
+}();
 
 struct Kind {
-  std::string_view name;  // "D64", "D71", "D81"
+  std::string_view name;  // "D64", "D71", "D80", "D81", "D82"
   const Geometry* geometry;
   MapLayout map;
   Block header;  // the disk's name and id; on a 5.25" disk also the map of tracks 1-35
@@ -62,11 +82,20 @@ struct Kind {
   std::array<uint8_t, 2> dos_type;
   uint8_t directory_track;
   std::span<const uint8_t> directory_order;
-  uint8_t kept_track;    // a second track the disk keeps for itself (D71: 53), or 0
-  bool partitions;       // an entry of type 5 is a partition (D81)
-  bool ends_new_sector;  // a sector added to the directory gets the link 0/$FF (D81)
+  uint8_t kept_track;                     // a second track the disk keeps for itself (D71: 53), or 0
+  bool partitions;                        // an entry of type 5 is a partition (D81)
+  bool ends_new_sector;                   // a sector added to the directory gets the link 0/$FF (D81)
+  std::span<const MapRun> map_runs = {};  // kTrackRuns: the map sectors in their chain's order
+  // The sector whose link names the first directory sector when that is not the header
+  // (a D80's last map sector); track 0 for the header.
+  Block directory_link = {};
+  // A sub-directory's tracks, first to last: its maps map only those. 0 for a whole disk.
+  uint8_t area_first = 0;
+  uint8_t area_last = 0;
 
   Block FirstDirectory() const { return {directory_track, directory_order[1]}; }
+  Block DirectoryLinker() const { return directory_link.track != 0 ? directory_link : header; }
+  bool InArea(uint8_t track) const { return area_first == 0 || (track >= area_first && track <= area_last); }
   // The tracks no file block is ever taken from: the directory's and the kept one.
   bool SystemTrack(uint8_t track) const { return track == directory_track || track == kept_track; }
   unsigned DirectorySectors() const { return static_cast<unsigned>(directory_order.size() - 1); }
@@ -74,6 +103,7 @@ struct Kind {
 
 inline constexpr HeaderLayout kFiveQuarterHeader{0x90, 0xA2, 0xA5};
 inline constexpr HeaderLayout kThreeAndHalfHeader{0x04, 0x16, 0x19};
+inline constexpr HeaderLayout kD80Header{0x06, 0x18, 0x1B};
 
 // The 5.25" kinds lay out track 18 alike; they differ in their tracks, their maps and
 // the track a D71 keeps.
@@ -91,7 +121,27 @@ inline constexpr Kind kKindD81{"D81",      &kD81, MapLayout::kThreeAndHalf, {40,
                                {'3', 'D'}, 40,    kThreeAndHalfDirOrder,    0,       true,
                                true};
 
-inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64FortyTwo, &kKindD71, &kKindD81};
+// A D80 and a D82 differ only in their tracks and their map sectors.
+constexpr Kind TrackRunsKind(std::string_view name, const Geometry* geometry, std::span<const MapRun> runs) {
+  return {.name = name,
+          .geometry = geometry,
+          .map = MapLayout::kTrackRuns,
+          .header = {39, 0},
+          .header_layout = kD80Header,
+          .dos_type = {'2', 'C'},
+          .directory_track = 39,
+          .directory_order = kD80DirOrder,
+          .kept_track = 0,
+          .partitions = false,
+          .ends_new_sector = true,
+          .map_runs = runs,
+          .directory_link = runs.back().sector};
+}
+inline constexpr Kind kKindD80 = TrackRunsKind("D80", &kD80, kD80MapRuns);
+inline constexpr Kind kKindD82 = TrackRunsKind("D82", &kD82, kD82MapRuns);
+
+inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64FortyTwo, &kKindD71,
+                                         &kKindD80, &kKindD81,      &kKindD82};
 
 // The kind whose geometry has that many tracks; a geometry no kind has is taken as
 // the 35-track D64's layout.

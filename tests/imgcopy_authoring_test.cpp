@@ -1,0 +1,381 @@
+// IMGCOPY as a disk's author uses it: names, types and locks from the command line,
+// the interleave and start track of each file, separators and aliases, on a D64, a D71
+// and a D81, against images built in code with the exact directory and chain bytes;
+// the refusals that leave the image as it was; the escaped listing typed back.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/companion_test.h"
+#include "tests/image_fixture.h"
+#include "tests/kind_fixture.h"
+#include "tests/run_tool.h"
+
+namespace {
+
+using namespace testing_support;
+
+class CopyAuthoring : public CompanionTest {
+ protected:
+  // The sectors where two images differ, for a failure's message.
+  static std::string Differences(const KindImage& got, const KindImage& expected) {
+    std::ostringstream out;
+    KindImage a = got;
+    KindImage b = expected;
+    for (int track = 1; track <= a.Tracks(); ++track) {
+      for (int sector = 0; sector < a.SectorsOf(track); ++sector) {
+        if (!std::equal(a.Sector(track, sector), a.Sector(track, sector) + 256, b.Sector(track, sector))) {
+          out << track << "/" << sector << " ";
+        }
+      }
+    }
+    return out.str();
+  }
+};
+
+Bytes Data(size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed * 37 + i * 11 + i / 254);
+  return b;
+}
+
+ToolOptions Utf8() {
+  ToolOptions options;
+  options.locale = "C.UTF-8";
+  return options;
+}
+
+// One run of every option, on each kind: a locked file named in escapes, a separator,
+// a file with an interleave on a track asked for, a SEQ separator of graphics, an
+// alias of the first file, a REL file (5.25" kinds), a file on a new track.
+TEST_F(CopyAuthoring, EachOptionGivesTheExactEntriesAndChains) {
+  const struct {
+    DiskKind kind;
+    int last;       // the last track in the kind's order, where blocks come from first
+    int track;      // the track asked for
+    int top;        // the last track's highest sector
+    bool relative;  // a REL file too
+  } kinds[] = {
+      {DiskKind::kD64, 35, 17, 16, true},
+      {DiskKind::kD71, 70, 17, 16, true},
+      {DiskKind::kD81, 80, 39, 39, false},
+  };
+  WriteFile(dir / "a.bin", Data(300, 1));
+  WriteFile(dir / "b.bin", Data(600, 2));
+  WriteFile(dir / "c.bin", Data(100, 3));
+  WriteFile(dir / "d.bin", Data(300, 4));
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(static_cast<int>(k.kind));
+    KindImage blank(k.kind, "AUTHOR", "01");
+    WriteFile(dir / "disk.img", blank.bytes);
+    std::vector<std::string> args = {"-q",
+                                     "disk.img",
+                                     "-n",
+                                     "boot\\x61",
+                                     "-L",
+                                     "a.bin",
+                                     "--separator",
+                                     "----------------",
+                                     "--interleave",
+                                     "3",
+                                     "--track",
+                                     std::to_string(k.track),
+                                     "-n",
+                                     "♠GAME",
+                                     "b.bin",
+                                     "-t",
+                                     "seq",
+                                     "--separator",
+                                     "\\xC0\\xC0",
+                                     "--alias",
+                                     "LOADER=boot\\x61"};
+    if (k.relative) args.insert(args.end(), {"-t", "rel", "-r", "20", "-n", "RECORDS", "c.bin"});
+    args.insert(args.end(), {"--new-track", "-n", "MUSIC", "d.bin"});
+    ToolRun run = Run("IMGCOPY", args, Utf8());
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    std::string lines =
+        "   BOOTa - 2 blocks...   Copied\r\n"
+        "   ---------------- - separator, 0 blocks...   Added\r\n"
+        "   ♠GAME - 3 blocks...   Copied\r\n"
+        "   ── - separator, 0 blocks...   Added\r\n"
+        "   LOADER - alias of \"BOOTa\", 0 blocks...   Added\r\n";
+    lines = std::regex_replace(lines, std::regex("BOOTa"), "BOOT♠");
+    if (k.relative) lines += "   RECORDS - 2 blocks...   Copied\r\n";
+    lines += "   MUSIC - 2 blocks...   Copied\r\n";
+    EXPECT_EQ(run.output, lines);
+
+    KindImage expected = blank;
+    const int dir_sector = k.kind == DiskKind::kD81 ? 3 : 1;
+    int slot = 0;
+    expected.PutEntry(dir_sector, slot++, 0xC2, k.last, k.top, "BOOT\x61", 2);
+    expected.PutChain({{k.last, k.top}, {k.last, k.top - 1}}, Data(300, 1));
+    expected.PutEntry(dir_sector, slot++, 0x80, 0, 0, "----------------", 0);
+    expected.PutEntry(dir_sector, slot++, 0x82, k.track, 0, "\xC1GAME", 3);
+    expected.PutChain({{k.track, 0}, {k.track, 3}, {k.track, 6}}, Data(600, 2));
+    expected.PutEntry(dir_sector, slot++, 0x81, 0, 0, "\xC0\xC0", 0);
+    expected.PutEntry(dir_sector, slot++, 0xC2, k.last, k.top, "LOADER", 2);
+    int new_track = k.last;
+    if (k.relative) {
+      // Its data block, then its side sector, 3 sectors on: its number, the record
+      // length, the side sectors' list and the data blocks' list.
+      expected.PutEntry(dir_sector, slot, 0x84, k.last, 0, "RECORDS", 2);
+      uint8_t* entry = expected.Sector(18, dir_sector) + 32 * slot++;
+      entry[21] = static_cast<uint8_t>(k.last), entry[22] = 3, entry[23] = 20;
+      expected.PutChain({{k.last, 0}}, Data(100, 3));
+      uint8_t* side = expected.Sector(k.last, 3);
+      side[0] = 0, side[1] = 17, side[2] = 0, side[3] = 20;
+      side[4] = static_cast<uint8_t>(k.last), side[5] = 3;
+      side[16] = static_cast<uint8_t>(k.last), side[17] = 0;
+      expected.MarkUsed(k.last, 3);
+    }
+    --new_track;  // the first track with no block in use
+    expected.PutEntry(dir_sector, slot++, 0x82, new_track, 0, "MUSIC", 2);
+    expected.PutChain({{new_track, 0}, {new_track, 3}}, Data(300, 4));
+    KindImage got(k.kind, ReadFile(dir / "disk.img"));
+    EXPECT_TRUE(got.bytes == expected.bytes) << Differences(got, expected);
+  }
+}
+
+// Each request that cannot be met is refused with a line naming the file and why,
+// and writes nothing; the others of the run are copied, and the status is 1.
+TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
+  WriteFile(dir / "a.bin", Data(300, 1));
+  WriteFile(dir / "big.bin", Data(254 * 30, 2));
+  KindImage d64(DiskKind::kD64, "REFUSE", "01");
+  d64.PutEntry(1, 0, 0x82, 18, 2, "HELD", 1);  // track 18 has one block left after it
+  d64.PutChain({{18, 2}}, Data(10, 3));
+  for (int s = 3; s < 19; ++s) d64.MarkUsed(18, s);
+  KindImage d71(DiskKind::kD71, "REFUSE", "01");
+  const struct {
+    KindImage image;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {d64,
+       {"--track", "36", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: track 36 does not exist on this disk\r\n"},
+      {d64,
+       {"--track", "0", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: track 0 does not exist on this disk\r\n"},
+      {d64, {"--track", "18", "a.bin"}, "   A.BIN - 2 blocks...  Not copied: track 18 has no free block\r\n"},
+      {d71, {"--track", "53", "a.bin"}, "   A.BIN - 2 blocks...  Not copied: track 53 is the disk's own\r\n"},
+      {d64,
+       {"--interleave", "0", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: the interleave 0 is not 1 to 16, as a track of this disk has 17 "
+       "sectors\r\n"},
+      {d64,
+       {"--interleave", "17", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: the interleave 17 is not 1 to 16, as a track of this disk has 17 "
+       "sectors\r\n"},
+      {d64,
+       {"-t", "rel", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: a REL file needs its record length, -r N\r\n"},
+      {d64,
+       {"-r", "10", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: -r gives a REL file's record length, and the file is no REL file "
+       "(-t "
+       "rel)\r\n"},
+      {d64, {"-n", "HELD", "a.bin"}, "   HELD - 2 blocks...  A file of that name exists\r\n"},
+      {d64,
+       {"--alias", "X=NOPE"},
+       "   X - alias of NOPE, 0 blocks...  No file on the disk is named NOPE\r\n"},
+      {d64,
+       {"--alias", "HELD=HELD"},
+       "   HELD - alias of \"HELD\", 0 blocks...  A file of that name exists\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    WriteFile(dir / "disk.d64", c.image.bytes);
+    std::vector<std::string> args = {"-q", "disk.d64"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun run = Run("IMGCOPY", args);
+    EXPECT_EQ(run.output, c.line);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(ReadFile(dir / "disk.d64") == c.image.bytes);
+  }
+
+  // In a mixed run the refused requests are left out, an alias of a file named later
+  // among them; the others go in as if alone.
+  WriteFile(dir / "disk.d64", d64.bytes);
+  ToolRun run = Run("IMGCOPY", {"-q", "disk.d64", "--alias", "EARLY=LATER", "--track", "36", "a.bin", "-n",
+                                "LATER", "a.bin", "--alias", "AFTER=LATER"});
+  EXPECT_EQ(run.output,
+            "   EARLY - alias of LATER, 0 blocks...  No file on the disk is named LATER\r\n"
+            "   A.BIN - 2 blocks...  Not copied: track 36 does not exist on this disk\r\n"
+            "   LATER - 2 blocks...   Copied\r\n"
+            "   AFTER - alias of \"LATER\", 0 blocks...   Added\r\n");
+  EXPECT_EQ(run.status, 1);
+  KindImage expected = d64;
+  expected.PutEntry(1, 1, 0x82, 35, 16, "LATER", 2);
+  expected.PutChain({{35, 16}, {35, 15}}, Data(300, 1));
+  expected.PutEntry(1, 2, 0x82, 35, 16, "AFTER", 2);
+  KindImage got(DiskKind::kD64, ReadFile(dir / "disk.d64"));
+  EXPECT_TRUE(got.bytes == expected.bytes) << Differences(got, expected);
+  // Scratching the alias frees nothing the other entry holds.
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "AFTER"}).output,
+            "   AFTER - 0 blocks freed, 2 kept: another entry holds them too\r\n");
+  EXPECT_TRUE(Problems().empty());
+
+  // A line that cannot be run writes nothing at all.
+  WriteFile(dir / "disk.d64", d64.bytes);
+  run = Run("IMGCOPY", {"-q", "disk.d64", "a.bin", "-t", "exe", "big.bin"});
+  EXPECT_EQ(run.errors, "ERROR: No such type: exe (prg, seq, usr, rel or del)\r\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(ReadFile(dir / "disk.d64") == d64.bytes);
+  WriteFile(dir / "source.d64", d64.bytes);
+  run = Run("IMGCOPY", {"-q", "disk.d64", "-n", "X", "source.d64"});
+  EXPECT_EQ(
+      run.errors,
+      "ERROR: source.d64: -n, -t, -r and -L stand for one host file, and an image or archive brings its own "
+      "entries\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(ReadFile(dir / "disk.d64") == d64.bytes);
+}
+
+// The names a listing shows for its entries, escaped: what stands between the quotes
+// and, behind the closing one, the tail, up to the column blanks before the type.
+std::vector<std::string> EscapedNames(const std::string& listing) {
+  std::vector<std::string> names;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("0 \"") || line.ends_with("BLOCKS FREE.")) continue;
+    std::string rest = line.substr(line.find('"') + 1);
+    rest = rest.substr(0, rest.find_last_of(' '));  // the type and the closed mark
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    const size_t quote = rest.find('"');  // the closing quote; a tail follows it as typed
+    names.push_back(rest.substr(quote + 1).empty() ? rest.substr(0, quote) : rest);
+  }
+  return names;
+}
+
+// A demo disk built in one run: names in escapes and glyphs, art lines, an alias, an
+// interleave, a start track, a REL file. It lists as asked, checks clean, gives every
+// file back; its escaped listing typed back into IMGCOPY and IMGREN --disk on a blank
+// image builds the same image byte for byte.
+TEST_F(CopyAuthoring, ADemoDiskBuiltInOneRunTypesBackFromItsListing) {
+  const Bytes boot = Data(300, 1), intro = Data(2000, 2), records = Data(500, 3), music = Data(900, 4);
+  WriteFile(dir / "boot.bin", boot);
+  WriteFile(dir / "intro.bin", intro);
+  WriteFile(dir / "records.bin", records);
+  WriteFile(dir / "music.bin", music);
+  // Each entry's name as first typed; the words of the run around them.
+  const std::vector<std::string> typed = {
+      "boot\",8,1",           "----------------", "\\xB0\\xC0\\xC0\\xAE", "♥ INTRO ♥",
+      "\\xAB\\xC0\\xC0\\xB3", "LOADER",           "RECORDS\\xA0\\x61",    "music\\x61"};
+  auto run_words = [](const std::vector<std::string>& names, const std::string& loader_of) {
+    return std::vector<std::string>{"-q",          "disk.d64",     "-n",
+                                    names[0],      "-L",           "boot.bin",
+                                    "--separator", names[1],       "--separator",
+                                    names[2],      "--interleave", "10",
+                                    "--track",     "17",           "-n",
+                                    names[3],      "intro.bin",    "--separator",
+                                    names[4],      "--alias",      names[5] + "=" + loader_of,
+                                    "-t",          "rel",          "-r",
+                                    "50",          "-n",           names[6],
+                                    "records.bin", "--new-track",  "-n",
+                                    names[7],      "music.bin"};
+  };
+  WriteFile(dir / "disk.d64", BlankImage("BLANK", "01"));
+  ToolRun run = Run("IMGCOPY", run_words(typed, "boot\",8,1"), Utf8());
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_EQ(Run("IMGREN", {"-q", "--disk", "DEMO\\xA0DISK,d1", "disk.d64"}).status, 0);
+
+  EXPECT_EQ(Run("IMGDIR", {"-q", "disk.d64"}, Utf8()).output,
+            "0 \"DEMO DISK       \" D1 2A\r\n"
+            "2    \"BOOT\",8,1         PRG<\r\n"
+            "0    \"----------------\" DEL\r\n"
+            "0    \"┌──┐\"             DEL\r\n"
+            "8    \"♥ INTRO ♥\"        PRG\r\n"
+            "0    \"├──┤\"             DEL\r\n"
+            "2    \"LOADER\"           PRG<\r\n"
+            "3    \"RECORDS\"♠         REL\r\n"
+            "4    \"MUSIC♠\"           PRG\r\n"
+            "647 BLOCKS FREE.\r\n");
+  const std::string escaped = Run("IMGDIR", {"-q", "--escaped", "disk.d64"}, Utf8()).output;
+  EXPECT_EQ(escaped,
+            "0 \"DEMO\\xA0DISK\"     D1 2A\r\n"
+            "2    \"BOOT\",8,1         PRG<\r\n"
+            "0    \"----------------\" DEL\r\n"
+            "0    \"\\xB0\\xC0\\xC0\\xAE\" DEL\r\n"
+            "8    \"\\xD3 INTRO \\xD3\"  PRG\r\n"
+            "0    \"\\xAB\\xC0\\xC0\\xB3\" DEL\r\n"
+            "2    \"LOADER\"           PRG<\r\n"
+            "3    \"RECORDS\"\\x61      REL\r\n"
+            "4    \"MUSIC\\x61\"        PRG\r\n"
+            "647 BLOCKS FREE.\r\n");
+  ToolRun check = Run("IMGCHECK", {"-q", "disk.d64"});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(Problems(), std::set<std::string>());
+
+  // Every file comes back, the alias's as its file again.
+  std::filesystem::create_directory(dir / "out");
+  ToolRun get = Run("IMGGET", {"-q", "-d", "out", "disk.d64"});
+  EXPECT_EQ(get.status, 0) << get.output;
+  std::multiset<Bytes> back;
+  for (const auto& file : std::filesystem::directory_iterator(dir / "out"))
+    back.insert(ReadFile(file.path()));
+  EXPECT_EQ(back, (std::multiset<Bytes>{boot, boot, intro, records, music}));
+
+  // The listing typed back, in any locale, builds the same disk.
+  const Bytes built = ReadFile(dir / "disk.d64");
+  const std::vector<std::string> names = EscapedNames(escaped);
+  ASSERT_EQ(names.size(), typed.size());
+  WriteFile(dir / "disk.d64", BlankImage("BLANK", "01"));
+  run = Run("IMGCOPY", run_words(names, names[0]));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_EQ(Run("IMGREN", {"-q", "--disk", "DEMO\\xA0DISK,D1", "disk.d64"}).status, 0);
+  EXPECT_TRUE(ReadFile(dir / "disk.d64") == built)
+      << Differences(KindImage(DiskKind::kD64, ReadFile(dir / "disk.d64")), KindImage(DiskKind::kD64, built));
+}
+
+// Killed at any of its writes, a run of separators, aliases and placed files leaves no
+// problem the image did not have, and the files already there whole.
+TEST_F(CopyAuthoring, KilledAtAnyWriteLeavesNoNewProblem) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteFile(dir / "a.bin", Data(700, 5));
+  for (DiskKind kind : {DiskKind::kD64, DiskKind::kD81}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    KindImage image(kind, "KILL", "01");
+    const int dir_track = image.DirectoryTrack();
+    const int first = kind == DiskKind::kD81 ? 3 : 1;
+    for (int slot = 0; slot < 7; ++slot)
+      image.PutEntry(first, slot, 0x80, 0, 0, "ART" + std::to_string(slot), 0);
+    image.PutEntry(first, 7, 0x82, 10, 0, "OLD", 1);
+    image.PutChain({{10, 0}}, Data(100, 6));
+    const std::vector<std::string> args = {"-q",      "disk.img",  "--separator", "--------",
+                                           "--alias", "AGAIN=OLD", "--track",     std::to_string(dir_track),
+                                           "-n",      "ON DIR",    "a.bin",       "--interleave",
+                                           "5",       "a.bin"};
+    WriteFile(dir / "disk.img", image.bytes);
+    const std::set<std::string> before = Problems("disk.img");
+    bool completed = false;
+    int writes = 0;
+    std::string killed_output;
+    for (int n = 1; !completed && n < 40; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / "disk.img", image.bytes);
+      ToolRun killed = Run("IMGCOPY", args, InjectedAt("pwrite64", n));
+      completed = killed.signal == 0;
+      writes = n;
+      killed_output = killed.output + killed.errors;
+      for (const std::string& problem : Problems("disk.img")) EXPECT_TRUE(before.count(problem)) << problem;
+      ScratchDir out;
+      RunCompanion("IMGGET", {"-q", std::string(dir / "disk.img"), "OLD"}, out.path());
+      EXPECT_EQ(ReadFile(out / "OLD.prg"), Data(100, 6));
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(writes, 8) << killed_output;
+  }
+}
+
+}  // namespace
