@@ -31,9 +31,6 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapeNotAFile, "tape-not-a-file"},
     {FindingCode::kTapeEndAddress, "tape-end-address"},
     {FindingCode::kTapeUsedEntries, "tape-used-entries"},
-    {FindingCode::kSeparatorArt, "separator-art"},
-    {FindingCode::kTapeDataCut, "tape-data-cut"},
-    {FindingCode::kSideSector, "side-sector"},
     {FindingCode::kTapWrongInBoth, "tap-wrong-in-both"},
     {FindingCode::kTapNoData, "tap-no-data"},
     {FindingCode::kTapDataLength, "tap-data-length"},
@@ -44,6 +41,11 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapOtherHeader, "tap-other-header"},
     {FindingCode::kTapEndOfTape, "tap-end-of-tape"},
     {FindingCode::kTapPassedBy, "tap-passed-by"},
+    {FindingCode::kNoSubdirectory, "no-subdirectory"},
+    {FindingCode::kOutsideSubdirectory, "outside-subdirectory"},
+    {FindingCode::kSeparatorArt, "separator-art"},
+    {FindingCode::kTapeDataCut, "tape-data-cut"},
+    {FindingCode::kSideSector, "side-sector"},
 };
 
 }  // namespace
