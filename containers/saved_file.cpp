@@ -2,6 +2,7 @@
 
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/fs/shown_name.h"
+#include "containers/p00.h"
 #include "host/files.h"
 
 namespace containers {
@@ -13,8 +14,9 @@ std::string PortableName(std::string_view shown) {
     auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   }
+  // A leading dot would hide the file on Linux (.._EVIL): it goes, as leading blanks do.
   for (char& c : name) {
-    if (c != ' ') break;
+    if (c != ' ' && c != '.') break;
     c = '_';
   }
   for (size_t i = name.size(); i > 0 && (name[i - 1] == ' ' || name[i - 1] == '.'); --i) name[i - 1] = '_';
@@ -56,6 +58,7 @@ EntrySave SaveOfEntry(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, b
     save.passed_by = "a GEOS VLIR file with no valid info block or record block";
     return save;
   }
+  if (containers && !geos) save.passed_by = P00CannotHold(save.read.file);
   save.container = geos || containers;
   return save;
 }
@@ -77,6 +80,17 @@ void SaveNames::Give(const std::string& name) {
   given_.insert(host::CaseFoldedName(name));
 }
 
+std::optional<std::string> SaveNames::Numbered(const std::string& base, uint8_t type,
+                                               const std::function<bool(const std::string&)>& take) {
+  for (unsigned number = 0; number < kP00MostNumbers; ++number) {
+    std::string name = host::SafeFileName(base + P00Extension(type, number));
+    if (Given(name) || !take(name)) continue;
+    Give(name);
+    return name;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::string, unsigned>> SavedStarts::SameFileAs(const cbm::MemoryDisk& image,
                                                                         const cbm::DirSlot& entry) const {
   std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
@@ -86,10 +100,10 @@ std::optional<std::pair<std::string, unsigned>> SavedStarts::SameFileAs(const cb
   return found->second;
 }
 
-void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted,
+void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
                         unsigned number) {
   std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
-  if (start) saved_.try_emplace(*start, std::move(quoted), number);
+  if (start) saved_.try_emplace(*start, quoted, number);
 }
 
 }  // namespace containers

@@ -5,6 +5,7 @@
 // entry is passed by.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +21,9 @@
 namespace containers {
 
 // A shown name made a file name that works on both hosts: / \ : * ? " < > | and
-// control characters become '_', and so do leading blanks, trailing blanks and
-// trailing dots; an empty name, "." and ".." become "_".
+// control characters become '_', and so do leading blanks and dots (no name begins
+// with a dot, hidden on Linux), trailing blanks and trailing dots; an empty name, "."
+// and ".." become "_".
 std::string PortableName(std::string_view shown);
 
 // The host file name of an entry: its shown name (in the console's style, Unicode in a
@@ -35,6 +37,10 @@ std::string ContainerBase(const cbm::DirSlot& entry, cbm::TextStyle style);
 
 // A GEOS file, read with its info block (and record block): it goes out as CVT.
 bool IsGeosFile(const C64File& file);
+
+// The end of the line of a separator entry (of no blocks, at 0/0), passed by: there
+// is no file to save.
+inline constexpr std::string_view kSeparatorPassedBy = "directory art: no file";
 
 // How an entry of an image is saved. An entry with a reason is passed by; a file read
 // as GEOS, or any file when containers are asked for, goes out in its container.
@@ -53,6 +59,11 @@ class SaveNames {
   std::string Unique(const std::string& name);
   bool Given(const std::string& name) const;
   void Give(const std::string& name);
+  // A container's name, NAME.P00 or the first of .P01 to .P99 that was not given in
+  // this run and that take accepts (IMGGET's creates the file, so that a container
+  // never replaces one); none when every number is refused.
+  std::optional<std::string> Numbered(const std::string& base, uint8_t type,
+                                      const std::function<bool(const std::string&)>& take);
 
  private:
   std::set<std::string> given_;
@@ -66,7 +77,8 @@ class SavedStarts {
   // The quoted name and the number of the entry saved from the same start.
   std::optional<std::pair<std::string, unsigned>> SameFileAs(const cbm::MemoryDisk& image,
                                                              const cbm::DirSlot& entry) const;
-  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted, unsigned number);
+  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
+             unsigned number);
 
  private:
   std::map<uint16_t, std::pair<std::string, unsigned>> saved_;
