@@ -44,8 +44,8 @@ uint8_t T64Entry::Type() const {
 
 cbm::DirEntry T64Entry::Entry() const {
   cbm::DirEntry entry = EntryFor(Type(), name);
-  uint32_t blocks = static_cast<uint32_t>((uint64_t{length} + missing + 2 + cbm::kDataPerBlock - 1) /
-                                          cbm::kDataPerBlock);
+  uint32_t blocks =
+      static_cast<uint32_t>((uint64_t{length} + missing + 2 + cbm::kDataPerBlock - 1) / cbm::kDataPerBlock);
   entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
   entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
   return entry;

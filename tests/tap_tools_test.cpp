@@ -64,10 +64,10 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.output,
             CrLf("0 \"\"\n"
-                   "3    \"LOADER\"           PRG\n"
-                   "2    \"SCORES\"           SEQ\n"
-                   "8    \"LEVEL 2\"          PRG\n"
-                   "Note: Passed by: 1 block of another loader (5,200 pulses) and 30 pulses of noise.\n"));
+                 "3    \"LOADER\"           PRG\n"
+                 "2    \"SCORES\"           SEQ\n"
+                 "8    \"LEVEL 2\"          PRG\n"
+                 "Note: Passed by: 1 block of another loader (5,200 pulses) and 30 pulses of noise.\n"));
   const std::map<std::string, Bytes> expected = {{"LOADER.prg", Loaded(0x0801, Pattern(600, 1))},
                                                  {"SCORES.seq", Pattern(300, 2)},
                                                  {"LEVEL 2.prg", Loaded(0x4000, Pattern(2000, 3))}};
@@ -77,9 +77,9 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output,
             CrLf("Note: \"LOADER\": the block at offset 40,773 has 2 bytes wrong in one copy, taken from "
-                   "the other.\n"
-                   "Note: Passed by: 1 block of another loader (5,200 pulses) and 30 pulses of noise.\n"
-                   "0 problems, 2 notes.\n"));
+                 "the other.\n"
+                 "Note: Passed by: 1 block of another loader (5,200 pulses) and 30 pulses of noise.\n"
+                 "0 problems, 2 notes.\n"));
 
   // Copied into a disk, the files come out the same again.
   WriteFile(dir / "disk.d64", BlankImage("DISK", "01"));
@@ -103,7 +103,7 @@ TEST_F(TapTools, EveryFileOfARecordedTapeIsListedTakenOutAndCopied) {
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.errors,
               CrLf("ERROR: long.tap is a TAP file, a tape as recorded, which is only read: IMGGET "
-                     "or IMGCOPY takes its files out\n"))
+                   "or IMGCOPY takes its files out\n"))
         << args[0];
   }
   EXPECT_EQ(ReadFile(dir / "long.tap"), padded);
