@@ -32,6 +32,8 @@
 #include "imgcheck/text_map.h"
 #include "imgdir/run.h"
 #include "report/check.h"
+#include "report/json.h"
+#include "report/listing.h"
 
 namespace {
 
@@ -94,7 +96,16 @@ void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   const cbm::Holdings holdings(image);
-  (void)report::CheckImage(image, holdings);
+  // The listing and the findings as JSON: one line, no raw control byte in it.
+  const report::CheckRun check{report::KindName(image), report::CheckImage(image, holdings), std::nullopt,
+                               std::nullopt};
+  for (const std::string& json :
+       {report::ListingJson("image", report::ListImage(image)), report::CheckJson("image", check)}) {
+    if (!json.starts_with('{') || !json.ends_with('}')) __builtin_trap();
+    for (char c : json) {
+      if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
+    }
+  }
   // The block map: a class for every sector, one line per track, a whole SVG image.
   const cbm::BlockClasses classes = cbm::ClassifyBlocks(image, holdings);
   for (const cbm::Cell& cell : classes.cells) {

@@ -24,7 +24,7 @@ struct Output {
 // Writes a listing; 1 when its directory chain broke (its line on standard error).
 int WriteListing(const std::string& name, const report::Listing& listing, const Output& output) {
   if (output.json) {
-    host::WriteLine(report::ListingJson(name, listing, output.set));
+    host::WriteWholeLine(report::ListingJson(name, listing, output.set));
   } else {
     for (const std::string& line : report::ListingLines(listing, output.style)) host::WriteLine(line);
   }

@@ -14,10 +14,10 @@
 #include "containers/t64.h"
 #include "containers/tap.h"
 #include "containers/tape_input.h"
-#include "report/findings.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "report/findings.h"
 
 namespace imgget {
 namespace {
@@ -245,7 +245,8 @@ int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocatio
       continue;
     }
     std::string damage;
-    if (!file.Whole()) damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    if (!file.Whole())
+      damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
     if (!extraction.CopyOutLoaded(entry, file.FileOf(), invocation.Has("-p"), damage)) {
       status = host::kRefusalStatus;
     }
