@@ -172,7 +172,7 @@ class Extraction {
   }
 
   bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
-             const cbm::ChainResult& chain, const Note& note) {
+             const cbm::ChainResult& chain, const Note& note) const {
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
