@@ -143,7 +143,7 @@ class Placer {
                                                      DirEntry& entry);
   void Stage(Block block, const SectorBuffer& bytes);
   // Writes a new directory sector (with unreached), or keeps the entry for Commit.
-  void Enter(const DirEntry& entry, const EntryPlace& place,
+  void Enter(const DirEntry& entry, const EntryPlace& at,
              std::vector<std::pair<Block, SectorBuffer>> unreached,
              const std::function<void()>& block_written);
 
