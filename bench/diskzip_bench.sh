@@ -5,8 +5,11 @@
 # streams, the signal handlers, the terminal test, the four part files tested for
 # (newfstatat each), the image opened for reading, locked for reading and read in one
 # read into a buffer (openat, newfstatat, flock, read, close, mmap), each part file
-# created exclusively, written in one write and closed, the console output, and the
-# buffer freed at the end.
+# created exclusively under a name of its own, written in one write, put on the medium
+# and closed, then moved to its name without replacing, the folder opened, put on the
+# medium and closed, the console output, the buffer freed at the end, and one growth
+# of the heap: the four parts are held at once, since none goes into place before all
+# are written.
 # Usage: bench/diskzip_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,5 +39,5 @@ strace -f -o trace.txt "$diskzip" typical.d64 TYP >console.out
 console=$((($(stat -c %s console.out) + 127) / 128))
 echo
 compare_syscalls trace.txt \
-  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 5" "openat 5" "flock 1" "read 1" "mmap 1" "munmap 1" \
-  "write $((4 + console))" "close 5" "exit_group 1"
+  "fcntl 3" "rt_sigaction 4" "ioctl 1" "newfstatat 5" "openat 6" "brk 1" "flock 1" "read 1" "mmap 1" "munmap 1" \
+  "write $((4 + console))" "fdatasync 4" "renameat2 4" "fsync 1" "close 6" "exit_group 1"

@@ -12,6 +12,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/whole_file.h"
 #include "zipcode/format.h"
 #include "zipcode/sector_coder.h"
 
@@ -24,6 +25,10 @@ constexpr host::Site kSiteCloseImage{0x0060, 0x0013};
 constexpr host::Site kSiteCreatePart{0x0060, 0x0021};
 constexpr host::Site kSiteWritePart{0x0060, 0x0022};
 constexpr host::Site kSiteClosePart{0x0060, 0x0023};
+constexpr host::Site kSiteSyncPart{0x0060, 0x0024};
+constexpr host::Site kSiteNamePart{0x0060, 0x0025};
+constexpr host::WholeFileWrite kNewParts{
+    false, "", {kSiteCreatePart, kSiteWritePart, kSiteSyncPart, kSiteClosePart, kSiteNamePart}};
 
 // The first block past track 35 that holds anything but zero bytes.
 std::optional<cbm::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& bytes,
@@ -37,10 +42,6 @@ std::optional<cbm::Block> FirstBlockPastTrack35(const std::vector<uint8_t>& byte
     }
   }
   return std::nullopt;
-}
-
-void RefuseExisting(const std::string& name) {
-  host::WriteErrorLine("ERROR: " + name + " already exists");
 }
 
 }  // namespace
@@ -79,13 +80,8 @@ int Run(const host::Invocation& invocation) {
   // A Zipcode set is often the only copy of a disk: nothing of one is ever replaced,
   // and no part goes to a device.
   for (const std::string& name : names) {
-    host::NameUse use = host::UseOfName(name);
-    if (use == host::NameUse::kDevice) {
-      host::WriteErrorLine(host::DeviceRefusal(name));
-      return host::kRefusalStatus;
-    }
-    if (use == host::NameUse::kTaken) {
-      RefuseExisting(name);
+    if (std::optional<std::string> refusal = host::NewNameRefusal(name, kNewParts)) {
+      host::WriteErrorLine(*refusal);
       return host::kRefusalStatus;
     }
   }
@@ -127,20 +123,17 @@ int Run(const host::Invocation& invocation) {
   bytes.resize(cbm::kD64.ImageSize());
   const cbm::MemoryDisk image(cbm::kD64, std::move(bytes));
 
+  // A Zipcode disk is its four parts: all of them are made, or none.
+  std::array<std::vector<uint8_t>, zipcode::kParts> parts;
+  std::array<host::WholeFile, zipcode::kParts> files;
   for (uint8_t part = 1; part <= zipcode::kParts; ++part) {
-    std::vector<uint8_t> part_bytes = EncodePart(image, part, !invocation.Quiet());
-    host::File out;
-    if (!host::CreateNew(names[part - 1], out, kSiteCreatePart)) {
-      host::RemoveUnfinishedFiles();
-      RefuseExisting(names[part - 1]);
-      return host::kRefusalStatus;
-    }
-    // A Zipcode disk is its four parts: the parts of a run that does not finish all go.
-    host::RemoveIfUnfinished(names[part - 1]);
-    host::WriteExact(out, part_bytes.data(), part_bytes.size(), kSiteWritePart);
-    host::Close(out, kSiteClosePart);
+    parts[part - 1] = EncodePart(image, part, !invocation.Quiet());
+    files[part - 1] = {names[part - 1], parts[part - 1]};
   }
-  host::FinishedFiles();
+  if (std::optional<std::string> refusal = host::WriteWholeFiles(files, kNewParts, true)) {
+    host::WriteErrorLine(*refusal);
+    return host::kRefusalStatus;
+  }
   return 0;
 }
 

@@ -8,6 +8,9 @@
 //                                       container_fuzz (the first byte picks the kind)
 //   make_fuzz_corpus g64 FOLDER         G64 images of the sample images, with faults, a
 //                                       half track and 40 tracks, for g64_decode_fuzz
+//   make_fuzz_corpus tap FOLDER         TAP files of programs and sequential files with
+//                                       short leaders, noise, another loader's block, a
+//                                       spoilt copy, a drifting speed, for tap_decode_fuzz
 
 #include <algorithm>
 #include <array>
@@ -24,6 +27,7 @@
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
 #include "tests/sample_images.h"
+#include "tests/tap_builder.h"
 #include "tests/zipcode_encoder.h"
 
 namespace {
@@ -93,9 +97,35 @@ std::vector<testing_support::Bytes> Containers() {
   return seeds;
 }
 
+// Small TAP files: blocks behind leaders of 40 pulses, not the ROM's thousands.
+std::vector<testing_support::Bytes> Tapes() {
+  using namespace testing_support;
+  constexpr unsigned kLeader = 40;
+  std::vector<Bytes> seeds;
+  TapBuilder tape;
+  tape.Block(TapBuilder::Header(3, 0x0801, 0x0801 + 40, "PROGRAM"), kLeader);
+  tape.Block(Pattern(40, 1), kLeader, {{3}, {}});
+  tape.Noise(20, 1);
+  tape.Block(TapBuilder::Header(4, 0x033C, 0x03FC, "TEXT"), kLeader);
+  Bytes text(192, 0);
+  text[0] = 2;
+  for (size_t i = 1; i < 60; ++i) text[i] = static_cast<uint8_t>(i);
+  tape.Block(text, kLeader);
+  tape.Block(TapBuilder::Header(5, 0, 0, ""), kLeader);
+  seeds.push_back(tape.Tap(1));
+  seeds.push_back(tape.Tap(0, 0.92, 1.08, 0.03));
+  TapBuilder other;
+  other.OtherLoader(20, 2);
+  other.Pause(300000);
+  other.Block(TapBuilder::Header(1, 0x0801, 0x0803, "TWO"), kLeader, {{10}, {10}});
+  other.Block({1, 2}, kLeader);
+  seeds.push_back(other.Tap(1, 1.1, 1.1, 0.02));
+  return seeds;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64 FOLDER\n");
+    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64|tap FOLDER\n");
     return 1;
   }
   using namespace testing_support;
@@ -122,6 +152,10 @@ int main(int argc, char** argv) {
     Bytes forty = image;
     forty.resize(196608, 0x5A);
     Save(folder + "/g64-" + std::to_string(n++), G64OfImage(forty));
+    return 0;
+  }
+  if (kind == "tap") {
+    for (const Bytes& seed : Tapes()) Save(folder + "/tap-" + std::to_string(n++), seed);
     return 0;
   }
   if (kind == "containers") {

@@ -129,7 +129,9 @@ namespace {
 // files never meets a name half stored, nor the name of a file finished before. A
 // node never moves once made, so there is no limit on their number; the first few
 // come from a small table, since a run seldom makes more at once (diskzip's four
-// parts), which keeps the heap out of it.
+// parts), which keeps the heap out of it. Every change of the list is one step that
+// no stop splits (platform::ListChange): on Windows the control thread waits for it,
+// so it never walks nodes being given back.
 struct Unfinished {
   std::string name;
   const Unfinished* next = nullptr;
@@ -144,11 +146,9 @@ size_t g_tabled = 0;  // the table's nodes taken since the files were last finis
 // The nodes beyond the table, held here and nowhere a handler looks.
 std::vector<std::unique_ptr<Unfinished>> g_more;
 
-}  // namespace
-
-void RemoveIfUnfinished(std::string_view name) {
-  // Taken nodes are never published ones: the table is given back only once the list
-  // that holds them is gone.
+// Taken nodes are never published ones: the table is given back only once the list
+// that holds them is gone.
+void Publish(std::string_view name) {
   Unfinished* node =
       g_tabled < kTabled ? &g_table[g_tabled++] : g_more.emplace_back(std::make_unique<Unfinished>()).get();
   node->name = name;
@@ -156,17 +156,60 @@ void RemoveIfUnfinished(std::string_view name) {
   g_unfinished.store(node);
 }
 
-void FinishedFiles() {
+void ForgetAll() {
   g_unfinished.store(nullptr);
   g_more.clear();
   g_tabled = 0;
 }
 
+// A change of the list, held as one step.
+class ListChange {
+ public:
+  ListChange() { platform::BeginListChange(); }
+  ~ListChange() { platform::EndListChange(); }
+  ListChange(const ListChange&) = delete;
+  ListChange& operator=(const ListChange&) = delete;
+};
+
+}  // namespace
+
+void RemoveIfUnfinished(std::string_view name) {
+  ListChange change;
+  Publish(name);
+}
+
+void FinishedFiles() {
+  ListChange change;
+  ForgetAll();
+}
+
+void ReplaceUnfinishedFiles(std::span<const std::string> names) {
+  ListChange change;
+  ForgetAll();
+  for (const std::string& name : names) Publish(name);
+}
+
 void RemoveUnfinishedFiles() {
+  platform::BeginListRemoval();
   // Taken first: a second end (a signal during a fatal error's report) finds none.
   for (const Unfinished* node = g_unfinished.exchange(nullptr); node != nullptr; node = node->next) {
     platform::RemoveFile(node->name.c_str());
   }
+  platform::EndListRemoval();
+}
+
+bool CreateNew(std::string_view name, File& file, Site site) {
+  int error = platform::TryCreateNew(name, file);
+  if (error == kFileExistsError) return false;
+  if (error != 0) FatalIoError(error, site, name);
+  return true;
+}
+
+int CreateNewUnfinished(std::string_view name, File& file) {
+  ListChange change;
+  int error = platform::TryCreateNew(name, file);
+  if (error == 0) Publish(name);
+  return error;
 }
 
 std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
@@ -175,20 +218,6 @@ std::vector<uint8_t> ReadFromStart(File& file, size_t limit, Site site) {
   if (bytes.empty()) return bytes;
   bytes.resize(ReadUpTo(file, bytes.data(), bytes.size(), site));
   return bytes;
-}
-
-std::optional<std::string> WriteNewFile(const std::string& name, const void* data, size_t size,
-                                        NewFileSites sites) {
-  if (IsDevice(name)) return DeviceRefusal(name);
-  // Created exclusively: whatever stands under the name, a file, a folder or a link,
-  // is left as it is.
-  File file;
-  if (!CreateNew(name, file, sites.create)) return "ERROR: " + name + " already exists";
-  RemoveIfUnfinished(name);  // a file cut short would pass for a whole one
-  WriteExact(file, data, size, sites.write);
-  Close(file, sites.close);
-  FinishedFiles();
-  return std::nullopt;
 }
 
 }  // namespace host

@@ -61,20 +61,12 @@ void CreateEmpty(std::string_view name, File& file, Site site);
 // already (also a symbolic link, which is never followed); any other failure is a
 // fatal I/O error.
 bool CreateNew(std::string_view name, File& file, Site site);
+// The same, and the new file is unfinished (see RemoveIfUnfinished) from the same
+// step on, which no stop splits: a stop removes it or finds no file. 0, or
+// kFileExistsError when anything stands under the name, or the error number.
+int CreateNewUnfinished(std::string_view name, File& file);
 
 void Close(File& file, Site site);
-
-// Makes a new file that holds exactly the bytes given, for the tools that write a whole
-// file in one go: refused as a device, or when anything stands under the name (which
-// is left as it is), with the refusal line to show; nothing when it is written. A run
-// that ends before the file is whole removes it.
-struct NewFileSites {
-  Site create;
-  Site write;
-  Site close;
-};
-std::optional<std::string> WriteNewFile(const std::string& name, const void* data, size_t size,
-                                        NewFileSites sites);
 
 // Gives a finished file its name, in one step: a run that ends at any moment leaves
 // either the old file under that name or the new one. With replace, a file under
@@ -105,6 +97,8 @@ bool OpenForLocking(std::string_view name, File& file);
 void RemoveIfUnfinished(std::string_view name);
 // Every file named so far is finished: none is removed any more.
 void FinishedFiles();
+// The unfinished files are these from now on, in one step.
+void ReplaceUnfinishedFiles(std::span<const std::string> names);
 // Removes the unfinished files; for the ends of a run (safe in a signal handler).
 void RemoveUnfinishedFiles();
 // Sets the position to a byte offset from the start; a position past the end is allowed.

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "host/files.h"
 
@@ -15,6 +18,30 @@ void CloseQuietly(const File& file);
 
 // Removes a file by name, ignoring failures; safe in a signal handler.
 void RemoveFile(const char* name);
+
+// Creates a new file for writing, exclusively (a symbolic link is never followed): 0,
+// kFileExistsError when anything stands under the name, or the error number.
+int TryCreateNew(std::string_view name, File& file);
+
+// Puts a folder's entries on the medium ("" for the current folder): a name just
+// given there survives a power loss. A folder or file system that cannot be synced
+// is passed by.
+void SyncFolder(const std::string& folder, Site site);
+
+// The refusal of a name the host cannot store as given, or nothing.
+std::optional<std::string> UnstorableNameRefusal(const std::string& name);
+
+// A change of the unfinished files is one step that no stop lands in: on Linux a
+// stop's signal that comes meanwhile waits for its end (DeferStop); on Windows the
+// control thread, which removes the files, waits for it. The removal itself, for the
+// control thread to wait by.
+void BeginListChange();
+void EndListChange();
+void BeginListRemoval();
+void EndListRemoval();
+// For a stop's signal handler on Linux: true when a change is under way, which then
+// raises the signal again at its end; the handler returns at once.
+bool DeferStop(int signal);
 
 long long ReadSome(const File& file, void* buffer, size_t size, const uint64_t* offset);
 long long WriteSome(const File& file, const void* data, size_t size, const uint64_t* offset);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace host {
@@ -103,16 +104,6 @@ bool OpenForLocking(std::string_view name, File& file) {
   return true;
 }
 
-bool CreateNew(std::string_view name, File& file, Site site) {
-  std::string path(name);
-  // O_EXCL also refuses a symbolic link, dangling or not, without following it.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0 && errno == EEXIST) return false;
-  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, name);
-  Adopt(file, name, fd, true);
-  return true;
-}
-
 bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site) {
   std::string source(from);
   std::string target(to);
@@ -157,6 +148,69 @@ void Seek(File& file, uint32_t offset, Site site) {
 }
 
 namespace platform {
+
+int TryCreateNew(std::string_view name, File& file) {
+  std::string path(name);
+  // O_EXCL also refuses a symbolic link, dangling or not, without following it.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == EEXIST ? kFileExistsError : ErrorNumberForPath(errno, path.c_str());
+  Adopt(file, name, fd, true);
+  return 0;
+}
+
+void SyncFolder(const std::string& folder, Site site) {
+  const std::string path = folder.empty() ? "." : folder;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FatalIoError(ErrorNumberForPath(errno, path.c_str()), site, folder);
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) break;  // a folder that keeps nothing to sync
+    int err = errno;
+    ::close(fd);
+    FatalIoError(ErrorNumberFor(err), site, folder);
+  }
+  ::close(fd);
+}
+
+std::optional<std::string> UnstorableNameRefusal(const std::string& /*name*/) {
+  return std::nullopt;  // Linux stores every byte but '/' and NUL, and a path holds no NUL
+}
+
+namespace {
+// A stop that lands while the list changes waits for the change's end: the handler
+// only notes it, and the change's end raises it again. No system call is made for it.
+volatile std::sig_atomic_t g_changing = 0;
+volatile std::sig_atomic_t g_deferred = 0;
+int g_depth = 0;
+}  // namespace
+
+void BeginListChange() {
+  ++g_depth;
+  g_changing = 1;
+}
+
+void EndListChange() {
+  if (--g_depth > 0) return;
+  g_changing = 0;
+  if (int signal = g_deferred; signal != 0) {
+    g_deferred = 0;
+    ::raise(signal);
+  }
+}
+
+bool DeferStop(int signal) {
+  if (g_changing == 0) return false;
+  g_deferred = signal;
+  return true;
+}
+
+// A signal handler removes the files: it interrupts the one thread, never inside a
+// change, which holds the signals back.
+void BeginListRemoval() {}
+void EndListRemoval() {}
 
 void CloseQuietly(const File& file) {
   ::close(Fd(file));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "host/files.h"
 #include "host/files_platform.h"
@@ -122,26 +124,23 @@ bool OpenForLocking(std::string_view name, File& file) {
   return true;
 }
 
-bool CreateNew(std::string_view name, File& file, Site site) {
-  std::string path(name);
-  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-    // A folder of that name: CREATE_NEW reports it as access denied.
-    if (error == ERROR_ACCESS_DENIED &&
-        GetFileAttributesW(windows::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
-      return false;
-    FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, name);
-  }
-  Adopt(file, name, handle, true, 0);
-  return true;
-}
-
 bool MoveToName(std::string_view from, std::string_view to, bool replace, Site site) {
   std::string source(from);
   std::string target(to);
+  if (!replace) {
+    // A second name for the file, which no entry of any kind under the name lets
+    // through (also a link whose target is gone), then the first name removed; a file
+    // system that keeps no second names (FAT) gets a move, which does not replace
+    // either.
+    if (CreateHardLinkW(windows::WidePath(target).c_str(), windows::WidePath(source).c_str(), nullptr)) {
+      if (!DeleteFileW(windows::WidePath(source).c_str())) FatalIoError(LastError(), site, to);
+      return true;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
+      FatalIoError(ErrorNumberFor(static_cast<int>(error)), site, to);
+  }
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExW(windows::WidePath(source).c_str(), windows::WidePath(target).c_str(), flags)) return true;
   DWORD error = GetLastError();
@@ -173,6 +172,80 @@ void Seek(File& file, uint32_t offset, Site site) {
 }
 
 namespace platform {
+
+int TryCreateNew(std::string_view name, File& file) {
+  std::string path(name);
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kFileExistsError;
+    // A folder of that name: CREATE_NEW reports it as access denied.
+    if (error == ERROR_ACCESS_DENIED &&
+        GetFileAttributesW(windows::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+      return kFileExistsError;
+    return ErrorNumberFor(static_cast<int>(error));
+  }
+  Adopt(file, name, handle, true, 0);
+  return 0;
+}
+
+// A folder's handle, opened for writing with backup semantics, takes a flush of its
+// entries; a folder or file system that refuses it is passed by, as a move made with
+// MOVEFILE_WRITE_THROUGH is on the medium already.
+void SyncFolder(const std::string& folder, Site /*site*/) {
+  const std::string path = folder.empty() ? "." : folder;
+  HANDLE handle = CreateFileW(windows::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(handle);
+  CloseHandle(handle);
+}
+
+std::optional<std::string> UnstorableNameRefusal(const std::string& name) {
+  std::string_view path(name);
+  if (path.starts_with("\\\\?\\") || path.starts_with("//?/")) path.remove_prefix(4);
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    path.remove_prefix(2);
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>|?*\"", c) != nullptr) {
+      return "ERROR: " + name + " holds a character Windows does not allow in a name";
+    }
+  }
+  if (path.find(':') != std::string_view::npos) {
+    return "ERROR: " + name + ": a ':' after the drive names a stream of a file, not a file";
+  }
+  size_t separator = path.find_last_of("\\/");
+  std::string_view last = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  if (!last.empty() && last != "." && last != ".." && (last.back() == '.' || last.back() == ' ')) {
+    return "ERROR: " + name + " ends in a dot or a blank, which Windows drops from a name";
+  }
+  return std::nullopt;
+}
+
+namespace {
+// Held by a change of the unfinished files and by their removal, which the control
+// thread makes; a thread may take it again while it holds it (a fatal error's
+// removal inside a change).
+struct ListLock {
+  ListLock() { InitializeCriticalSection(&section); }
+  CRITICAL_SECTION section;
+};
+ListLock g_list_lock;
+}  // namespace
+
+void BeginListChange() {
+  EnterCriticalSection(&g_list_lock.section);
+}
+void EndListChange() {
+  LeaveCriticalSection(&g_list_lock.section);
+}
+void BeginListRemoval() {
+  EnterCriticalSection(&g_list_lock.section);
+}
+void EndListRemoval() {
+  LeaveCriticalSection(&g_list_lock.section);
+}
 
 void CloseQuietly(const File& file) {
   CloseHandle(Handle(file));

@@ -18,6 +18,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kFileExistsError = 80;
 inline constexpr int kReadPastEnd = 100;
 inline constexpr int kShortWrite = 101;
 inline constexpr int kFileNotOpen = 103;

@@ -4,6 +4,7 @@
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/files_platform.h"
 #include "host/process.h"
 
 namespace host {
@@ -13,7 +14,8 @@ namespace {
 // file goes, and the process then dies of the same signal, so that a shell loop
 // around the tool stops too.
 void OnStop(int signal) {
-  ::signal(SIGPIPE, SIG_IGN);  // pending output into a closed pipe: still ended by this signal
+  if (platform::DeferStop(signal)) return;  // a half-made file is being named
+  ::signal(SIGPIPE, SIG_IGN);               // pending output into a closed pipe: still ended by this signal
   WritePendingOutput();
   RemoveUnfinishedFiles();
   ::signal(signal, SIG_DFL);

@@ -5,6 +5,7 @@
 #include "cbmdisk/text/shown_text.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/whole_file.h"
 #include "imgcheck/text_map.h"
 
 namespace imgcheck {
@@ -13,11 +14,15 @@ namespace {
 constexpr host::Site kSiteCreateSvg{0x0080, 0x0011};
 constexpr host::Site kSiteWriteSvg{0x0080, 0x0012};
 constexpr host::Site kSiteCloseSvg{0x0080, 0x0013};
+constexpr host::Site kSiteSyncSvg{0x0080, 0x0014};
+constexpr host::Site kSiteNameSvg{0x0080, 0x0015};
+constexpr host::WholeFileWrite kNewSvg{
+    false, "", {kSiteCreateSvg, kSiteWriteSvg, kSiteSyncSvg, kSiteCloseSvg, kSiteNameSvg}};
 
 // Writes the SVG image into a new file: 0, or 1 when something stands under its name.
 int WriteSvgFile(const std::string& name, const std::string& svg) {
-  if (std::optional<std::string> refusal =
-          host::WriteNewFile(name, svg.data(), svg.size(), {kSiteCreateSvg, kSiteWriteSvg, kSiteCloseSvg})) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
+  if (std::optional<std::string> refusal = host::WriteWholeFile(name, bytes, kNewSvg)) {
     host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }

@@ -12,6 +12,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/whole_file.h"
 #include "imgconv/media.h"
 
 namespace imgconv {
@@ -22,6 +23,8 @@ constexpr host::Site kSiteWriteTarget{0x0090, 0x0012};
 constexpr host::Site kSiteCloseTarget{0x0090, 0x0013};
 constexpr host::Site kSiteNameTarget{0x0090, 0x0014};
 constexpr host::Site kSiteSyncTarget{0x0090, 0x0015};
+constexpr host::WholeFileSites kTargetSites{kSiteCreateTarget, kSiteWriteTarget, kSiteSyncTarget,
+                                            kSiteCloseTarget, kSiteNameTarget};
 
 int Refuse(const std::string& line) {
   host::WriteErrorLine("ERROR: " + line);
@@ -74,29 +77,6 @@ std::vector<uint8_t> ToG64(const cbm::ImageKind& kind, std::vector<uint8_t> byte
                     ", error " + std::to_string(error) + ")");
   }
   return std::move(encoded.bytes);
-}
-
-// Writes the target whole under a name of its own beside it, then gives it the
-// target's name: false when a target appeared meanwhile and replace is not set.
-bool WriteWhole(const std::string& target, const std::vector<uint8_t>& bytes, bool replace) {
-  std::string temporary;
-  host::File file;
-  for (int n = 1;; ++n) {
-    temporary = target + ".imgconv-" + std::to_string(n);
-    if (host::CreateNew(temporary, file, kSiteCreateTarget)) break;
-  }
-  host::RemoveIfUnfinished(temporary);
-  host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteTarget);
-  // On the medium before it takes the target's name: a power loss never leaves a
-  // target whose bytes did not arrive.
-  host::SyncData(file, kSiteSyncTarget);
-  host::Close(file, kSiteCloseTarget);
-  if (!host::MoveToName(temporary, target, replace, kSiteNameTarget)) {
-    host::RemoveUnfinishedFiles();
-    return false;
-  }
-  host::FinishedFiles();
-  return true;
 }
 
 }  // namespace
@@ -170,16 +150,12 @@ int Run(const host::Invocation& invocation) {
   if (!named) return host::kRefusalStatus;
   const std::string& source = *named;
   const std::string target = invocation.words.Word(2);
-  const bool replace = invocation.Has("-f");
+  const host::WholeFileWrite how{invocation.Has("-f"), " (-f replaces it)", kTargetSites};
   std::optional<Target> target_kind = TargetOfName(target);
   if (!target_kind) {
     return Refuse(target +
                   ": the target's extension names its kind: .d64, .d71, .d81, .d80, .d82, .g64, "
                   ".t64 or .tap");
-  }
-  if (host::IsDevice(target)) {
-    host::WriteErrorLine(host::DeviceRefusal(target));
-    return host::kRefusalStatus;
   }
 
   std::vector<uint8_t> bytes;
@@ -209,7 +185,10 @@ int Run(const host::Invocation& invocation) {
     return Refuse(source + " is a " + std::string(source_kind) + (tape ? " file" : " image") +
                   " already: copy the file to make another");
   }
-  if (!replace && host::Exists(target)) return Refuse(target + " already exists (-f replaces it)");
+  if (std::optional<std::string> refusal = host::NewNameRefusal(target, how)) {
+    host::WriteErrorLine(*refusal);
+    return host::kRefusalStatus;
+  }
 
   std::vector<uint8_t> converted;
   if (source_kind == "G64" && target_kind->medium == Medium::kDisk && target_kind->kind == &cbm::kKindD64) {
@@ -231,7 +210,10 @@ int Run(const host::Invocation& invocation) {
     if (!built) return host::kRefusalStatus;
     converted = std::move(built->bytes);
   }
-  if (!WriteWhole(target, converted, replace)) return Refuse(target + " already exists (-f replaces it)");
+  if (std::optional<std::string> refusal = host::WriteWholeFile(target, converted, how, true)) {
+    host::WriteErrorLine(*refusal);
+    return host::kRefusalStatus;
+  }
   return status;
 }
 

@@ -14,10 +14,10 @@
 #include "containers/t64.h"
 #include "containers/tap.h"
 #include "containers/tape_input.h"
-#include "report/findings.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "report/findings.h"
 
 namespace imgget {
 namespace {
@@ -25,6 +25,14 @@ namespace {
 constexpr host::Site kSiteCreateFile{0x0050, 0x0011};
 constexpr host::Site kSiteWriteFile{0x0050, 0x0012};
 constexpr host::Site kSiteCloseFile{0x0050, 0x0013};
+
+// Creates a file exclusively, unfinished from that step on, so that a stop never
+// leaves it empty: true. False when anything stands under the name.
+bool CreateUnfinished(const std::string& path, host::File& file) {
+  int error = host::CreateNewUnfinished(path, file);
+  if (error != 0 && error != host::kFileExistsError) host::FatalIoError(error, kSiteCreateFile, path);
+  return error == 0;
+}
 
 // The end of a file's line before its progress marks: " - 1 block... ", " - 3 blocks... ".
 std::string LineEnd(unsigned blocks) {
@@ -160,13 +168,13 @@ class Extraction {
       std::string name = host::SafeFileName(base + containers::P00Extension(type, number));
       if (names_.Given(name)) continue;
       host::File file;
-      if (!host::CreateNew(folder_ + name, file, kSiteCreateFile)) continue;
+      if (!CreateUnfinished(folder_ + name, file)) continue;
       names_.Give(name);
       std::string line = "   ";
       line += name;
       line += line_end;
       host::Write(line);
-      return Write(folder_ + name, file, bytes, blocks, chain, std::nullopt);
+      return Write(file, bytes, blocks, chain, std::nullopt);
     }
     host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
                     " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");
@@ -179,16 +187,15 @@ class Extraction {
     // Created exclusively: an existing file, or a link of that name, is never touched.
     const std::string path = folder_ + name;
     host::File file;
-    if (!host::CreateNew(path, file, kSiteCreateFile)) {
+    if (!CreateUnfinished(path, file)) {
       host::WriteLine(" Not copied: a file of that name exists");
       return false;
     }
-    return Write(path, file, bytes, blocks, chain, first);
+    return Write(file, bytes, blocks, chain, first);
   }
 
-  bool Write(const std::string& path, host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
+  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
              const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
-    host::RemoveIfUnfinished(path);
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
@@ -238,7 +245,8 @@ int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocatio
       continue;
     }
     std::string damage;
-    if (!file.Whole()) damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    if (!file.Whole())
+      damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
     if (!extraction.CopyOutLoaded(entry, file.FileOf(), invocation.Has("-p"), damage)) {
       status = host::kRefusalStatus;
     }

@@ -13,6 +13,7 @@
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "host/whole_file.h"
 #include "host/wildcard.h"
 
 namespace imgnew {
@@ -21,6 +22,10 @@ namespace {
 constexpr host::Site kSiteCreateImage{0x0040, 0x0011};
 constexpr host::Site kSiteWriteImage{0x0040, 0x0012};
 constexpr host::Site kSiteCloseImage{0x0040, 0x0013};
+constexpr host::Site kSiteSyncImage{0x0040, 0x0014};
+constexpr host::Site kSiteNameImage{0x0040, 0x0015};
+constexpr host::WholeFileWrite kNewImage{
+    false, "", {kSiteCreateImage, kSiteWriteImage, kSiteSyncImage, kSiteCloseImage, kSiteNameImage}};
 
 // The kinds IMGNEW makes, by the value of --kind.
 struct KindName {
@@ -36,6 +41,31 @@ std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
   return lower;
+}
+
+// What an extension names that IMGNEW does not make: the kinds the other tools read.
+constexpr std::pair<std::string_view, std::string_view> kOtherKinds[] = {
+    {".g64", "a G64 image"}, {".t64", "a T64 tape archive"}, {".cvt", "a CVT container"}};
+
+// A P00-family container's extension: .p00 to .p99, and .s, .u, .r and .d likewise.
+bool NamesAContainer(std::string_view extension) {
+  return extension.size() == 4 && std::string_view("pusrd").find(extension[1]) != std::string_view::npos &&
+         extension[2] >= '0' && extension[2] <= '9' && extension[3] >= '0' && extension[3] <= '9';
+}
+
+std::string ExtensionOf(std::string_view image_name) {
+  std::string_view name = host::NamePart(image_name);
+  size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
+}
+
+// The kind whose own extension this is (.d64, .d71, .d80, .d81, .d82), or none.
+const cbm::Kind* KindOfExtension(std::string_view extension) {
+  for (const KindName& k : kKindNames) {
+    // The D64 of 40 or 42 tracks has no extension of its own.
+    if (k.name.find('-') == std::string_view::npos && extension == "." + std::string(k.name)) return k.kind;
+  }
+  return nullptr;
 }
 
 // The error byte of a block that reads fine, as the drive reports it (error 1, "OK").
@@ -122,14 +152,33 @@ const cbm::Kind* KindNamed(std::string_view name) {
 }
 
 const cbm::Kind& KindOfName(std::string_view image_name) {
-  std::string_view name = host::NamePart(image_name);
-  size_t dot = name.rfind('.');
-  std::string extension = dot == std::string_view::npos ? std::string() : LowerCase(name.substr(dot));
-  for (const KindName& k : kKindNames) {
-    // The D64 of 40 or 42 tracks has no extension of its own.
-    if (k.name.find('-') == std::string_view::npos && extension == "." + std::string(k.name)) return *k.kind;
+  const cbm::Kind* kind = KindOfExtension(ExtensionOf(image_name));
+  return kind != nullptr ? *kind : cbm::kKindD64;
+}
+
+std::optional<std::string> NameRefusal(std::string_view image_name, const cbm::Kind* asked) {
+  const std::string name(image_name);
+  std::string_view part = host::NamePart(image_name);
+  if (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+    return "ERROR: " + name + " ends in a dot or a blank, which Windows drops from a name";
   }
-  return cbm::kKindD64;
+  const std::string extension = ExtensionOf(image_name);
+  for (const auto& [other, what] : kOtherKinds) {
+    if (extension == other) {
+      return "ERROR: " + name + ": the extension names " + std::string(what) + ", which IMGNEW does not make";
+    }
+  }
+  const cbm::Kind* named = KindOfExtension(extension);
+  // .d64, .d71, .d80, .d81 and .d82 are disks, though .d00 to .d99 are containers of
+  // DEL files.
+  if (named == nullptr && NamesAContainer(extension)) {
+    return "ERROR: " + name + ": the extension names a P00-family container, which IMGNEW does not make";
+  }
+  if (asked != nullptr && named != nullptr && named->name != asked->name) {
+    return "ERROR: " + name + ": the extension names a " + std::string(named->name) + " image, not the " +
+           std::string(asked->name) + " that --kind asks for";
+  }
+  return std::nullopt;
 }
 
 DiskLabel LabelFromCommandLine(const host::CommandLine& command_line) {
@@ -165,6 +214,10 @@ int Run(const host::Invocation& invocation) {
       return Refuse(invocation.Value("--kind") + " is no kind: d64, d64-40, d64-42, d71, d80, d81 or d82");
     }
   }
+  if (std::optional<std::string> refusal = NameRefusal(image_name, invocation.Has("--kind") ? kind : nullptr)) {
+    host::WriteErrorLine(*refusal);
+    return host::kRefusalStatus;
+  }
   DiskLabel label = LabelFromCommandLine(command_line);
   // The label's bytes, with glyphs where the console shows them, go on escaped, so
   // that the formatting takes them exactly.
@@ -182,9 +235,7 @@ int Run(const host::Invocation& invocation) {
   }
   std::vector<uint8_t> image = cbm::FormattedImage(*kind, label.name, label.id);
 
-  // A truncated image would pass for a short one: an image cut short is removed.
-  if (std::optional<std::string> refusal = host::WriteNewFile(
-          image_name, image.data(), image.size(), {kSiteCreateImage, kSiteWriteImage, kSiteCloseImage})) {
+  if (std::optional<std::string> refusal = host::WriteWholeFile(image_name, image, kNewImage)) {
     host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // IMGNEW's run: makes a new blank image in one write and reports it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ const cbm::Kind* KindNamed(std::string_view name);
 // The kind the image's name asks for: a D71 for the extension .d71, a D80, D81 or D82
 // for .d80, .d81 or .d82 (letter case ignored), else a 35-track D64.
 const cbm::Kind& KindOfName(std::string_view image_name);
+
+// The refusal of an image name, or none: one that ends in a dot or a blank (which
+// Windows drops, so the extension would not be the one typed), an extension that names
+// a kind IMGNEW does not make (.g64, .t64, .cvt, a P00-family container's), or, with
+// --kind (asked), an extension .d64, .d71 or .d81 that names another kind.
+std::optional<std::string> NameRefusal(std::string_view image_name, const cbm::Kind* asked);
 
 // The disk name and id from the words after the image's: joined with one blank, the
 // name up to the first ',' and the id behind it ("00" without one). With no such

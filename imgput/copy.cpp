@@ -27,10 +27,12 @@ constexpr std::string_view kCopied = "  Copied";
 // has shrunk: its end ends the chain). Each pass shows a mark, reads up to 254 bytes,
 // takes the block and links it to the next free one while the data goes on. Every
 // block taken goes into taken. False when the disk ran out of free blocks (a map that
-// promised more than it holds): the last written block then ends the chain.
+// promised more than it holds): the last written block then ends the chain. The bytes
+// of a last block after its data are zeros, so the same files always give the same
+// image and no memory of the process reaches it.
 bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::vector<cbm::Block>& taken) {
   cbm::Disk& disk = image.Disk();
-  cbm::SectorBuffer block;
+  cbm::SectorBuffer block{};
   uint32_t left = size;
   for (;;) {
     host::Write('o');
@@ -38,6 +40,7 @@ bool WriteDataBlocks(Target& image, host::File& host_file, uint32_t size, std::v
     size_t n =
         want == 0 ? 0 : host::ReadUpTo(host_file, block.data() + cbm::kBlockData, want, kSiteReadHostFile);
     left -= static_cast<uint32_t>(n);
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(cbm::kBlockData + n), block.end(), uint8_t{0});
     std::optional<cbm::Block> here = cbm::FindFreeBlock(disk, &image.Held());
     if (!here || !cbm::AllocateBlock(disk, *here)) return false;
     taken.push_back(*here);

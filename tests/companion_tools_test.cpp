@@ -160,11 +160,11 @@ TEST_F(Companion, ImgnewMakesEveryKind) {
        "both.img",
        KindImage(DiskKind::kD82, "DISK", "ID").bytes,
        "4133"},
-      {{"--kind", "D71", "two.d64", "DISK,ID"},
-       "two.d64",
+      {{"--kind", "D71", "two.img", "DISK,ID"},
+       "two.img",
        KindImage(DiskKind::kD71, "DISK", "ID").bytes,
        "1328"},
-      {{"--kind", "d64", "back.d81", "DISK,ID"}, "back.d81", BlankImage("DISK", "ID"), "664"},
+      {{"--kind", "d64", "back.disk", "DISK,ID"}, "back.disk", BlankImage("DISK", "ID"), "664"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -197,6 +197,42 @@ TEST_F(Companion, ImgnewNeverReplacesAnything) {
   EXPECT_EQ(ReadFile(dir / "old.d64"), (Bytes{1, 2, 3}));
   EXPECT_FALSE(std::filesystem::exists(dir / "target.d64"));  // the link was not followed
   EXPECT_EQ(Run("IMGNEW", {"nodir/x.d64"}).status, 3);
+}
+
+// A name whose extension would not be the kind made: one that ends in a dot or a blank
+// (Windows drops them, leaving .d81 on a D64), one that names a kind IMGNEW does not
+// make, or one that names another kind than --kind asks for. Refused before anything is
+// written; the names that fit go through.
+TEST_F(Companion, ImgnewRefusesANameThatWouldNotKeepItsKind) {
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"t.d81."}, "ERROR: t.d81. ends in a dot or a blank, which Windows drops from a name"},
+      {{"u.d71 "}, "ERROR: u.d71  ends in a dot or a blank, which Windows drops from a name"},
+      {{"x.g64"}, "ERROR: x.g64: the extension names a G64 image, which IMGNEW does not make"},
+      {{"x.T64"}, "ERROR: x.T64: the extension names a T64 tape archive, which IMGNEW does not make"},
+      {{"x.p00"}, "ERROR: x.p00: the extension names a P00-family container, which IMGNEW does not make"},
+      {{"x.cvt"}, "ERROR: x.cvt: the extension names a CVT container, which IMGNEW does not make"},
+      {{"--kind", "d81", "x.d64"},
+       "ERROR: x.d64: the extension names a D64 image, not the D81 that --kind asks for"},
+      {{"--kind", "d64", "x.D71"},
+       "ERROR: x.D71: the extension names a D71 image, not the D64 that --kind asks for"},
+  };
+  for (const auto& [args, line] : refused) {
+    SCOPED_TRACE(args.back());
+    ToolRun run = Run("IMGNEW", args);
+    EXPECT_EQ(run.errors, line + "\r\n");
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  const std::pair<std::vector<std::string>, size_t> made[] = {
+      {{"-q", "--kind", "d64-40", "forty.d64"}, 196608},
+      {{"-q", "--kind", "d81", "disk.img"}, 819200},
+      {{"-q", "--kind", "d71", "two.D71"}, 349696},
+      {{"-q", "plain"}, 174848},  // no extension: a 35-track D64
+  };
+  for (const auto& [args, size] : made) {
+    ASSERT_EQ(Run("IMGNEW", args).status, 0) << args.back();
+    EXPECT_EQ(std::filesystem::file_size(dir / args.back()), size);
+  }
 }
 
 // A disk with what real disks carry: files, directory art, a file never closed, a

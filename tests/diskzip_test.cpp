@@ -145,15 +145,23 @@ TEST_F(Diskzip, APartMadeMeanwhileEndsTheRunWithoutTheEarlierParts) {
   for (int part = 1; part <= 4; ++part) {
     const std::string name = std::to_string(part) + "!GAME";
     SCOPED_TRACE(name);
-    // The part's own creation finds it taken, as if made just before.
+    // The part's move into place finds its name taken, as if made just before.
     ToolOptions taken;
-    taken.wrapper = {"/usr/bin/strace",           "-o", "/dev/null", "-P", name, "-e", "trace=openat", "-e",
-                     "inject=openat:error=EEXIST"};
+    taken.wrapper = {"/usr/bin/strace",
+                     "-o",
+                     "/dev/null",
+                     "-P",
+                     name,
+                     "-e",
+                     "trace=renameat2",
+                     "-e",
+                     "inject=renameat2:error=EEXIST"};
     ToolRun run = RunCompanion("diskzip", {"-q", "disk.d64", "GAME"}, dir.path(), taken);
     EXPECT_EQ(run.errors, "ERROR: " + name + " already exists\r\n");
     EXPECT_EQ(run.status, 1);
-    for (int other = 1; other <= 4; ++other) {
-      EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(other) + "!GAME"))) << other;
+    // No part of the run stays, nor a temporary file.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename(), "disk.d64");
     }
   }
 }

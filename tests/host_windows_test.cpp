@@ -173,6 +173,34 @@ TEST(ReverseVideo, AConsoleWithoutEscapeSequencesShowsTheGlyphsAlone) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(host::windows::WithoutReverseVideo(text), shown) << text;
 }
 
+// Ctrl-C removes the unfinished files on the console's control thread, while the tool
+// goes on naming files and finishing them: the removal never meets a name being given
+// back, and a file finished before it is never removed.
+TEST(UnfinishedFiles, TheControlThreadAndTheToolHandOverTheNamesSafely) {
+  ScratchDir dir;
+  const std::string kept = dir / "kept.prg";
+  std::ofstream(kept) << "whole";
+  host::RemoveIfUnfinished(kept);
+  host::FinishedFiles();
+  static volatile LONG done = 0;
+  done = 0;
+  auto remover = [](LPVOID) -> DWORD {
+    while (InterlockedCompareExchange(&done, 0, 0) == 0) host::RemoveUnfinishedFiles();
+    return 0;
+  };
+  HANDLE thread = CreateThread(nullptr, 0, remover, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int round = 0; round < 20000; ++round) {
+    // More names than the small table holds, so nodes come from the heap and go back.
+    for (int n = 0; n < 9; ++n) host::RemoveIfUnfinished(dir / ("never-made-" + std::to_string(n) + ".prg"));
+    host::FinishedFiles();
+  }
+  InterlockedExchange(&done, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
 TEST(ClosedPipe, OnlyAGoneReaderEndsACompanionQuietly) {
   // Windows says the pipe is being closed, wine that no process is on its other end.
   for (DWORD error : {ERROR_NO_DATA, ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED})

@@ -211,4 +211,31 @@ TEST_F(InterruptedRun, FileMakersTerminatedAtAnyWriteLeaveNoHalfMadeFile) {
   }
 }
 
+// Ctrl-C landing at each of IMGGET's opens, writes and closes in turn, while it makes
+// and finishes one file after another (the signal comes as the call begins, so an open
+// completes with it pending): after every stop each file is whole or gone.
+TEST_F(InterruptedRun, StopsWhileFilesAreMadeAndFinishedLeaveEachWholeOrGone) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(RunTool(ImgputBinary(), {"DISK.D64", "*.PRG"}, dir.path()).status, 0);
+  std::filesystem::create_directory(dir / "out");
+  bool completed = false;
+  for (int n = 1; !completed && n < 100; ++n) {
+    SCOPED_TRACE("interrupted at call " + std::to_string(n));
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::create_directory(dir / "out");
+    ToolRun run = RunCompanion("IMGGET", {"-q", "-d", "out", "DISK.D64"}, dir.path(),
+                               InjectedAt("openat,write,close", n, "signal=INT"));
+    completed = run.status == 0;
+    if (!completed) {
+      EXPECT_EQ(run.signal, SIGINT) << run.status << run.errors;
+    }
+    for (const auto& [name, bytes] : kHostFiles) {
+      if (std::filesystem::exists(dir / ("out/" + name))) {
+        EXPECT_EQ(ReadFile(dir / ("out/" + name)), bytes) << name << " is there, but not whole";
+      }
+    }
+  }
+  EXPECT_TRUE(completed);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/g64_builder.h"
 #include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
+#include "tests/tap_builder.h"
 
 namespace {
 
@@ -129,6 +130,16 @@ Bytes Tape(bool damaged) {
   return TapeArchive("MY TAPE", files, damaged ? std::optional<uint16_t>(9) : std::nullopt);
 }
 
+// A TAP tape of one program, and a damaged one: a byte wrong in both copies of the
+// program's data, another loader's block before it.
+Bytes TapTape(bool damaged) {
+  TapBuilder tape;
+  if (damaged) tape.OtherLoader(40, 7);
+  tape.Program("TAPE GAME", 0x0801, Pattern(300, 5),
+               damaged ? TapBuilder::Damage{{10}, {10}} : TapBuilder::Damage{});
+  return tape.Tap();
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -179,6 +190,8 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"errors.d64", ErrorBytesImage(), "D64", "error-in-held-block error-in-unheld-block"},
       {"marks.d81", MarksImage(), "D81", "map-sector-link map-sector-mark"},
       {"one side.d71", SingleSidedImage(), "D71", "single-sided"},
+      {"tape.tap", TapTape(false), "TAP", ""},
+      {"bad tape.tap", TapTape(true), "TAP", "tap-wrong-in-both tap-passed-by"},
       {"bad tape.t64", Tape(true), "T64",
        "tape-data-past-end tape-shared-data tape-end-address tape-not-a-file tape-end-address "
        "tape-used-entries"},

@@ -207,6 +207,12 @@ std::string ToolBinary(const std::string& program) {
   std::string folder = program;
   for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (UnderWine()) return std::string(std::getenv("D64_WINE_TOOLS")) + "/" + folder + "/" + program + ".exe";
+  return LinuxToolBinary(program);
+}
+
+std::string LinuxToolBinary(const std::string& program) {
+  std::string folder = program;
+  for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return std::string(PROJECT_BUILD_DIR) + "/" + folder + "/" + program;
 }
 

@@ -47,6 +47,9 @@ std::string ImgputBinary();
 std::string DiskmendBinary();
 // Any program of the project by its name ("IMGNEW", "diskzip", ...).
 std::string ToolBinary(const std::string& program);
+// The Linux program of that name, also while the tools under test are the Windows
+// ones (run it with a wrapper, which keeps wine out).
+std::string LinuxToolBinary(const std::string& program);
 
 // With D64_WINE_TOOLS naming the build folder of the Windows programs, the tools under
 // test are its .exe files, run by wine (D64_WINE names the loader, by default

@@ -22,14 +22,6 @@ void MemoryDisk::ReadSector(Block block, SectorBuffer& buffer) {
   std::copy_n(bytes_.begin() + offset, kSectorSize, buffer.begin());
 }
 
-void MemoryDisk::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                            const std::function<void(size_t)>& written) {
-  for (size_t n = 0; n < sectors.size(); ++n) {
-    WriteSector(sectors[n].first, sectors[n].second);
-    if (written) written(n);
-  }
-}
-
 void MemoryDisk::WriteSector(Block block, const SectorBuffer& buffer) {
   Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
 }

@@ -35,12 +35,15 @@ class MemoryDisk : public Disk {
 
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;
-  // Writes sectors whose order among themselves does not matter (the blocks of files
-  // that nothing reaches yet, a map's sectors, entries): on an image file they are not
-  // put on the medium one by one, but together by the Sync that follows the group.
-  // written(n) follows the write of sector n.
-  virtual void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                          const std::function<void(size_t)>& written = nullptr);
+  // Changes a sector in memory only, for a change that is written to the image file
+  // later, in a group.
+  void Stage(Block block, const SectorBuffer& buffer) { MemoryDisk::WriteSector(block, buffer); }
+  // Writes staged sectors as memory holds them to the image file, in the order given,
+  // a sector that directly follows the one before it on the image in the same write:
+  // sectors whose order among themselves does not matter (the blocks of files that
+  // nothing reaches yet, a map's sectors, entries), put on the medium together by the
+  // Sync that follows. Nothing for an image only in memory.
+  virtual void WriteStaged(std::span<const Block> /*blocks*/) {}
   // Puts every write so far on the medium before any later write goes out (an image
   // file's sync); nothing for an image only in memory.
   virtual void Sync() {}

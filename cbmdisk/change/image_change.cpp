@@ -53,14 +53,12 @@ void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   MemoryDisk::WriteSector(block, buffer);
 }
 
-void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                                 const std::function<void(size_t)>& written) {
-  for (size_t n = 0; n < sectors.size(); ++n) {
-    const auto& [block, buffer] = sectors[n];
-    host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
-                       kSiteWriteSector);
-    MemoryDisk::WriteSector(block, buffer);
-    if (written) written(n);
+void ImageFileChange::WriteStaged(std::span<const Block> blocks) {
+  for (size_t n = 0; n < blocks.size();) {
+    const uint32_t start = OffsetOf(blocks[n], kSiteWriteSector);
+    uint32_t end = start + kSectorSize;
+    for (++n; n < blocks.size() && OffsetOf(blocks[n], kSiteWriteSector) == end; ++n) end += kSectorSize;
+    host::WriteExactAt(file_, start, Bytes().data() + start, end - start, kSiteWriteSector);
   }
 }
 
