@@ -88,6 +88,9 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   std::copy_n(image.Sector(sector) + SlotOffset(place.slot), kSlotSize, entry.begin());
   // The blocks the entry holds, walked before it goes.
   const std::vector<Block> blocks = BlocksOf(image, DirSlot{place, entry.data()});
+  // The map as read while the entry is there: a 40-track disk's full map of tracks 36
+  // to 40 is told from none by the files that hold blocks there.
+  BlockMap map = ReadMap(image);
   DirEntry gone = entry;
   gone[kEntryType] = 0;
   RewriteEntry(image, place, gone);
@@ -95,7 +98,6 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
   Holdings holdings(image);
-  BlockMap map = ReadMap(image);
   Scratched result;
   const bool unseen_entries = holdings.DirectoryCutShort();
   BlockSet counted(image.geometry());
