@@ -33,7 +33,7 @@ size_t SlotOffset(uint8_t slot) {
 ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)
     : MemoryDisk(std::move(image)), errors_(std::move(errors)), file_(std::move(file)) {}
 
-ChangeOpening ImageFileChange::Open(std::string_view name) {
+ChangeOpening ImageFileChange::Open(std::string_view name, bool whole) {
   host::File file;
   host::OpenExisting(name, file, kSiteOpenImage);
   host::LockFile(file, host::kExclusiveLock);
@@ -42,6 +42,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
   if (containers::HasTapSignature(bytes)) return {std::nullopt, TapeChangeRefusal(name, true)};
   if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
+  if (whole && !ExactImageLength(length)) return {std::nullopt, NotAnImageLine(length)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
