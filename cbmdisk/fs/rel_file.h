@@ -1,7 +1,8 @@
 #pragma once
 // A relative (REL) file: its records in the data chain, and a chain of side sectors
-// from the entry's bytes 21 and 22 that lists the data blocks. A side sector holds its
-// number in the chain at byte 2 and the record length at byte 3.
+// from the entry's bytes 21 and 22 that lists the data blocks (side_sector.h); on a
+// kind with super side sectors the entry names the super side sector, which links to
+// the first side sector.
 
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
@@ -10,8 +11,9 @@
 namespace cbm {
 
 // True when the entry carries what a REL file needs: a record length, no GEOS type,
-// and a whole side-sector chain whose sectors are numbered from 0 and name that
-// record length.
+// and a whole side-sector chain whose sectors are numbered from 0 in each group of six
+// and name that record length; on a kind with super side sectors, after the super side
+// sector (or without one, as a disk written without it has them).
 [[nodiscard]] bool HasRelStructure(const MemoryDisk& image, const DirSlot& entry);
 
 }  // namespace cbm
