@@ -1,5 +1,7 @@
 #include "report/check.h"
 
+#include "cbmdisk/fs/rel_file.h"
+
 #include <algorithm>
 #include <map>
 
@@ -236,6 +238,16 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
     }
   }
   const cbm::Kind& kind = comparison.Image().kind();
+  // A relative file's side sectors against their layout and its data chain.
+  if (holding.faults.empty() && holding.entry.FileType() == cbm::kTypeRel &&
+      holding.entry.Side().track != 0) {
+    if (std::optional<cbm::SideSectorFault> fault =
+            cbm::CheckSideSectors(comparison.Image(), holding.entry)) {
+      findings.problems.push_back({FindingCode::kSideSector,
+                                   fault->subject + " of " + name + " " + fault->detail + ".", fault->block,
+                                   std::nullopt, entry});
+    }
+  }
   auto outside = std::find_if(holding.taken.begin(), holding.taken.end(),
                               [&](cbm::Block b) { return !kind.InArea(b.track); });
   if (outside != holding.taken.end()) {
