@@ -63,7 +63,8 @@ class Comparison {
       if (!map.Mapped(track)) {
         // The map of tracks 36 to 40 may be missing; 41 and 42 never have one.
         const bool joins =
-            !unmapped.empty() && unmapped.back().second + 1 == track && track != cbm::kLastExtraTrack + 1;
+            !unmapped.empty() && unmapped.back().second + 1 == track &&
+            (track != cbm::kLastExtraTrack + 1 || image_.kind().map != cbm::MapLayout::kD64ExtraMap);
         if (joins) {
           unmapped.back().second = track;
         } else {
@@ -105,7 +106,9 @@ class Comparison {
   // problem (the drive refuses such a disk), which --fix leaves alone.
   void CompareOwnMarks() {
     const cbm::Kind& kind = image_.kind();
-    if (kind.map == cbm::MapLayout::kDoubleSided && image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided) {
+    // (Such a disk is read as the drive reads it, as tracks 1 to 35 of one side.)
+    if (&kind == &cbm::kKindD71OneSide || (kind.map == cbm::MapLayout::kDoubleSided &&
+                                           image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided)) {
       findings_.notes.push_back({FindingCode::kSingleSided, "The map says the disk is single-sided.",
                                  kind.header, std::nullopt, std::nullopt});
     }

@@ -115,7 +115,8 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
       for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
       ToolRun run = Run("IMGCOPY", args);
       EXPECT_EQ(run.status, 0) << run.output << run.errors;
-      EXPECT_EQ(Listed(target), Listed(source));
+      EXPECT_EQ(Listed(target),
+                kind == DiskKind::kD81 ? WithSuperSideSectors(Listed(source)) : Listed(source));
       EXPECT_EQ(Extracted(target), Extracted(source));
       EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
       EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, Crlf("0 problems, 0 notes.\n"));

@@ -34,10 +34,7 @@ SideSectorFault At(Block block, bool super, std::string detail) {
 }  // namespace
 
 bool NeedsSuperSideSector(const Kind& kind) {
-  // The 1581's layout. Until the placing library writes a super side sector for the
-  // relative files it places on a 3.5" disk, a chain without one is taken there too.
-  (void)kind;
-  return false;
+  return kind.super_side_sector;
 }
 
 std::optional<SideSectorFault> CheckSideSectors(const MemoryDisk& image, const DirSlot& entry) {
