@@ -125,6 +125,16 @@ Bytes ThreeAndHalf() {
   return image.bytes;
 }
 
+// A D82 with a file over both sides and the rest of track 38, one of its blocks the map
+// calls free, and a loader's block.
+Bytes EightyFiftyBothSides() {
+  KindImage image(DiskKind::kD82, "DISK", "ID");
+  image.PutEntry(1, 0, 0x82, 154, 22, "BOTH", 3);
+  PutKindChain(image, {{154, 22}, {38, 1}, {78, 0}}, {{78, 0}});
+  image.MarkUsed(100, 5);
+  return image.bytes;
+}
+
 // The text map of a run's output: the lines from the units row of the header to the
 // last track's.
 struct TextMap {
@@ -259,7 +269,7 @@ TEST_F(BlockMap, TheMapMarksTheProblemsTheCheckFinds) {
 
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track
 // numbers, each kind's own blocks, a partition's blocks held.
-TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
+TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDiskAndAD82) {
   const struct {
     std::string name;
     Bytes image;
@@ -300,6 +310,21 @@ TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
         {41, 3, '.'},
         {80, 39, '+'},
         {1, 39, '.'}}},
+      {"disk.d82",
+       EightyFiftyBothSides(),
+       154,
+       29,
+       {{39, 0, '='},
+        {39, 1, '='},
+        {39, 2, '.'},
+        {38, 0, '='},
+        {38, 9, '='},
+        {38, 1, 'A'},
+        {154, 22, 'A'},
+        {154, 23, ' '},
+        {78, 0, '!'},
+        {100, 5, '+'},
+        {1, 28, '.'}}},
   };
   for (const auto& disk : disks) {
     SCOPED_TRACE(disk.name);
@@ -547,6 +572,22 @@ TEST_F(BlockMap, TheSvgImageDrawsEachClassInItsColour) {
   for (const std::string& file_colour : {first, cross}) {
     for (const std::string& class_colour : {white, grey, yellow, red}) EXPECT_NE(file_colour, class_colour);
   }
+}
+
+// Names with the characters XML keeps for itself: escaped in every title, the legend and
+// the disk's name, so the picture stays well-formed.
+TEST_F(BlockMap, NamesWithXmlsOwnCharactersAreEscaped) {
+  Bytes image = BlankImage("R&D <DISK>", "01");
+  PutEntry(image, 1, 0, 0x82, 17, 0, "A&B \"<1>\"", 1);
+  PutChain(image, {{17, 0}}, Bytes(20, 1));
+  WriteFile(dir / "disk.d64", image);
+  ASSERT_EQ(Run({"-q", "--svg", "map.svg", "disk.d64"}).status, 0);
+  ToolRun lint = RunHostProgram("/usr/bin/xmllint", {"--noout", "map.svg"}, dir.path());
+  EXPECT_EQ(lint.status, 0) << lint.errors;
+  const std::string svg = Text(dir / "map.svg");
+  EXPECT_NE(svg.find("<title>17/0: A&amp;B &quot;&lt;1&gt;&quot;, block 1 of 1</title>"), std::string::npos);
+  EXPECT_NE(svg.find("R&amp;D &lt;DISK&gt;"), std::string::npos);
+  EXPECT_EQ(svg.find("A&B"), std::string::npos);
 }
 
 // A D81's 3,200 cells: its header, maps and directory grey, a partition's blocks in
