@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@
 #include "tests/container_fixture.h"
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
+#include "tests/kind_fixture.h"
 #include "tests/sample_images.h"
 #include "tests/tap_builder.h"
 #include "tests/zipcode_encoder.h"
@@ -38,6 +40,27 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+// Four sectors that the image target tiles over a D81 from 40/0 on (its last byte
+// picks that kind): a header, two maps and a directory that holds the partition SUB
+// of tracks 20 to 25 and INNER of tracks 22 to 24, whose first four sectors are the
+// same four again, so that SUB is a sub-directory that lists itself and INNER.
+testing_support::Bytes SubdirectoryTile() {
+  using namespace testing_support;
+  KindImage blank(DiskKind::kD81, "SEED", "01");
+  Bytes tile(blank.Sector(40, 0), blank.Sector(40, 0) + 4 * 256);
+  auto partition = [&](int slot, const char* name, int track, int blocks) {
+    uint8_t* e = tile.data() + 3 * 256 + 32 * slot;
+    e[2] = 0x85, e[3] = static_cast<uint8_t>(track), e[4] = 0;
+    std::fill_n(e + 5, 16, 0xA0);
+    std::copy_n(name, std::strlen(name), e + 5);
+    e[30] = static_cast<uint8_t>(blocks), e[31] = 0;
+  };
+  partition(0, "SUB", 20, 240);
+  partition(1, "INNER", 22, 120);
+  tile.back() = 3 << 3;
+  return tile;
+}
 
 // Images with a directory: files of several sizes, a second directory sector, art,
 // a chain that loops and one that crosses another.
@@ -68,6 +91,7 @@ std::vector<testing_support::Bytes> DirectoryImages() {
   looped[SectorOffset(35, 0) + 1] = 10;
   images.push_back(looped);
   images.push_back(BlankImage());
+  images.push_back(SubdirectoryTile());
   return images;
 }
 

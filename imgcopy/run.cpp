@@ -289,8 +289,15 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
-  cbm::Placer placer(image, image.Errors());
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::Placer placer(image, file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
@@ -321,7 +328,7 @@ int Run(const host::Invocation& invocation) {
   }
   // The map and the entries of every file copied, each group put on the medium once.
   placer.Commit();
-  image.Close();
+  file.Close();
   for (size_t n = 0; n < patterns.size(); ++n) {
     if (matched[n]) continue;
     host::WriteErrorLine("ERROR: No file matches " + patterns[n]);

@@ -5,6 +5,7 @@
 
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/gcr/g64_decode.h"
 #include "containers/tape_signature.h"
 
@@ -142,6 +143,22 @@ MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
     if (counted != free_bits) ++repair.counts_corrected;
   }
   WriteMap(image, map);
+  // Then each sub-directory's maps, by the same rules over what its own directory holds
+  // (one that shares blocks with another holder is left as it is, as its cross-link is).
+  const Holdings after(image);
+  for (const EntryHolding& holding : after.entries()) {
+    if (holding.role != EntryRole::kFile || !holding.faults.empty() ||
+        !IsSubdirectory(image, holding.entry)) {
+      continue;
+    }
+    const std::optional<TrackRun> tracks = SubdirectoryTracks(image.kind(), holding.entry);
+    SubdirectoryDisk inside(image, tracks->first, tracks->last);
+    const MapRepair within = RepairMap(inside, free_unheld);
+    repair.marked_in_use += within.marked_in_use;
+    repair.freed_unheld += within.freed_unheld;
+    repair.counts_corrected += within.counts_corrected;
+    repair.free_withheld = repair.free_withheld || within.free_withheld;
+  }
   return repair;
 }
 

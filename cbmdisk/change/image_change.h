@@ -93,6 +93,8 @@ struct MapRepair {
 // number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
 // unless free_unheld; even then, while the directory chain or any chain is broken or runs into another's
 // blocks, since the blocks beyond a break only look unheld.
+// Every sub-directory's maps are repaired after the disk's, in the same way, and counted
+// in with them.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace cbm
