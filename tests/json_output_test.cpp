@@ -152,10 +152,13 @@ class JsonOutput : public CompanionTest {
   // The validator's lines for a file of JSON lines: image, kind and codes by tabs.
   std::vector<std::string> Validate(const std::string& schema, const std::string& lines) {
     WriteFile(dir / "lines.jsonl", Bytes(lines.begin(), lines.end()));
-    ToolRun run = RunTool("/usr/bin/env",
-                          {"python3", std::string(PROJECT_SOURCE_DIR) + "/tests/validate_json.py",
+    // The validator is a Linux program, also when the tools under test are not.
+    ToolOptions linux_program;
+    linux_program.wrapper = {"/usr/bin/env"};
+    ToolRun run = RunTool("python3",
+                          {std::string(PROJECT_SOURCE_DIR) + "/tests/validate_json.py",
                            std::string(PROJECT_SOURCE_DIR) + "/docs/" + schema, "lines.jsonl"},
-                          dir.path());
+                          dir.path(), linux_program);
     if (run.status == 77) return {"skipped"};
     EXPECT_EQ(run.status, 0) << schema << ":\n" << run.errors << lines;
     return Lines(run.output);
@@ -196,12 +199,12 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"bad tape.t64", Tape(true), "T64",
        "tape-data-past-end tape-shared-data tape-end-address tape-not-a-file tape-end-address "
        "tape-used-entries"},
-      // Names JSON must escape, and a byte of no UTF-8 sequence.
-      {"quote\"back\\slash.d64", KindDisk(DiskKind::kD64), "D64", ""},
-      {"latin\xE9.d64", KindDisk(DiskKind::kD64), "D64", ""},
   };
-  // Windows stores no quote in a name, nor a byte that starts no UTF-8 sequence.
-  if (UnderWine()) cases.resize(cases.size() - 2);
+  if (!UnderWine()) {
+    // Names JSON must escape, and a byte of no UTF-8 sequence, as a Linux name may hold.
+    cases.push_back({"quote\"back\\slash.d64", KindDisk(DiskKind::kD64), "D64", ""});
+    cases.push_back({"latin\xE9.d64", KindDisk(DiskKind::kD64), "D64", ""});
+  }
   std::vector<std::string> names;
   for (const auto& c : cases) {
     WriteFile(dir / c.file, c.bytes);
