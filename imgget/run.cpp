@@ -171,8 +171,8 @@ class Extraction {
     return Write(file, bytes, blocks, chain, note);
   }
 
-  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain,
-             const Note& note) {
+  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
+             const cbm::ChainResult& chain, const Note& note) const {
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
@@ -194,7 +194,6 @@ class Extraction {
   containers::SaveNames names_;
 };
 
-// Every file of a tape archive that the patterns want.
 // Every file of a TAP file that the patterns want: one whose data block is missing is
 // passed by, one with bytes wrong in both copies is written as it reads, and fails.
 int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
@@ -225,6 +224,7 @@ int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocatio
   return patterns.AllMatched() ? status : host::kRefusalStatus;
 }
 
+// Every file of a tape archive that the patterns want.
 int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
                 cbm::TextStyle style) {
   if (containers::IsTap(bytes)) return CopyOutTap(bytes, invocation, extraction, style);
@@ -299,7 +299,8 @@ int Run(const host::Invocation& invocation) {
     ++n;
     if (entry.IsArt() || !patterns.Match(entry)) continue;
     if (entry.IsSeparator()) {
-      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  " + std::string(containers::kSeparatorPassedBy));
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  " +
+                      std::string(containers::kSeparatorPassedBy));
       continue;
     }
     if (auto same = copied.SameFileAs(image, entry)) {
