@@ -242,14 +242,16 @@ TEST_F(UnderWindowsToo, FilesNamedAsDevicesAreNeverPickedUpByAPattern) {
 // nothing, not a file whose name lacks the byte.
 TEST_F(UnderWindowsToo, ImgputsImageSearchMatchesByTheRulesOfBothHosts) {
   std::filesystem::create_directory(dir / "sub");
-  WriteFile(dir / "sub/DISK.D64", BlankImage());
+  WriteFile(dir / "sub/MY DISK.D64", BlankImage());
   WriteFile(dir / "sub/x.prg", Bytes(10, 1));
-  for (const std::string& word : std::vector<std::string>{"..", "DI\x01SK.D64", "DISK<.D64", "DI|SK.D64"}) {
+  // A word with a blank reaches the tool whole (wine quotes it), the control byte too.
+  for (const std::string& word :
+       std::vector<std::string>{"..", "MY DI\x01SK.D64", "MY DISK<.D64", "MY DI|SK.D64"}) {
     ToolRun run = RunTool(ToolBinary("IMGPUT"), {word, "x.prg"}, dir / "sub");
     EXPECT_EQ(run.output, kImgput + "ERROR: Unable to find " + word + "\r\n\r\n") << word;
     EXPECT_EQ(run.status, 0);
   }
-  EXPECT_EQ(ReadFile(dir / "sub/DISK.D64"), BlankImage());
+  EXPECT_EQ(ReadFile(dir / "sub/MY DISK.D64"), BlankImage());
 }
 
 // With --svg, a pattern that matches more than one image is refused before anything is
