@@ -1,6 +1,7 @@
 // Writes the input data of the benchmark scripts.
 //   make_bench_data raw-zipcode FOLDER NAME   a Zipcode disk of raw records only
 //   make_bench_data blank FOLDER FILE         a blank formatted image
+//   make_bench_data blank-d81 FOLDER FILE     a blank formatted D81
 //   make_bench_data host-files FOLDER COUNT SIZE   COUNT files FILE0001.PRG ... of SIZE bytes
 //   make_bench_data typical FOLDER FILE       a full image of typical contents: text,
 //                                             program code, graphics with runs, and a
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "blank" && argc == 4) {
     WriteFile(std::string(argv[2]) + "/" + argv[3], BlankImage());
+    return 0;
+  }
+  if (mode == "blank-d81" && argc == 4) {
+    WriteFile(std::string(argv[2]) + "/" + argv[3], cbm::FormattedImage(cbm::kKindD81, "BLANK", "BL"));
     return 0;
   }
   if (mode == "host-files" && argc == 5) {
@@ -147,9 +152,9 @@ int main(int argc, char** argv) {
     WriteFile(std::string(argv[2]) + "/" + argv[3], image);
     return 0;
   }
-  std::fprintf(
-      stderr,
-      "usage: make_bench_data raw-zipcode FOLDER NAME | blank FOLDER FILE | host-files FOLDER COUNT SIZE"
-      " | typical FOLDER FILE | full-directory FOLDER FILE\n");
+  std::fprintf(stderr,
+               "usage: make_bench_data raw-zipcode FOLDER NAME | blank FOLDER FILE | blank-d81 FOLDER FILE | "
+               "host-files FOLDER COUNT SIZE"
+               " | typical FOLDER FILE | full-directory FOLDER FILE\n");
   return 1;
 }

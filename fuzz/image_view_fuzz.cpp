@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/layout/kind.h"
 #include "cbmdisk/picture/block_classes.h"
 #include "cbmdisk/picture/svg_map.h"
@@ -32,11 +34,37 @@
 #include "imgcheck/text_map.h"
 #include "imgdir/run.h"
 #include "report/check.h"
+#include "report/json.h"
+#include "report/listing.h"
 
 namespace {
 
-// The sectors a change may write: the header, the map sectors and the directory
-// chain's sectors.
+// The sub-directories a repair of the map enters, as it picks them: partitions that
+// hold a sub-directory and share no block with another holder.
+std::vector<std::unique_ptr<const cbm::SubdirectoryDisk>> Subdirectories(const cbm::MemoryDisk& image) {
+  std::vector<std::unique_ptr<const cbm::SubdirectoryDisk>> inside;
+  const cbm::Holdings holdings(image);
+  for (const cbm::EntryHolding& holding : holdings.entries()) {
+    if (holding.role != cbm::EntryRole::kFile || !holding.faults.empty() ||
+        !cbm::IsSubdirectory(image, holding.entry)) {
+      continue;
+    }
+    const std::optional<cbm::TrackRun> tracks = cbm::SubdirectoryTracks(image.kind(), holding.entry);
+    inside.push_back(cbm::SubdirectoryDisk::Reading(image, tracks->first, tracks->last));
+  }
+  return inside;
+}
+
+// The map sectors of every sub-directory within, at any depth.
+void SubdirectoryMaps(const cbm::MemoryDisk& image, std::vector<cbm::Block>& maps) {
+  for (const auto& inside : Subdirectories(image)) {
+    for (cbm::Block block : cbm::BlockMap::SectorsOf(inside->kind())) maps.push_back(block);
+    SubdirectoryMaps(*inside, maps);
+  }
+}
+
+// The sectors a change may write: the header, the map sectors (a sub-directory's
+// too) and the directory chain's sectors.
 bool MayChange(const cbm::MemoryDisk& image, const cbm::Directory& directory, size_t offset) {
   const cbm::Geometry& geometry = image.geometry();
   cbm::Block block{0, 0};
@@ -50,13 +78,14 @@ bool MayChange(const cbm::MemoryDisk& image, const cbm::Directory& directory, si
   std::vector<cbm::Block> may = cbm::BlockMap::SectorsOf(image.kind());
   may.push_back(image.kind().header);
   may.insert(may.end(), directory.sectors.begin(), directory.sectors.end());
+  SubdirectoryMaps(image, may);
   return std::find(may.begin(), may.end(), block) != may.end();
 }
 
 // Scratches the entries a pattern picked by the last input byte matches, renames the
 // first entry left, then repairs the map twice.
 void ChangeInMemory(const cbm::MemoryDisk& original, const cbm::Directory& directory, uint8_t choice) {
-  cbm::MemoryDisk image(original.geometry(),
+  cbm::MemoryDisk image(original.kind(),
                         std::vector<uint8_t>(original.Bytes().begin(), original.Bytes().end()));
   static const char* const kPatterns[] = {"*", "?*", "A*", "*.PRG", "", "?"};
   const char* pattern = kPatterns[choice % 6];
@@ -87,14 +116,24 @@ void ChangeInMemory(const cbm::MemoryDisk& original, const cbm::Directory& direc
   }
 }
 
-// Every reader and every change over one image.
-void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
+// Every reader and every change over one image, and over the sub-directories in it,
+// two deep.
+void RunOver(const cbm::MemoryDisk& image, uint8_t choice, int depth = 0) {
   if (!image.HoldsDirectory()) return;
   const cbm::Geometry& geometry = image.geometry();
   int status = imgdir::ListDirectory(image);
   if (status != 0 && status != host::kRefusalStatus) __builtin_trap();
   const cbm::Holdings holdings(image);
-  (void)report::CheckImage(image, holdings);
+  // The listing and the findings as JSON: one line, no raw control byte in it.
+  const report::CheckRun check{report::KindName(image), report::CheckImage(image, holdings), std::nullopt,
+                               std::nullopt};
+  for (const std::string& json :
+       {report::ListingJson("image", report::ListImage(image)), report::CheckJson("image", check)}) {
+    if (!json.starts_with('{') || !json.ends_with('}')) __builtin_trap();
+    for (char c : json) {
+      if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
+    }
+  }
   // The block map: a class for every sector, one line per track, a whole SVG image.
   const cbm::BlockClasses classes = cbm::ClassifyBlocks(image, holdings);
   for (const cbm::Cell& cell : classes.cells) {
@@ -118,6 +157,12 @@ void RunOver(const cbm::MemoryDisk& image, uint8_t choice) {
     }
   }
   ChangeInMemory(image, directory, choice);
+  if (depth < 2) {
+    for (const auto& inside : Subdirectories(image)) {
+      if (inside->geometry().Blocks() != geometry.Blocks()) __builtin_trap();
+      RunOver(*inside, choice, depth + 1);
+    }
+  }
 }
 
 // A disk of the kind whose every sector holds the input's bytes, from its header on.

@@ -8,10 +8,14 @@
 //                                       container_fuzz (the first byte picks the kind)
 //   make_fuzz_corpus g64 FOLDER         G64 images of the sample images, with faults, a
 //                                       half track and 40 tracks, for g64_decode_fuzz
+//   make_fuzz_corpus tap FOLDER         TAP files of programs and sequential files with
+//                                       short leaders, noise, another loader's block, a
+//                                       spoilt copy, a drifting speed, for tap_decode_fuzz
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -23,7 +27,9 @@
 #include "tests/container_fixture.h"
 #include "tests/g64_builder.h"
 #include "tests/image_fixture.h"
+#include "tests/kind_fixture.h"
 #include "tests/sample_images.h"
+#include "tests/tap_builder.h"
 #include "tests/zipcode_encoder.h"
 
 namespace {
@@ -34,6 +40,27 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+// Four sectors that the image target tiles over a D81 from 40/0 on (its last byte
+// picks that kind): a header, two maps and a directory that holds the partition SUB
+// of tracks 20 to 25 and INNER of tracks 22 to 24, whose first four sectors are the
+// same four again, so that SUB is a sub-directory that lists itself and INNER.
+testing_support::Bytes SubdirectoryTile() {
+  using namespace testing_support;
+  KindImage blank(DiskKind::kD81, "SEED", "01");
+  Bytes tile(blank.Sector(40, 0), blank.Sector(40, 0) + 4 * 256);
+  auto partition = [&](int slot, const char* name, int track, int blocks) {
+    uint8_t* e = tile.data() + 3 * 256 + 32 * slot;
+    e[2] = 0x85, e[3] = static_cast<uint8_t>(track), e[4] = 0;
+    std::fill_n(e + 5, 16, 0xA0);
+    std::copy_n(name, std::strlen(name), e + 5);
+    e[30] = static_cast<uint8_t>(blocks), e[31] = 0;
+  };
+  partition(0, "SUB", 20, 240);
+  partition(1, "INNER", 22, 120);
+  tile.back() = 3 << 3;
+  return tile;
+}
 
 // Images with a directory: files of several sizes, a second directory sector, art,
 // a chain that loops and one that crosses another.
@@ -64,6 +91,7 @@ std::vector<testing_support::Bytes> DirectoryImages() {
   looped[SectorOffset(35, 0) + 1] = 10;
   images.push_back(looped);
   images.push_back(BlankImage());
+  images.push_back(SubdirectoryTile());
   return images;
 }
 
@@ -93,9 +121,35 @@ std::vector<testing_support::Bytes> Containers() {
   return seeds;
 }
 
+// Small TAP files: blocks behind leaders of 40 pulses, not the ROM's thousands.
+std::vector<testing_support::Bytes> Tapes() {
+  using namespace testing_support;
+  constexpr unsigned kLeader = 40;
+  std::vector<Bytes> seeds;
+  TapBuilder tape;
+  tape.Block(TapBuilder::Header(3, 0x0801, 0x0801 + 40, "PROGRAM"), kLeader);
+  tape.Block(Pattern(40, 1), kLeader, {{3}, {}});
+  tape.Noise(20, 1);
+  tape.Block(TapBuilder::Header(4, 0x033C, 0x03FC, "TEXT"), kLeader);
+  Bytes text(192, 0);
+  text[0] = 2;
+  for (size_t i = 1; i < 60; ++i) text[i] = static_cast<uint8_t>(i);
+  tape.Block(text, kLeader);
+  tape.Block(TapBuilder::Header(5, 0, 0, ""), kLeader);
+  seeds.push_back(tape.Tap(1));
+  seeds.push_back(tape.Tap(0, 0.92, 1.08, 0.03));
+  TapBuilder other;
+  other.OtherLoader(20, 2);
+  other.Pause(300000);
+  other.Block(TapBuilder::Header(1, 0x0801, 0x0803, "TWO"), kLeader, {{10}, {10}});
+  other.Block({1, 2}, kLeader);
+  seeds.push_back(other.Tap(1, 1.1, 1.1, 0.02));
+  return seeds;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64 FOLDER\n");
+    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64|tap FOLDER\n");
     return 1;
   }
   using namespace testing_support;
@@ -122,6 +176,10 @@ int main(int argc, char** argv) {
     Bytes forty = image;
     forty.resize(196608, 0x5A);
     Save(folder + "/g64-" + std::to_string(n++), G64OfImage(forty));
+    return 0;
+  }
+  if (kind == "tap") {
+    for (const Bytes& seed : Tapes()) Save(folder + "/tap-" + std::to_string(n++), seed);
     return 0;
   }
   if (kind == "containers") {

@@ -139,6 +139,15 @@ void WriteLine(std::string_view text) {
   }
 }
 
+void WriteWholeLine(std::string_view text) {
+  if (g_console.discard) return;
+  std::string line(g_console.pending, g_console.pending_count);
+  g_console.pending_count = 0;
+  line += text;
+  line += LineEnd();
+  WriteOrFail(line.data(), line.size(), kSiteConsoleWrite);
+}
+
 void WriteErrorLine(std::string_view text) {
   if (g_console.style == ConsoleStyle::kDos) return WriteLine(text);
   if (g_console.discard) return;

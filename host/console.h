@@ -37,6 +37,11 @@ void Write(std::string_view text);
 void Write(char c);
 void WriteNumber(long value);
 void WriteLine(std::string_view text = {});
+// A line of data that a program reads (a JSON object), written with what is pending
+// in one write, however long: no more system calls than the line needs, and a file
+// or pipe that several runs write into never holds one of its lines cut in two by a
+// piece of another's.
+void WriteWholeLine(std::string_view text);
 // A refusal or an error: in the host style a line of standard error (after what is
 // pending on standard output); in the DOS style a line like any other.
 void WriteErrorLine(std::string_view text);

@@ -38,7 +38,7 @@ struct Output {
 void WriteCheck(const std::string& name, const report::CheckRun& run,
                 const std::vector<std::string>& map_lines, const Output& output) {
   if (output.json) {
-    host::WriteLine(report::CheckJson(name, run));
+    host::WriteWholeLine(report::CheckJson(name, run));
     return;
   }
   if (run.before) {

@@ -96,6 +96,11 @@ Source FromDisk(const cbm::MemoryDisk& image, const cbm::TextStyle& style) {
       art[0] = art[1] = 0;
       item.art = art;
     } else if (auto same = starts.SameFileAs(image, entry)) {
+      cbm::DirEntry alias{};
+      std::copy_n(entry.bytes, cbm::kSlotSize, alias.begin());
+      alias[0] = alias[1] = 0;
+      item.alias = alias;
+      item.alias_of = same->second - 1;
       item.passed_by =
           "0 blocks...  same file as " + same->first + " (entry " + std::to_string(same->second) + ")";
     } else if (containers::EntrySave save = containers::SaveOfEntry(image, entry, false);
@@ -160,6 +165,10 @@ Built ToTape(const Source& source, Medium medium, bool quiet) {
       Line(item, "passed by: a tape has no directory to show directory art in");
       continue;
     }
+    if (item.alias) {
+      Line(item, item.passed_by + ": passed by, as a tape has no directory to show it twice");
+      continue;
+    }
     if (!item.file) {
       Line(item, item.passed_by);
       if (item.lost) built.all = false;
@@ -192,9 +201,36 @@ Built ToDisk(const Source& source, const cbm::Kind& kind, bool quiet) {
   std::copy(source.id.begin(), source.id.end(), bytes.begin() + header + kind.header_layout.id);
   cbm::MemoryDisk image(*kind.geometry, std::move(bytes));
   cbm::Placer placer(image);
-  for (const Item& item : source.items) {
-    if (item.art) {
-      Line(item, "passed by: directory art is not carried over yet");
+  // Each item's entry on the blank target, in the order they went in.
+  std::vector<std::optional<size_t>> placed(source.items.size());
+  size_t entries = 0;
+  for (size_t n = 0; n < source.items.size(); ++n) {
+    const Item& item = source.items[n];
+    if (item.art || item.alias) {
+      cbm::DirEntry entry = item.art ? *item.art : *item.alias;
+      std::string line = "0 blocks... ";
+      if (item.alias) {
+        line = item.passed_by;
+        const std::optional<size_t> file = placed[item.alias_of];
+        if (!file) {
+          Line(item, line + ", which is not on the target: passed by");
+          continue;
+        }
+        // The entry points where the earlier file now starts.
+        const cbm::Directory planned = cbm::ReadDirectory(placer.Planned());
+        const cbm::DirSlot& target = planned.entries.at(*file);
+        std::copy_n(target.bytes + cbm::kEntryFirstTrack, 2, entry.begin() + cbm::kEntryFirstTrack);
+        if (target.FileType() == cbm::kTypeRel) {
+          std::copy_n(target.bytes + cbm::kEntrySideTrack, 2, entry.begin() + cbm::kEntrySideTrack);
+        }
+      }
+      const cbm::Outcome outcome = placer.AddEntry(entry);
+      host::WriteLine("   " + item.shown + " - " + line + std::string(OutcomeText(outcome)));
+      if (outcome == cbm::Outcome::kCopied) {
+        placed[n] = entries++;
+      } else {
+        built.all = false;
+      }
       continue;
     }
     if (!item.file) {
@@ -207,7 +243,11 @@ Built ToDisk(const Source& source, const cbm::Kind& kind, bool quiet) {
     if (!quiet) placing.block_written = [] { host::Write('o'); };
     const cbm::Outcome outcome = placer.Place(*item.file, placing);
     host::WriteLine(OutcomeText(outcome));
-    if (outcome != cbm::Outcome::kCopied) built.all = false;
+    if (outcome == cbm::Outcome::kCopied) {
+      placed[n] = entries++;
+    } else {
+      built.all = false;
+    }
   }
   placer.Commit();
   std::span<const uint8_t> made = image.Bytes();

@@ -37,8 +37,12 @@ struct Item {
   std::string shown;  // its name as a line shows it
   std::optional<cbm::C64File> file;
   std::optional<cbm::DirEntry> art;  // a directory-art entry, no file: kept as it stands
-  std::string passed_by;             // no file and no art: why
-  bool lost = false;                 // passed by as a file the source holds but cannot give
+  // An entry of no blocks that shows the file of an earlier item again: its entry, and
+  // that item's place.
+  std::optional<cbm::DirEntry> alias;
+  size_t alias_of = 0;
+  std::string passed_by;  // no file and no art: why
+  bool lost = false;      // passed by as a file the source holds but cannot give
 };
 
 struct Source {

@@ -160,7 +160,6 @@ bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming
   if (track >= 0) placing.placement.track = static_cast<uint8_t>(track);
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
-  placer.Commit();
   host::WriteLine(outcome == Outcome::kNoPlace ? NoPlaceText(track, asked.new_track)
                                                : std::string(OutcomeText(outcome)));
   return outcome == Outcome::kCopied;
@@ -213,7 +212,6 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
   host::Write("   " + cbm::ShownName(slot, style) + " - " + what + ", 0 blocks... ");
   if (refusal.empty()) {
     Outcome outcome = placer.AddEntry(entry);
-    placer.Commit();
     refusal = outcome == Outcome::kCopied ? "  Added" : std::string(OutcomeText(outcome));
     host::WriteLine(refusal);
     return outcome == Outcome::kCopied;
@@ -291,8 +289,15 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
-  cbm::Placer placer(image, image.Errors());
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::Placer placer(image, file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
@@ -321,7 +326,9 @@ int Run(const host::Invocation& invocation) {
       first = false;
     } while (search.FindNext(found));
   }
-  image.Close();
+  // The map and the entries of every file copied, each group put on the medium once.
+  placer.Commit();
+  file.Close();
   for (size_t n = 0; n < patterns.size(); ++n) {
     if (matched[n]) continue;
     host::WriteErrorLine("ERROR: No file matches " + patterns[n]);

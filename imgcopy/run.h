@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/program.h"
 
 namespace imgcopy {
@@ -33,6 +34,7 @@ inline constexpr host::Option kOptions[] = {
     {"--new-track", "", "", "from here on, each file starts on a track of its own"},
     {"--separator", "", "NAME", "add an entry of no blocks (a line of directory art), DEL unless -t"},
     {"--alias", "", "NAME=EXISTING", "add a second entry NAME for the file EXISTING on the disk"},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{
     "IMGCOPY",

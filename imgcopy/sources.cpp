@@ -152,10 +152,11 @@ void ReadTap(std::span<const uint8_t> bytes, const std::vector<std::string>& pat
     }
     Incoming incoming;
     incoming.shown = cbm::ShownName(file.Slot(), style);
-    incoming.passed_by = tape_file.no_data ? "not copied: its data block is not on the tape"
-                                           : "not copied: " + std::to_string(tape_file.wrong_bytes) +
-                                                 (tape_file.wrong_bytes == 1 ? " byte reads" : " bytes read") +
-                                                 " wrong in both copies";
+    incoming.passed_by = tape_file.no_data
+                             ? "not copied: its data block is not on the tape"
+                             : "not copied: " + std::to_string(tape_file.wrong_bytes) +
+                                   (tape_file.wrong_bytes == 1 ? " byte reads" : " bytes read") +
+                                   " wrong in both copies";
     source.files.push_back(std::move(incoming));
   }
 }

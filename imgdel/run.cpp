@@ -9,6 +9,7 @@
 #include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 
@@ -50,9 +51,16 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::MemoryDisk& image = path.Inside(file);
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
   cbm::Directory directory = cbm::ReadDirectory(image);
@@ -74,7 +82,7 @@ int Run(const host::Invocation& invocation) {
     host::WriteLine("   " + cbm::ShownName(entry, style) + " - " +
                     ScratchedLine(cbm::ScratchEntry(image, entry.place)));
   }
-  image.Close();
+  file.Close();
   for (int n = 2; n <= words.Count(); ++n) {
     if (matched[static_cast<size_t>(n)]) continue;
     host::WriteErrorLine("ERROR: No file matches " + words.Word(n));

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/program.h"
 
 namespace imgdel {
@@ -20,6 +21,7 @@ inline constexpr host::Option kOptions[] = {
     host::kQuietOption,
     {"-f", "", "", "scratch locked files and partitions too"},
     {"-l", "--lower", "", "take and show names in the lower-case/upper-case character set"},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{"IMGDEL",
                                         kBanner,

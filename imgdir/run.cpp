@@ -24,7 +24,7 @@ struct Output {
 // Writes a listing; 1 when its directory chain broke (its line on standard error).
 int WriteListing(const std::string& name, const report::Listing& listing, const Output& output) {
   if (output.json) {
-    host::WriteLine(report::ListingJson(name, listing, output.set));
+    host::WriteWholeLine(report::ListingJson(name, listing, output.set));
   } else {
     for (const std::string& line : report::ListingLines(listing, output.style)) host::WriteLine(line);
   }
@@ -63,6 +63,7 @@ int Run(const host::Invocation& invocation) {
   output.set = CharacterSetOf(invocation);
   output.style = cbm::ConsoleTextStyle(output.set);
   if (invocation.Has("--escaped")) output.style = {.escaped = true};
+  const std::vector<std::string> partitions = invocation.Values(cbm::kPartitionOption.name);
   int status = 0;
   std::vector<std::string> images;
   for (int n = 1; n <= words.Count(); ++n) {
@@ -74,6 +75,11 @@ int Run(const host::Invocation& invocation) {
     if (!output.json && (images.size() > 1 || words.Count() > 1)) host::WriteLine(name + ":");
     cbm::LoadedImage loaded =
         cbm::LoadImageWithDirectory(name, host::kRefusalStatus, &containers::kTapeInput);
+    if (!loaded.other.empty() && !partitions.empty()) {
+      host::WriteErrorLine(cbm::NoPartitionLine(partitions.front()));
+      status = host::kRefusalStatus;
+      continue;
+    }
     if (!loaded.other.empty()) {
       status = std::max(status, ListTape(name, std::move(loaded.other), output));
       continue;
@@ -82,7 +88,14 @@ int Run(const host::Invocation& invocation) {
       status = std::max(status, loaded.status);
       continue;
     }
-    status = std::max(status, WriteListing(name, report::ListImage(*loaded.image, loaded.g64), output));
+    const cbm::PartitionPath path = cbm::OpenPartitions(*loaded.image, partitions, output.style);
+    if (!path.refusal.empty()) {
+      host::WriteErrorLine(path.refusal);
+      status = host::kRefusalStatus;
+      continue;
+    }
+    status = std::max(status,
+                      WriteListing(name, report::ListImage(path.Inside(*loaded.image), loaded.g64), output));
   }
   return status;
 }

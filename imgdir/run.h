@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 
@@ -31,6 +32,7 @@ inline constexpr host::Option kOptions[] = {
     {"-l", "--lower", "", "show names in the lower-case/upper-case character set"},
     {"--escaped", "", "", "show every byte of a name that typing would not give back as \\xHH"},
     {"--json", "", "", "write each image's listing as one line of JSON, and nothing else", true},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{
     "IMGDIR",

@@ -14,10 +14,10 @@
 #include "containers/t64.h"
 #include "containers/tap.h"
 #include "containers/tape_input.h"
-#include "report/findings.h"
 #include "host/console.h"
 #include "host/dir_search.h"
 #include "host/files.h"
+#include "report/findings.h"
 
 namespace imgget {
 namespace {
@@ -245,7 +245,8 @@ int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocatio
       continue;
     }
     std::string damage;
-    if (!file.Whole()) damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
+    if (!file.Whole())
+      damage = report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
     if (!extraction.CopyOutLoaded(entry, file.FileOf(), invocation.Has("-p"), damage)) {
       status = host::kRefusalStatus;
     }
@@ -300,12 +301,22 @@ int Run(const host::Invocation& invocation) {
       cbm::LoadImageWithDirectory(*image_name, host::kRefusalStatus, &containers::kTapeInput);
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
+  const std::vector<std::string> partitions = invocation.Values(cbm::kPartitionOption.name);
+  if (!loaded.other.empty() && !partitions.empty()) {
+    host::WriteErrorLine(cbm::NoPartitionLine(partitions.front()));
+    return host::kRefusalStatus;
+  }
   if (!loaded.other.empty()) {
     Extraction extraction(nullptr, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
     return CopyOutTape(std::move(loaded.other), invocation, extraction, style);
   }
   if (!loaded.image) return loaded.status;
-  const cbm::MemoryDisk& image = *loaded.image;
+  const cbm::PartitionPath path = cbm::OpenPartitions(*loaded.image, partitions, style);
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  const cbm::MemoryDisk& image = path.Inside(*loaded.image);
   Extraction extraction(&image, loaded.errors, FolderPrefix(folder), invocation.Quiet(), style);
   cbm::Directory directory = cbm::ReadDirectory(image);
   containers::SavedStarts copied;

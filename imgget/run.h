@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cbmdisk/fs/directory.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/text/shown_text.h"
 #include "host/program.h"
 
@@ -24,6 +25,7 @@ inline constexpr host::Option kOptions[] = {
     {"-p", "--p00", "",
      "write every file in its container (NAME.P00, .S00, ...), keeping its C64 name and type"},
     {"-d", "", "FOLDER", "write the files into FOLDER (it must exist), not the current folder"},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{
     "IMGGET",

@@ -214,7 +214,8 @@ int Run(const host::Invocation& invocation) {
       return Refuse(invocation.Value("--kind") + " is no kind: d64, d64-40, d64-42, d71, d80, d81 or d82");
     }
   }
-  if (std::optional<std::string> refusal = NameRefusal(image_name, invocation.Has("--kind") ? kind : nullptr)) {
+  if (std::optional<std::string> refusal =
+          NameRefusal(image_name, invocation.Has("--kind") ? kind : nullptr)) {
     host::WriteErrorLine(*refusal);
     return host::kRefusalStatus;
   }

@@ -84,10 +84,17 @@ int ChangeHeader(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
+  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::MemoryDisk& image = path.Inside(file);
   const cbm::Kind& kind = image.kind();
   const cbm::HeaderLayout& layout = kind.header_layout;
-  const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
   cbm::SectorBuffer header;
   std::copy_n(image.Header(), cbm::kSectorSize, header.begin());
   const std::string before = ShownHeader(header.data(), layout, style);
@@ -108,7 +115,7 @@ int ChangeHeader(const host::Invocation& invocation) {
     }
   }
   if (!std::equal(header.begin(), header.end(), image.Header())) image.WriteSector(kind.header, header);
-  image.Close();
+  file.Close();
   host::WriteLine("   " + before + " - now " + ShownHeader(header.data(), layout, style));
   return 0;
 }
@@ -166,9 +173,16 @@ int Run(const host::Invocation& invocation) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& image = *opening.image;
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
+  cbm::ImageFileChange& file = *opening.image;
+  const cbm::PartitionPath path =
+      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!path.refusal.empty()) {
+    host::WriteErrorLine(path.refusal);
+    return host::kRefusalStatus;
+  }
+  cbm::MemoryDisk& image = path.Inside(file);
   cbm::Directory directory = cbm::ReadDirectory(image);
   std::vector<cbm::DirSlot> named;
   bool new_taken = false;
@@ -212,7 +226,7 @@ int Run(const host::Invocation& invocation) {
   if (invocation.Has("-L")) type_byte |= cbm::kLockedBit;
   if (invocation.Has("-U")) type_byte = static_cast<uint8_t>(type_byte & ~cbm::kLockedBit);
   cbm::RewriteEntry(image, entry.place, bytes);
-  image.Close();
+  file.Close();
 
   const cbm::DirSlot after{entry.place, bytes.data()};
   host::WriteLine("   " + shown_before + " - now " + cbm::ShownName(after, style) + ", " +

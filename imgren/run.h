@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/program.h"
 
 namespace imgren {
@@ -35,6 +36,7 @@ inline constexpr host::Option kOptions[] = {
     {"--disk", "", "NAME,ID",
      "give the disk the name NAME and the id ID (after the last comma; without one the id stays)"},
     {"--dos-type", "", "XX", "give the disk the DOS type XX (two bytes)"},
+    cbm::kPartitionOption,
 };
 inline constexpr host::Program kProgram{
     "IMGREN",

@@ -7,6 +7,7 @@
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/shown_name.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/layout/disk_header.h"
 
 namespace report {
@@ -44,6 +45,7 @@ class Comparison {
   }
 
   uint8_t DirectoryTrack() const { return image_.kind().directory_track; }
+  const cbm::MemoryDisk& Image() const { return image_; }
 
   // Every mapped track against every map sector of the kind: blocks held but free and
   // counts that disagree with their maps are problems; blocks in use that nothing holds
@@ -54,6 +56,8 @@ class Comparison {
     unsigned unheld = 0;
     std::vector<std::pair<uint8_t, uint8_t>> unmapped;  // runs of tracks
     for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+      // A sub-directory's maps map its own tracks alone.
+      if (!image_.kind().InArea(track)) continue;
       if (!map.Mapped(track)) {
         // The map of tracks 36 to 40 may be missing; 41 and 42 never have one.
         const bool joins =
@@ -165,6 +169,7 @@ class Comparison {
   void CompareWithErrors(const std::vector<uint8_t>& errors) {
     const cbm::Geometry& geometry = image_.geometry();
     for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+      if (!image_.kind().InArea(track)) continue;
       for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
         size_t number = *geometry.BlockNumber({track, sector});
         if (number >= errors.size()) continue;
@@ -227,6 +232,15 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
            fault.last.value_or(fault.chain.stop), std::nullopt, entry});
     }
   }
+  const cbm::Kind& kind = comparison.Image().kind();
+  auto outside = std::find_if(holding.taken.begin(), holding.taken.end(),
+                              [&](cbm::Block b) { return !kind.InArea(b.track); });
+  if (outside != holding.taken.end()) {
+    findings.problems.push_back(
+        {FindingCode::kOutsideSubdirectory,
+         "Block " + Where(*outside) + " of " + name + " lies outside the sub-directory's tracks.", *outside,
+         std::nullopt, entry});
+  }
   const uint8_t directory_track = comparison.DirectoryTrack();
   auto on_track = std::find_if(holding.taken.begin(), holding.taken.end(),
                                [&](cbm::Block b) { return b.track == directory_track; });
@@ -247,13 +261,53 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
   }
 }
 
+// Every sub-directory's own findings, each line after the name of its partition; and a
+// partition that holds a header in its first sector but is laid out as no
+// sub-directory, whose directory no drive reads. A partition that shares blocks with
+// another holder is that holder's problem already, and is not entered: so the
+// sub-directories entered at one level never overlap, and every level is smaller.
+void CheckSubdirectories(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
+                         const std::vector<uint8_t>& errors, const cbm::TextStyle& style,
+                         const Comparison& comparison, Findings& findings) {
+  for (const cbm::EntryHolding& holding : holdings.entries()) {
+    if (holding.role != cbm::EntryRole::kFile || !cbm::IsPartition(image.kind(), holding.entry) ||
+        !cbm::HoldsHeader(image, holding.entry) || !holding.faults.empty()) {
+      continue;
+    }
+    const std::string name = comparison.NameOf(cbm::Holdings::HolderOfEntry(holding));
+    std::optional<cbm::TrackRun> tracks = cbm::SubdirectoryTracks(image.kind(), holding.entry);
+    if (!tracks) {
+      findings.problems.push_back({FindingCode::kNoSubdirectory,
+                                   name + " holds a directory header, but a sub-directory is " +
+                                       std::to_string(cbm::kLeastSubdirectoryBlocks) +
+                                       " blocks or more of whole tracks from a sector 0, off track " +
+                                       std::to_string(image.kind().directory_track) + ".",
+                                   holding.entry.First(), std::nullopt, holding.number});
+      continue;
+    }
+    const std::unique_ptr<const cbm::SubdirectoryDisk> inside =
+        cbm::SubdirectoryDisk::Reading(image, tracks->first, tracks->last);
+    const Findings found = CheckImage(*inside, cbm::Holdings(*inside), errors, style);
+    auto add = [&](const std::vector<Finding>& from, std::vector<Finding>& to) {
+      for (Finding finding : from) {
+        finding.text = "In " + name + ": " + finding.text;
+        finding.entry = holding.number;
+        to.push_back(std::move(finding));
+      }
+    };
+    add(found.problems, findings.problems);
+    add(found.notes, findings.notes);
+  }
+}
+
 }  // namespace
 
 Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
                     const std::vector<uint8_t>& errors, const cbm::TextStyle& style) {
   Findings findings;
-  // A short image lost its end (a copy cut off, a full disk): its sectors are gone.
-  if (size_t length = image.Bytes().size(); length < cbm::kD64.ImageSize()) {
+  // A short image lost its end (a copy cut off, a full disk): its sectors are gone. (A
+  // sub-directory's disk has told that already.)
+  if (size_t length = image.Bytes().size(); length < cbm::kD64.ImageSize() && image.kind().area_first == 0) {
     findings.problems.push_back({FindingCode::kShortImage,
                                  "The image is " + cbm::WithThousands(length) +
                                      " bytes: a 35-track image has " +
@@ -304,6 +358,7 @@ Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
   }
   comparison.CompareWithMap();
   comparison.CompareWithErrors(errors);
+  CheckSubdirectories(image, holdings, errors, style, comparison, findings);
   return findings;
 }
 

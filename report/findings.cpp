@@ -41,6 +41,8 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapOtherHeader, "tap-other-header"},
     {FindingCode::kTapEndOfTape, "tap-end-of-tape"},
     {FindingCode::kTapPassedBy, "tap-passed-by"},
+    {FindingCode::kNoSubdirectory, "no-subdirectory"},
+    {FindingCode::kOutsideSubdirectory, "outside-subdirectory"},
 };
 
 }  // namespace

@@ -18,40 +18,42 @@ namespace report {
 // The kinds of finding. A new kind gets a new value and a new word in the table of
 // findings.cpp (and the JSON schema's list): a word, once out, never changes.
 enum class FindingCode {
-  kShortImage,          // the image lost its end
-  kMapSectorLink,       // a map sector (or a D80's header) links elsewhere
-  kMapSectorMark,       // a map sector lacks its mark ('D' $BB; a D80's 'C' and tracks)
-  kDirectoryChain,      // the directory chain breaks
-  kNeverClosed,         // a file never closed
-  kCrossLink,           // a chain runs into another holder's block
-  kBrokenChain,         // a chain breaks: no such block, a loop, past the end
-  kHeldButFree,         // a held block the map calls free
-  kTrackCount,          // a track's free count differs from its map
-  kErrorInHeldBlock,    // an error byte in a block something holds
-  kUnheldInUse,         // blocks in use that nothing holds
-  kSharedFile,          // entries that show an earlier entry's file again
-  kDirectoryArt,        // entries that start in the directory's own blocks
-  kOnDirectoryTrack,    // a file stored on the directory track
-  kBlockCount,          // an entry's count far from its chains' length
-  kErrorInUnheldBlock,  // an error byte in a block nothing holds
-  kNoFreeMap,           // tracks without a free map
-  kSingleSided,         // a double-sided disk whose map says single-sided
-  kHalfTracks,          // a G64 image whose half tracks hold data
-  kTapeDataPastEnd,     // a tape entry whose data lies past the archive's end
-  kTapeSharedData,      // tape entries whose data starts at one offset
-  kTapeNotAFile,        // a tape entry of a type that is no file
-  kTapeEndAddress,      // a tape entry whose end address disagrees with its data
-  kTapeUsedEntries,     // a tape header whose used count is not the files'
-  kTapWrongInBoth,      // a TAP block with bytes wrong in both copies
-  kTapNoData,           // a TAP program header with no data block
-  kTapDataLength,       // a TAP program's data block of another length than its header's
-  kTapCutShort,         // a TAP file that ends before its pulse data's stated length
-  kTapRepaired,         // a TAP block's bytes wrong in one copy, taken from the other
-  kTapOneCopy,          // a TAP block of which one copy alone is on the tape
-  kTapStrayBlock,       // a TAP block of no file
-  kTapOtherHeader,      // a TAP header of a type no file has
-  kTapEndOfTape,        // a TAP header that marks the end of the tape
-  kTapPassedBy,         // TAP pulses of no block of the ROM's: another loader's, noise
+  kShortImage,           // the image lost its end
+  kMapSectorLink,        // a map sector (or a D80's header) links elsewhere
+  kMapSectorMark,        // a map sector lacks its mark ('D' $BB; a D80's 'C' and tracks)
+  kDirectoryChain,       // the directory chain breaks
+  kNeverClosed,          // a file never closed
+  kCrossLink,            // a chain runs into another holder's block
+  kBrokenChain,          // a chain breaks: no such block, a loop, past the end
+  kHeldButFree,          // a held block the map calls free
+  kTrackCount,           // a track's free count differs from its map
+  kErrorInHeldBlock,     // an error byte in a block something holds
+  kUnheldInUse,          // blocks in use that nothing holds
+  kSharedFile,           // entries that show an earlier entry's file again
+  kDirectoryArt,         // entries that start in the directory's own blocks
+  kOnDirectoryTrack,     // a file stored on the directory track
+  kBlockCount,           // an entry's count far from its chains' length
+  kErrorInUnheldBlock,   // an error byte in a block nothing holds
+  kNoFreeMap,            // tracks without a free map
+  kSingleSided,          // a double-sided disk whose map says single-sided
+  kHalfTracks,           // a G64 image whose half tracks hold data
+  kTapeDataPastEnd,      // a tape entry whose data lies past the archive's end
+  kTapeSharedData,       // tape entries whose data starts at one offset
+  kTapeNotAFile,         // a tape entry of a type that is no file
+  kTapeEndAddress,       // a tape entry whose end address disagrees with its data
+  kTapeUsedEntries,      // a tape header whose used count is not the files'
+  kTapWrongInBoth,       // a TAP block with bytes wrong in both copies
+  kTapNoData,            // a TAP program header with no data block
+  kTapDataLength,        // a TAP program's data block of another length than its header's
+  kTapCutShort,          // a TAP file that ends before its pulse data's stated length
+  kTapRepaired,          // a TAP block's bytes wrong in one copy, taken from the other
+  kTapOneCopy,           // a TAP block of which one copy alone is on the tape
+  kTapStrayBlock,        // a TAP block of no file
+  kTapOtherHeader,       // a TAP header of a type no file has
+  kTapEndOfTape,         // a TAP header that marks the end of the tape
+  kTapPassedBy,          // TAP pulses of no block of the ROM's: another loader's, noise
+  kNoSubdirectory,       // a partition that holds a header but is laid out as no sub-directory
+  kOutsideSubdirectory,  // a sub-directory's file with a block outside its tracks
 };
 
 // The stable word of a code: "held-but-free".

@@ -452,11 +452,22 @@ TEST_F(ChangeTools, RetypesToAndFromRelNeedTheFilesStructure) {
 
 TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  const std::vector<std::string> runs[] = {
-      {"IMGDEL", "disk.d64", "TWO"}, {"IMGREN", "disk.d64", "ONE", "X"}, {"IMGCHECK", "--fix", "disk.d64"}};
+  // w a write, s a sync. IMGCOPY writes in groups, each synced once per run: every new
+  // file's blocks (four next to each other: one write) and the map, then the entries.
+  const struct {
+    std::vector<std::string> args;
+    std::string calls;
+  } runs[] = {
+      {{"IMGDEL", "disk.d64", "TWO"}, "wsws"},
+      {{"IMGREN", "disk.d64", "ONE", "X"}, "ws"},
+      {{"IMGCHECK", "--fix", "disk.d64"}, "ws"},
+      {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, "wwsws"},
+  };
   Bytes stale = FilesImage(false);
   stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
-  for (const auto& args : runs) {
+  WriteFile(dir / "a.txt", Bytes(600, 1));
+  WriteFile(dir / "b.txt", Bytes(10, 2));
+  for (const auto& [args, expected] : runs) {
     WriteFile(dir / "disk.d64", args[0] == "IMGCHECK" ? stale : FilesImage(false));
     ToolOptions traced;
     traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
@@ -468,7 +479,7 @@ TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
       if (line.find("pwrite64(") != std::string::npos) calls += "w";
       if (line.find("fdatasync(") != std::string::npos) calls += "s";
     }
-    EXPECT_EQ(calls, args[0] == "IMGDEL" ? "wsws" : "ws") << args[0];
+    EXPECT_EQ(calls, expected) << args[0];
   }
 }
 

@@ -95,7 +95,7 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (s == "not-an-image") image.resize(180000);
   if (s == "other-kind") image.resize(819200);  // a D81's length
   if (s == "g64-image") image = G64OfImage(image);
-  if (s == "partition") {
+  if (s == "partition" || s == "not-subdirectory") {
     KindImage d81(DiskKind::kD81, "DISK", "ID");
     d81.PutEntry(3, 0, 0x85, 80, 0, "A.PRG", 40);
     image = d81.bytes;
@@ -110,6 +110,8 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (fact.tool == "diskzip") args.push_back("GAME");
   if (s == "fix") args.insert(args.begin(), "--fix");
   if (s == "unknown-kind") args.insert(args.begin(), {"--kind", "d83"});
+  if (s == "no-partition") args.insert(args.begin(), {"--partition", "NOPE"});
+  if (s == "not-subdirectory") args.insert(args.begin(), {"--partition", "A.PRG"});
   if (s == "free-withheld") args.insert(args.begin(), {"--fix", "--free-unheld"});
   if (s == "svg-exists") {
     WriteFile(dir / "map.svg", {});

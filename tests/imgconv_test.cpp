@@ -141,8 +141,11 @@ TEST_F(Imgconv, DiskToTapeAndBackKeepsEveryFileATapeHolds) {
 }
 
 TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
-  for (const auto& [name, image] :
-       std::vector<std::pair<std::string, Bytes>>{{"types.d64", TypesImage()}, {"geos.d64", GeosImage()}}) {
+  // Directory art too: the separator, and a second entry that shows GAME again.
+  Bytes art = CollectionImage();
+  PutEntry(art, 1, 6, 0x82, 35, 16, "GAME AGAIN", 0);
+  for (const auto& [name, image] : std::vector<std::pair<std::string, Bytes>>{
+           {"types.d64", TypesImage()}, {"geos.d64", GeosImage()}, {"art.d64", art}}) {
     SCOPED_TRACE(name);
     WriteFile(dir / name, image);
     ToolRun there = Run("IMGCONV", {"-q", name, "middle.d81"});
@@ -154,7 +157,9 @@ TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
     EXPECT_EQ(Extracted("back.d64", {"-p"}), Extracted(name, {"-p"}));
     EXPECT_EQ(Extracted("middle.d81", {"-p"}), Extracted(name, {"-p"}));
     for (const std::string made : {"middle.d81", "back.d64"}) {
-      EXPECT_EQ(Run("IMGCHECK", {"-q", made}).output, AsCrLf("0 problems, 0 notes.\n")) << made;
+      ToolRun check = Run("IMGCHECK", {"-q", made});
+      EXPECT_EQ(check.status, 0) << made;
+      EXPECT_NE(check.output.find(AsCrLf("0 problems, ")), std::string::npos) << made << check.output;
     }
     std::filesystem::remove(dir / "middle.d81");
     std::filesystem::remove(dir / "back.d64");

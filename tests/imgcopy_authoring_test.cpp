@@ -374,7 +374,9 @@ TEST_F(CopyAuthoring, KilledAtAnyWriteLeavesNoNewProblem) {
       EXPECT_EQ(ReadFile(out / "OLD.prg"), Data(100, 6));
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(writes, 8) << killed_output;
+    // At least the blocks, the map and the entries apart (runs of sectors next to each
+    // other on the image go in one write).
+    EXPECT_GT(writes, 4) << killed_output;
   }
 }
 

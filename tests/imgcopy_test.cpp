@@ -356,10 +356,10 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
     std::string target;
     Bytes bytes;
     int writes;
-  } cases[] = {{"disk.d64", image, 21},
-               {"disk.d71", kinds["disk.d71"], 25},
-               {"disk.d81", kinds["disk.d81"], 22},
-               {"disk.d82", kinds["disk.d82"], 22}};
+  } cases[] = {{"disk.d64", image, 7},
+               {"disk.d71", kinds["disk.d71"], 8},
+               {"disk.d81", kinds["disk.d81"], 6},
+               {"disk.d82", kinds["disk.d82"], 7}};
   for (const auto& [target, bytes, expected_writes] : cases) {
     SCOPED_TRACE(target);
     const std::vector<std::string> args = {"-f", target, "a.txt", "geos.d64"};
@@ -389,11 +389,13 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
       EXPECT_TRUE(files.at("A.TXT") == Pattern(30, 13) || files.at("A.TXT") == Pattern(600, 9));
     }
     EXPECT_TRUE(completed);
-    // 3 blocks, map, entry, map; GEOS APP 6 blocks and its new directory sector, map,
-    // link; GEOS DOC 3 blocks, map, entry; and the run that was not killed. A map
-    // write is two on a D71 (53/0, then 18/0), and two on a D81 where the directory's
-    // new sector (track 40, in 40/1) comes with blocks of track 80 (in 40/2), as on a
-    // D82 (track 39 in 38/0, track 154 in 38/9).
+    // The run's writes in groups, sectors next to each other on the image in one write:
+    // the blocks of all three files (A.TXT 3, GEOS APP 6, GEOS DOC 3) with the
+    // directory's new sector holding both GEOS entries, then the map, then the entries
+    // (the old A.TXT's slot and the link to the new sector, one sector), then the map
+    // once more with the old A.TXT's blocks given back; and the run that was not
+    // killed. A D71's map is two writes each time (53/0, then 18/0), and so is a D82's
+    // first (track 39 in 38/0, track 154 in 38/9).
     EXPECT_EQ(writes, expected_writes);
   }
 }

@@ -377,6 +377,21 @@ TEST_F(JsonOutput, StandardOutputHoldsTheLinesAloneAndErrorsKeepTheirStatus) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find("Usage: IMGCHECK"), std::string::npos);
   }
+  // Each line leaves in one write, however long, so that lines of runs side by side
+  // never mix in a file they share.
+  WriteFile(dir / "art.d64", ArtImage());
+  WriteFile(dir / "types.d64", TypesImage());
+  if (!UnderWine() && std::filesystem::exists("/usr/bin/strace")) {
+    for (const char* program : {"IMGDIR", "IMGCHECK"}) {
+      ToolOptions traced;
+      traced.wrapper = {"/usr/bin/strace", "-o", std::string(dir / "trace"), "-e", "trace=write"};
+      ToolRun written = Run(program, {"--json", "art.d64", "types.d64", "one.d64"}, traced);
+      std::ifstream trace(dir / "trace");
+      int writes = 0;
+      for (std::string line; std::getline(trace, line);) writes += line.starts_with("write(1,");
+      EXPECT_EQ(writes, 3) << program << ":\n" << written.output;
+    }
+  }
   // An SVG file beside the lines is fine.
   ToolRun svg = Run("IMGCHECK", {"--json", "--svg", "map.svg", "one.d64"});
   EXPECT_EQ(svg.status, 0);

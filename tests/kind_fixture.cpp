@@ -55,6 +55,7 @@ int KindImage::Tracks() const {
 }
 
 int KindImage::DirectoryTrack() const {
+  if (!inside_.empty()) return inside_.back();
   return kind_ == DiskKind::kD81 ? 40 : IsEightyFifty(kind_) ? 39 : 18;
 }
 
@@ -95,7 +96,9 @@ int KindImage::BlankFree() const {
 }
 
 uint8_t* KindImage::CountOf(int track) {
-  if (kind_ == DiskKind::kD81) return Sector(40, track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
+  if (kind_ == DiskKind::kD81) {
+    return Sector(DirectoryTrack(), track <= 40 ? 1 : 2) + 0x10 + 6 * ((track - 1) % 40);
+  }
   if (IsEightyFifty(kind_)) {
     const int map = track <= 50 ? 0 : track <= 100 ? 1 : track <= 150 ? 2 : 3;
     if (kind_ == DiskKind::kD80 && map > 1) return nullptr;
@@ -209,6 +212,34 @@ void KindImage::PutChain(const std::vector<std::pair<int, int>>& blocks, const B
     }
     MarkUsed(blocks[i].first, blocks[i].second);
   }
+}
+
+void KindImage::PutSubdirectory(int dir_sector, int slot, const std::string& name, int first_track,
+                                int tracks) {
+  PutEntry(dir_sector, slot, 0x85, first_track, 0, name, 40 * tracks);
+  for (int t = first_track; t < first_track + tracks; ++t) {
+    for (int s = 0; s < 40; ++s) MarkUsed(t, s);
+  }
+  uint8_t* header = Sector(first_track, 0);
+  std::fill_n(header, 256 * 4, 0);
+  header[0] = static_cast<uint8_t>(first_track), header[1] = 3, header[2] = 'D';
+  PutText(header + 0x04, 16, name);
+  header[0x14] = header[0x15] = 0xA0;
+  header[0x16] = 'S', header[0x17] = 'D';
+  header[0x18] = 0xA0, header[0x19] = '3', header[0x1A] = 'D', header[0x1B] = header[0x1C] = 0xA0;
+  for (int half = 1; half <= 2; ++half) {
+    uint8_t* map = Sector(first_track, half);
+    map[0] = static_cast<uint8_t>(half == 1 ? first_track : 0), map[1] = half == 1 ? 2 : 0xFF;
+    map[2] = 'D', map[3] = 0xBB, map[4] = 'S', map[5] = 'D', map[6] = 0xC0;
+  }
+  Enter(first_track);
+  for (int t = first_track; t < first_track + tracks; ++t) {
+    for (int s = 0; s < 40; ++s) MarkFree(t, s);
+  }
+  for (int s = 0; s <= 3; ++s) MarkUsed(first_track, s);
+  Leave();
+  uint8_t* first = Sector(first_track, 3);
+  first[0] = 0, first[1] = 0xFF;
 }
 
 void KindImage::LinkDirectory(int from_sector, int to_sector) {

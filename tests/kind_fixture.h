@@ -50,10 +50,21 @@ class KindImage {
   // Links a directory sector from another one (the new one ends the chain, 0/$FF).
   void LinkDirectory(int from_sector, int to_sector);
 
+  // A D81's sub-directory NAME in a slot of the directory: a partition (type $85) of
+  // whole tracks from first_track's sector 0 on, its blocks in use in the map, and in
+  // its first four sectors a header (the name, the id "SD", "3D"), two maps and a
+  // directory as a blank disk has them, over its own tracks alone (every other track in
+  // use). Enter makes the entries, chains and marks that follow the sub-directory's,
+  // Leave the one's around it again; sub-directories nest.
+  void PutSubdirectory(int dir_sector, int slot, const std::string& name, int first_track, int tracks);
+  void Enter(int first_track) { inside_.push_back(first_track); }
+  void Leave() { inside_.pop_back(); }
+
   Bytes bytes;
 
  private:
   DiskKind kind_;
+  std::vector<int> inside_;  // the sub-directories entered, by their first tracks
 };
 
 }  // namespace testing_support

@@ -11,30 +11,39 @@ constexpr host::Site kSiteWrite{0x0010, 0x0023};
 }  // namespace
 
 const uint8_t* MemoryDisk::Sector(Block block) const {
+  if (parent_ != nullptr) return parent_->Sector(block);
   std::optional<uint32_t> offset = geometry().SectorOffset(block);
   if (!offset || *offset + kSectorSize > bytes_.size()) return nullptr;
   return bytes_.data() + *offset;
 }
 
 void MemoryDisk::ReadSector(Block block, SectorBuffer& buffer) {
+  if (parent_ != nullptr) return parent_->ReadSector(block, buffer);
   uint32_t offset = OffsetOf(block, kSiteRead);
   if (offset + kSectorSize > bytes_.size()) host::FatalIoError(host::kReadPastEnd, kSiteRead);
   std::copy_n(bytes_.begin() + offset, kSectorSize, buffer.begin());
 }
 
-void MemoryDisk::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                            const std::function<void(size_t)>& written) {
-  for (size_t n = 0; n < sectors.size(); ++n) {
-    WriteSector(sectors[n].first, sectors[n].second);
-    if (written) written(n);
-  }
-}
-
 void MemoryDisk::WriteSector(Block block, const SectorBuffer& buffer) {
+  if (parent_ != nullptr) return parent_->WriteSector(block, buffer);
   Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
 }
 
+void MemoryDisk::Stage(Block block, const SectorBuffer& buffer) {
+  if (parent_ != nullptr) return parent_->Stage(block, buffer);
+  Write(OffsetOf(block, kSiteWrite), buffer.data(), buffer.size());
+}
+
+void MemoryDisk::WriteStaged(std::span<const Block> blocks) {
+  if (parent_ != nullptr) parent_->WriteStaged(blocks);
+}
+
+void MemoryDisk::Sync() {
+  if (parent_ != nullptr) parent_->Sync();
+}
+
 void MemoryDisk::WriteTrack(uint8_t track, const uint8_t* data) {
+  if (parent_ != nullptr) return parent_->WriteTrack(track, data);
   Write(OffsetOf({track, 0}, kSiteWrite), data, TrackLength(track));
 }
 

@@ -5,6 +5,7 @@
 
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "cbmdisk/gcr/g64_decode.h"
 #include "containers/tape_signature.h"
 
@@ -53,14 +54,12 @@ void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   MemoryDisk::WriteSector(block, buffer);
 }
 
-void ImageFileChange::WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                                 const std::function<void(size_t)>& written) {
-  for (size_t n = 0; n < sectors.size(); ++n) {
-    const auto& [block, buffer] = sectors[n];
-    host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
-                       kSiteWriteSector);
-    MemoryDisk::WriteSector(block, buffer);
-    if (written) written(n);
+void ImageFileChange::WriteStaged(std::span<const Block> blocks) {
+  for (size_t n = 0; n < blocks.size();) {
+    const uint32_t start = OffsetOf(blocks[n], kSiteWriteSector);
+    uint32_t end = start + kSectorSize;
+    for (++n; n < blocks.size() && OffsetOf(blocks[n], kSiteWriteSector) == end; ++n) end += kSectorSize;
+    host::WriteExactAt(file_, start, Bytes().data() + start, end - start, kSiteWriteSector);
   }
 }
 
@@ -144,6 +143,22 @@ MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
     if (counted != free_bits) ++repair.counts_corrected;
   }
   WriteMap(image, map);
+  // Then each sub-directory's maps, by the same rules over what its own directory holds
+  // (one that shares blocks with another holder is left as it is, as its cross-link is).
+  const Holdings after(image);
+  for (const EntryHolding& holding : after.entries()) {
+    if (holding.role != EntryRole::kFile || !holding.faults.empty() ||
+        !IsSubdirectory(image, holding.entry)) {
+      continue;
+    }
+    const std::optional<TrackRun> tracks = SubdirectoryTracks(image.kind(), holding.entry);
+    SubdirectoryDisk inside(image, tracks->first, tracks->last);
+    const MapRepair within = RepairMap(inside, free_unheld);
+    repair.marked_in_use += within.marked_in_use;
+    repair.freed_unheld += within.freed_unheld;
+    repair.counts_corrected += within.counts_corrected;
+    repair.free_withheld = repair.free_withheld || within.free_withheld;
+  }
   return repair;
 }
 

@@ -36,9 +36,8 @@ class ImageFileChange : public MemoryDisk {
 
   // Writes the sector and puts it on the medium before the next write can go out.
   void WriteSector(Block block, const SectorBuffer& buffer) override;
-  // Writes each sector, leaving them for the Sync that follows the group.
-  void WriteGroup(std::span<const std::pair<Block, SectorBuffer>> sectors,
-                  const std::function<void(size_t)>& written = nullptr) override;
+  // Writes the staged sectors, leaving them for the Sync that follows the group.
+  void WriteStaged(std::span<const Block> blocks) override;
   void Sync() override;
   // Writes bytes at an offset at or past the end of the sectors held, growing the
   // file (new tracks, the error bytes behind them), and puts them on the medium.
@@ -94,6 +93,8 @@ struct MapRepair {
 // number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
 // unless free_unheld; even then, while the directory chain or any chain is broken or runs into another's
 // blocks, since the blocks beyond a break only look unheld.
+// Every sub-directory's maps are repaired after the disk's, in the same way, and counted
+// in with them.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);
 
 }  // namespace cbm

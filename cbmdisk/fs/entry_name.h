@@ -8,12 +8,11 @@
 // file's name: the entry of 🎮.prg is typed 🎮.PRG, and '?' is one of its characters.
 // In a UTF-8 locale an entry is typed in the glyphs the listing shows too: ┌──┐ picks
 // the entry listed as "┌──┐", as every tool that takes names lists it, with escapes
-// among them. And in any locale it is typed as its bytes with escapes (typed_text.h): \xC1\xB0 picks the entry
-// of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1. In the
-// lower-case/upper-case set (every tool's -l), a shifted letter $C1-$DA, which that set
-// draws as a capital, is typed as its letter in any locale: the entry PC tools wrote
-// as "Game" ($C7 $41 $4D $45) is typed GAME or game. Every tool that takes a name
-// matches it here, with the style its -l gives.
+// among them. And in any locale it is typed as its bytes with escapes (typed_text.h): \xC1\xB0 picks the
+// entry of those two bytes, GAME\xA0,8,1 the one listed as "GAME",8,1. In the lower-case/upper-case set
+// (every tool's -l), a shifted letter $C1-$DA, which that set draws as a capital, is typed as its letter in
+// any locale: the entry PC tools wrote as "Game" ($C7 $41 $4D $45) is typed GAME or game. Every tool that
+// takes a name matches it here, with the style its -l gives.
 
 #include <string>
 #include <string_view>

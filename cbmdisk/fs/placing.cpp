@@ -151,7 +151,18 @@ BlockSet PassedByBlocks(const MemoryDisk& image, std::span<const uint8_t> errors
   return passed_by;
 }
 
-BlockTaker::BlockTaker(BlockMap& map, BlockSet passed_by) : map_(&map), passed_by_(std::move(passed_by)) {}
+BlockTaker::BlockTaker(BlockMap& map, BlockSet passed_by) : map_(&map), passed_by_(std::move(passed_by)) {
+  const Geometry& geometry = *map.kind().geometry;
+  left_on_.assign(geometry.Tracks() + 1u, 0);
+  mapped_.assign(geometry.Tracks() + 1u, false);
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) mapped_[track] = map.Mapped(track);
+  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      left_on_[track] += Counted({track, sector});
+    }
+    left_ += left_on_[track];
+  }
+}
 
 bool BlockTaker::Usable(Block block) const {
   return map_->IsFree(block) && !passed_by_.Has(block);
@@ -159,22 +170,13 @@ bool BlockTaker::Usable(Block block) const {
 
 bool BlockTaker::UsableTrack(uint8_t track, const Placement& placement) const {
   const Kind& kind = map_->kind();
-  if (track < 1 || track > kind.geometry->Tracks() || !map_->Mapped(track)) return false;
+  if (track < 1 || track > kind.geometry->Tracks() || !mapped_[track]) return false;
   if (!kind.SystemTrack(track)) return true;
   return placement.track == track && track == kind.directory_track;
 }
 
-unsigned BlockTaker::Left() const {
-  const Geometry& geometry = *map_->kind().geometry;
-  unsigned left = 0;
-  for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
-    if (!UsableTrack(track, {})) continue;
-    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) left += Usable({track, sector});
-  }
-  return left;
-}
-
 std::optional<Block> BlockTaker::OnTrack(uint8_t track, int from, unsigned step) const {
+  if (UsableTrack(track, {}) && left_on_[track] == 0) return std::nullopt;
   const int sectors = map_->kind().geometry->MaxSector(track) + 1;
   for (int n = 0; n < sectors; ++n) {
     // Without a step, from the highest sector down; with one, counting on from `from`.
@@ -231,25 +233,31 @@ std::optional<Block> BlockTaker::Next(const Placement& placement, std::optional<
 }
 
 void BlockTaker::Take(Block block) {
+  if (Counted(block)) --left_, --left_on_[block.track];
   (void)map_->Take(block);
   passed_by_.Add(block);
+}
+
+void BlockTaker::Release(Block block) {
+  const bool counted = Counted(block);
+  passed_by_.Remove(block);
+  if (!counted && Counted(block)) ++left_, ++left_on_[block.track];
 }
 
 Placer::Placer(MemoryDisk& image, std::span<const uint8_t> errors)
     : image_(image),
       unreadable_(UnreadableBlocks(image.geometry(), errors)),
-      plan_(image.geometry(), std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end())),
-      map_(ReadMap(plan_)),
-      taker_(map_, PassedByBlocks(plan_, errors)) {}
+      map_(ReadMap(image)),
+      taker_(map_, PassedByBlocks(image, errors)) {}
 
 std::optional<Placer::EntryPlace> Placer::FreeSlot(const Directory& directory) {
   for (Block sector : directory.sectors) {
-    const uint8_t* bytes = plan_.Sector(sector);
+    const uint8_t* bytes = image_.Sector(sector);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
       if (bytes[size_t{slot} * kSlotSize + kEntryType] == 0) return EntryPlace{{sector.sector, slot}, {}};
     }
   }
-  const Kind& kind = plan_.kind();
+  const Kind& kind = image_.kind();
   for (uint8_t sector : kind.directory_order.subspan(1)) {
     const Block block{kind.directory_track, sector};
     if (taker_.Usable(block)) return EntryPlace{{sector, 0}, directory.sectors.back()};
@@ -304,12 +312,14 @@ std::vector<std::pair<Block, SectorBuffer>> Placer::LayOut(const C64File& file, 
   return layout.Written();
 }
 
-void Placer::Stage(Block block, const SectorBuffer& bytes) {
-  plan_.WriteSector(block, bytes);
+void Placer::StageDirectory(Block block, const SectorBuffer& bytes) {
+  image_.Stage(block, bytes);
+  if (std::find(new_sectors_.begin(), new_sectors_.end(), block) == new_sectors_.end())
+    AddOnce(entries_, block);
 }
 
 Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
-  const Directory directory = ReadDirectory(plan_);
+  const Directory directory = ReadDirectory(image_);
   if (directory.chain.end != ChainEnd::kComplete) return Outcome::kBrokenDirectory;
   std::optional<DirSlot> old;
   for (const DirSlot& slot : directory.entries) {
@@ -337,7 +347,7 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   const BlockTaker taker_before = taker_;
   // A sector the directory grows by is no file's block, also when a file is placed on
   // the directory track.
-  if (place->grown_from) taker_.Take({plan_.kind().directory_track, place->slot.sector});
+  if (place->grown_from) taker_.Take({image_.kind().directory_track, place->slot.sector});
   std::vector<std::pair<Block, SectorBuffer>> unreached = LayOut(file, placing.placement, entry);
   if (unreached.empty()) {
     map_ = map_before;
@@ -345,90 +355,88 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     return Outcome::kNoPlace;
   }
   if (old) {
-    for (Block block : cbm::BlocksOf(plan_, *old)) replaced_.push_back(block);
+    for (Block block : cbm::BlocksOf(image_, *old)) replaced_.push_back(block);
   }
-  Enter(entry, *place, std::move(unreached), placing.block_written);
+
+  // The file's blocks, reachable from nothing yet, are written at Commit before the
+  // map; their order among themselves does not matter.
+  for (const auto& [block, bytes] : unreached) {
+    image_.Stage(block, bytes);
+    unwritten_.push_back(block);
+    placing.block_written();
+  }
+  Enter(entry, *place);
   return Outcome::kCopied;
 }
 
 Outcome Placer::AddEntry(const DirEntry& entry) {
-  const Directory directory = ReadDirectory(plan_);
+  const Directory directory = ReadDirectory(image_);
   if (directory.chain.end != ChainEnd::kComplete) return Outcome::kBrokenDirectory;
   std::optional<EntryPlace> place = FreeSlot(directory);
   if (!place) return Outcome::kDirectoryFull;
-  Enter(entry, *place, {}, [] {});
+  if (place->grown_from) taker_.Take({image_.kind().directory_track, place->slot.sector});
+  Enter(entry, *place);
   return Outcome::kCopied;
 }
 
-void Placer::Enter(const DirEntry& entry, const EntryPlace& at,
-                   std::vector<std::pair<Block, SectorBuffer>> unreached,
-                   const std::function<void()>& block_written) {
+void Placer::Enter(const DirEntry& entry, const EntryPlace& at) {
   const EntryPlace* place = &at;
-  // The file's blocks (and a new directory sector), reachable from nothing yet: their
-  // order among themselves does not matter, only that all are there before the map.
-  const size_t file_blocks = unreached.size();
-  const Block entry_sector{plan_.kind().directory_track, place->slot.sector};
+  // A new directory sector is written with the blocks at Commit; the entry, or the link
+  // that brings the new sector in, waits for the map.
+  const Block entry_sector{image_.kind().directory_track, place->slot.sector};
   if (place->grown_from) {
     SectorBuffer grown{};
     grown[kLinkSector] = kNoNext;
-    std::copy(entry.begin() + kEntryType, entry.end(), grown.begin() + kEntryType);
-    unreached.emplace_back(entry_sector, grown);
-    taker_.Take(entry_sector);
-  }
-  image_.WriteGroup(unreached, [&](size_t n) {
-    if (n < file_blocks) block_written();
-  });
-  for (const auto& [block, bytes] : unreached) {
-    Stage(block, bytes);
-    unflushed_.push_back(block);
-  }
-  // The entry, or the link that brings the new sector in, waits for the map.
-  if (place->grown_from) {
-    SectorBuffer last = CopyOf(plan_.Sector(*place->grown_from));
+    image_.Stage(entry_sector, grown);
+    new_sectors_.push_back(entry_sector);
+    SectorBuffer last = CopyOf(image_.Sector(*place->grown_from));
     Link(last, entry_sector);
-    Stage(*place->grown_from, last);
-    AddOnce(entries_, *place->grown_from);
-  } else {
-    SectorBuffer sector = CopyOf(plan_.Sector(entry_sector));
-    std::copy(entry.begin() + kEntryType, entry.end(),
-              sector.begin() + size_t{place->slot.slot} * kSlotSize + kEntryType);
-    Stage(entry_sector, sector);
-    AddOnce(entries_, entry_sector);
+    StageDirectory(*place->grown_from, last);
   }
+  SectorBuffer sector = CopyOf(image_.Sector(entry_sector));
+  std::copy(entry.begin() + kEntryType, entry.end(),
+            sector.begin() + size_t{place->slot.slot} * kSlotSize + kEntryType);
+  StageDirectory(entry_sector, sector);
 }
 
 void Placer::Commit() {
-  if (!unflushed_.empty()) image_.Sync();
-  unflushed_.clear();
-  // The map, its sectors that hold bits before those that hold only counts.
-  auto write_map = [&] {
-    std::vector<std::pair<Block, SectorBuffer>> sectors;
+  // The new blocks and directory sectors in image order, so that those next to each
+  // other go in one write; then the map, its sectors that hold bits before those that
+  // hold only counts; one sync for both.
+  std::vector<Block> blocks = std::move(unwritten_);
+  blocks.insert(blocks.end(), new_sectors_.begin(), new_sectors_.end());
+  unwritten_.clear();
+  new_sectors_.clear();
+  const Geometry& geometry = image_.geometry();
+  std::sort(blocks.begin(), blocks.end(),
+            [&](Block a, Block b) { return *geometry.BlockNumber(a) < *geometry.BlockNumber(b); });
+  image_.WriteStaged(blocks);
+  auto write_map = [&](bool synced_with_blocks) {
+    std::vector<Block> sectors;
     for (size_t i = 0; i < map_.Sectors().size(); ++i) {
-      if (map_.ChangedAt(i)) sectors.emplace_back(map_.Sectors()[i], map_.SectorAt(i));
+      if (!map_.ChangedAt(i)) continue;
+      sectors.push_back(map_.Sectors()[i]);
+      image_.Stage(map_.Sectors()[i], map_.SectorAt(i));
     }
-    if (sectors.empty()) return;
-    image_.WriteGroup(sectors);
-    image_.Sync();
-    for (const auto& [block, bytes] : sectors) Stage(block, bytes);
-    map_ = ReadMap(plan_);
+    image_.WriteStaged(sectors);
+    if (!sectors.empty() || synced_with_blocks) image_.Sync();
+    map_ = ReadMap(image_);
   };
-  write_map();
+  write_map(!blocks.empty());
   if (!entries_.empty()) {
-    std::vector<std::pair<Block, SectorBuffer>> sectors;
-    for (Block block : entries_) sectors.emplace_back(block, CopyOf(plan_.Sector(block)));
-    image_.WriteGroup(sectors);
+    image_.WriteStaged(entries_);
     image_.Sync();
     entries_.clear();
   }
   if (!replaced_.empty()) {
     // The old files' blocks that nothing holds now go back to the map, and to the run.
-    const BlockSet still_held = HeldBlocks(plan_);
+    const BlockSet still_held = HeldBlocks(image_);
     for (Block block : replaced_) {
       if (still_held.Has(block) || !map_.Give(block)) continue;
       if (!unreadable_.Has(block)) taker_.Release(block);
     }
     replaced_.clear();
-    write_map();
+    write_map(false);
   }
 }
 

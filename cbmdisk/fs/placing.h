@@ -11,14 +11,15 @@
 // order that the same rules leave free, linked from the chain's last sector (0/$FF as
 // its own link on a kind whose new sectors end so).
 //
-// The writes of a run go in three groups, each put on the medium before the next
-// begins, so that a run stopped between any two writes leaves no problem the image did
-// not have: the new files' blocks (and new directory sectors, which nothing reaches
-// yet), then the map, then the entries (into their slots, and the links that bring new
-// directory sectors in). A kill between the groups leaves at most blocks marked in use
-// that no entry holds. A file that replaces another takes the old one's slot in the
-// entries' group; only then are the old file's blocks given back, in one more write of
-// the map.
+// The writes of a run keep one order: the new files' blocks (and new directory sectors,
+// which nothing reaches yet), then the map, then the entries (into their slots, and the
+// links that bring new directory sectors in). A run stopped between any two of them
+// leaves at most blocks marked in use that no entry holds. They are put on the medium
+// in two groups, so that the order holds against a power loss too: the blocks and the
+// map, one sync (in any order of their own they leave no more than that), then the
+// entries, one sync. A file that replaces another takes the old one's slot among the
+// entries; only then are the old file's blocks given back, in one more write of the
+// map and a third sync.
 
 #include <cstdint>
 #include <functional>
@@ -64,8 +65,8 @@ class BlockTaker {
  public:
   BlockTaker(BlockMap& map, BlockSet passed_by);
 
-  // The blocks it could hand out.
-  unsigned Left() const;
+  // The blocks it could hand out (off the directory track).
+  unsigned Left() const { return left_; }
   // A block for a file: its first (no previous block) or the one after previous, by the
   // placement. None when no block is left (or the placement's track has none for a
   // first block).
@@ -73,7 +74,7 @@ class BlockTaker {
   // Marks a block in use, and never hands it out again.
   void Take(Block block);
   // A block given back to the map that the run may hand out again.
-  void Release(Block block) { passed_by_.Remove(block); }
+  void Release(Block block);
   bool Usable(Block block) const;
   BlockMap& map() { return *map_; }
 
@@ -81,8 +82,13 @@ class BlockTaker {
   bool UsableTrack(uint8_t track, const Placement& placement) const;
   std::optional<Block> OnTrack(uint8_t track, int from, unsigned step) const;
 
+  bool Counted(Block block) const { return UsableTrack(block.track, {}) && Usable(block); }
+
   BlockMap* map_;
   BlockSet passed_by_;
+  unsigned left_ = 0;
+  std::vector<unsigned> left_on_;  // by track: the blocks left there, so full tracks are passed by at once
+  std::vector<bool> mapped_;       // by track
 };
 
 // Why a file was not placed.
@@ -100,13 +106,13 @@ enum class Outcome {
 struct FilePlacing {
   Placement placement;
   bool replace = false;                         // an entry of the same name is replaced
-  std::function<void()> block_written = [] {};  // after each of the file's blocks is written
+  std::function<void()> block_written = [] {};  // after each of the file's blocks is laid out
 };
 
-// One run of placing into an image. Each file is laid out in memory and its blocks
-// written at once (not yet put on the medium); its map and entry changes wait for
-// Commit, which writes them in the groups above. Until then the image file holds only
-// blocks that nothing reaches.
+// One run of placing into an image. Each file is laid out and staged in the image's
+// memory (its blocks, the map, its entry); Commit writes the run's changes to the image
+// file in the groups above, sectors that lie next to each other in one write. Until
+// then the image file is as it was.
 class Placer {
  public:
   // Reads the image's directory, map and holdings once; errors are its error bytes.
@@ -126,12 +132,12 @@ class Placer {
   // slot, or a sector the directory grows by. No name is compared.
   Outcome AddEntry(const DirEntry& entry);
 
-  // Puts everything placed since the last Commit on the medium: the blocks, the map,
-  // the entries, then the blocks of replaced files given back.
+  // Puts everything placed since the last Commit on the medium: the blocks and the
+  // map, the entries, then the blocks of replaced files given back.
   void Commit();
 
   // The image as the run has changed it so far, entries kept for Commit included.
-  const MemoryDisk& Planned() const { return plan_; }
+  const MemoryDisk& Planned() const { return image_; }
 
  private:
   struct EntryPlace {
@@ -141,20 +147,21 @@ class Placer {
   std::optional<EntryPlace> FreeSlot(const Directory& directory);
   std::vector<std::pair<Block, SectorBuffer>> LayOut(const C64File& file, const Placement& placement,
                                                      DirEntry& entry);
-  void Stage(Block block, const SectorBuffer& bytes);
-  // Writes a new directory sector (with unreached), or keeps the entry for Commit.
-  void Enter(const DirEntry& entry, const EntryPlace& place,
-             std::vector<std::pair<Block, SectorBuffer>> unreached,
-             const std::function<void()>& block_written);
+  // Stages the entry in its slot, or in the sector the directory grows by (already
+  // taken) with the link to it.
+  void Enter(const DirEntry& entry, const EntryPlace& place);
+  // Stages a change of a directory sector, to be written with the new sectors or the
+  // entries.
+  void StageDirectory(Block block, const SectorBuffer& bytes);
 
-  MemoryDisk& image_;
+  MemoryDisk& image_;  // in memory, the image as the run has changed it so far
   BlockSet unreadable_;
-  MemoryDisk plan_;  // the image as the run has changed it so far
-  BlockMap map_;     // the plan's map
+  BlockMap map_;  // the run's map, written at Commit
   BlockTaker taker_;
-  std::vector<Block> unflushed_;  // blocks written to the image, not yet put on the medium
-  std::vector<Block> entries_;    // directory sectors whose entries or links changed
-  std::vector<Block> replaced_;   // the blocks of replaced files, to give back
+  std::vector<Block> unwritten_;    // the placed files' blocks, staged in memory
+  std::vector<Block> new_sectors_;  // directory sectors the directory grew by, reached by nothing yet
+  std::vector<Block> entries_;      // the other directory sectors whose entries or links changed
+  std::vector<Block> replaced_;     // the blocks of replaced files, to give back
 };
 
 }  // namespace cbm

@@ -143,6 +143,20 @@ inline constexpr Kind kKindD82 = TrackRunsKind("D82", &kD82, kD82MapRuns);
 inline constexpr const Kind* kKinds[] = {&kKindD64, &kKindD64Forty, &kKindD64FortyTwo, &kKindD71,
                                          &kKindD80, &kKindD81,      &kKindD82};
 
+// The kind of a sub-directory from first to last track of a disk of the 3.5" layout
+// (or of a sub-directory of one): its header on the first track's sector 0, its maps
+// in sectors 1 and 2, its directory from sector 3 on, and the first track kept for the
+// directory as track 40 is on the disk. Its maps map only its own tracks.
+constexpr Kind SubdirectoryKind(const Kind& disk, uint8_t first_track, uint8_t last_track) {
+  Kind kind = disk;
+  kind.header = {first_track, 0};
+  kind.directory_track = first_track;
+  kind.directory_link = {};
+  kind.area_first = first_track;
+  kind.area_last = last_track;
+  return kind;
+}
+
 // The kind whose geometry has that many tracks; a geometry no kind has is taken as
 // the 35-track D64's layout.
 const Kind& KindOf(const Geometry& geometry);
