@@ -2,6 +2,7 @@
 
 #include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/fs/shown_name.h"
+#include "containers/p00.h"
 #include "host/files.h"
 
 namespace containers {
@@ -77,6 +78,17 @@ void SaveNames::Give(const std::string& name) {
   given_.insert(host::CaseFoldedName(name));
 }
 
+std::optional<std::string> SaveNames::Numbered(const std::string& base, uint8_t type,
+                                               const std::function<bool(const std::string&)>& take) {
+  for (unsigned number = 0; number < kP00MostNumbers; ++number) {
+    std::string name = host::SafeFileName(base + P00Extension(type, number));
+    if (Given(name) || !take(name)) continue;
+    Give(name);
+    return name;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::string, unsigned>> SavedStarts::SameFileAs(const cbm::MemoryDisk& image,
                                                                         const cbm::DirSlot& entry) const {
   std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
@@ -86,10 +98,10 @@ std::optional<std::pair<std::string, unsigned>> SavedStarts::SameFileAs(const cb
   return found->second;
 }
 
-void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted,
+void SavedStarts::Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
                         unsigned number) {
   std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
-  if (start) saved_.try_emplace(*start, std::move(quoted), number);
+  if (start) saved_.try_emplace(*start, quoted, number);
 }
 
 }  // namespace containers

@@ -5,6 +5,7 @@
 // entry is passed by.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -53,6 +54,11 @@ class SaveNames {
   std::string Unique(const std::string& name);
   bool Given(const std::string& name) const;
   void Give(const std::string& name);
+  // A container's name, NAME.P00 or the first of .P01 to .P99 that was not given in
+  // this run and that take accepts (IMGGET's creates the file, so that a container
+  // never replaces one); none when every number is refused.
+  std::optional<std::string> Numbered(const std::string& base, uint8_t type,
+                                      const std::function<bool(const std::string&)>& take);
 
  private:
   std::set<std::string> given_;
@@ -66,7 +72,8 @@ class SavedStarts {
   // The quoted name and the number of the entry saved from the same start.
   std::optional<std::pair<std::string, unsigned>> SameFileAs(const cbm::MemoryDisk& image,
                                                              const cbm::DirSlot& entry) const;
-  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, std::string quoted, unsigned number);
+  void Saved(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, const std::string& quoted,
+             unsigned number);
 
  private:
   std::map<uint16_t, std::pair<std::string, unsigned>> saved_;

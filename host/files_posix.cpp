@@ -128,8 +128,12 @@ bool MoveToName(std::string_view from, std::string_view to, bool replace, Site s
     if (::rename(source.c_str(), target.c_str()) != 0) FatalIoError(ErrorNumberFor(errno), site, to);
     return true;
   }
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
+#else
+  errno = ENOSYS;  // a C library without the call (the web page's): the two steps below
+#endif
   // A file system that cannot rename without replacing: a second link, then the
   // first one removed.
   if (errno != EINVAL && errno != ENOSYS) FatalIoError(ErrorNumberFor(errno), site, to);

@@ -40,8 +40,7 @@ std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
   const cbm::Geometry& geometry = *disk.kind.geometry;
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) host::WriteLine(TrackLine(geometry, disk.errors, t));
   if (disk.half_tracks) host::WriteLine("Half tracks hold data; they are not read.");
-  std::span<const uint8_t> sectors = disk.image->Bytes();
-  std::vector<uint8_t> bytes(sectors.begin(), sectors.end());
+  std::vector<uint8_t> bytes = cbm::DecodedImageBytes(*disk.image, disk.errors);
   if (disk.errors.empty()) return bytes;
   std::map<int, unsigned> by_error;
   unsigned count = 0;
@@ -58,7 +57,6 @@ std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
     line += "error " + std::to_string(it->first) + ": " + std::to_string(it->second);
   }
   host::WriteLine(line + "); the image keeps their error bytes.");
-  bytes.insert(bytes.end(), disk.errors.begin(), disk.errors.end());
   return bytes;
 }
 

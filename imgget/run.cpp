@@ -164,21 +164,16 @@ class Extraction {
   // run: the container never replaces a file.
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
                     const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
-    for (unsigned number = 0; number < containers::kP00MostNumbers; ++number) {
-      std::string name = host::SafeFileName(base + containers::P00Extension(type, number));
-      if (names_.Given(name)) continue;
-      host::File file;
-      if (!CreateUnfinished(folder_ + name, file)) continue;
-      names_.Give(name);
-      std::string line = "   ";
-      line += name;
-      line += line_end;
-      host::Write(line);
-      return Write(file, bytes, blocks, chain, std::nullopt);
+    host::File file;
+    std::optional<std::string> name = names_.Numbered(
+        base, type, [&](const std::string& free) { return CreateUnfinished(folder_ + free, file); });
+    if (!name) {
+      host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
+                      " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");
+      return false;
     }
-    host::WriteLine("   " + host::SafeFileName(base + containers::P00Extension(type, 0)) + line_end +
-                    " Not copied: every name up to " + containers::P00Extension(type, 99) + " exists");
-    return false;
+    host::Write("   " + *name + line_end);
+    return Write(file, bytes, blocks, chain, std::nullopt);
   }
 
   // Creates the file (its line begun) and writes the bytes.

@@ -103,13 +103,12 @@ std::optional<uint64_t> ReadImageFile(std::string_view name, std::vector<uint8_t
   return length;
 }
 
-LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
-  std::vector<uint8_t> bytes;
-  int status = 0;
-  size_t keep = other != nullptr ? std::max<size_t>(other->keep, kLongestRead) : kLongestRead;
-  std::optional<uint64_t> read = ReadImageFile(name, bytes, status, keep);
-  if (!read) return {std::nullopt, {}, status, {}};
-  const uint64_t length = *read;
+size_t KeptOfRead(const OtherInput* other) {
+  return other != nullptr ? std::max<size_t>(other->keep, kLongestRead) : kLongestRead;
+}
+
+LoadedImage ImageFromBytes(std::vector<uint8_t> bytes, uint64_t length, const OtherInput* other,
+                           std::string& refusal) {
   // A short image is what is left of one, not a kind: the other container goes first.
   if (!IsG64(bytes) && other != nullptr && length <= other->keep &&
       ((other->signed_input != nullptr && other->signed_input(bytes)) ||
@@ -120,11 +119,32 @@ LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, co
   }
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) {
-    host::WriteErrorLine(resolved.refusal);
-    return {std::nullopt, {}, refusal_status, {}};
+    refusal = std::move(resolved.refusal);
+    return {};
   }
   return {std::move(resolved.image), std::move(resolved.errors), 0, {},
           resolved.half_tracks,      resolved.kind.g64};
+}
+
+LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
+  std::vector<uint8_t> bytes;
+  int status = 0;
+  std::optional<uint64_t> read = ReadImageFile(name, bytes, status, KeptOfRead(other));
+  if (!read) return {std::nullopt, {}, status, {}};
+  std::string refusal;
+  LoadedImage loaded = ImageFromBytes(std::move(bytes), *read, other, refusal);
+  if (!loaded.image && loaded.other.empty()) {
+    host::WriteErrorLine(refusal);
+    loaded.status = refusal_status;
+  }
+  return loaded;
+}
+
+std::vector<uint8_t> DecodedImageBytes(const MemoryDisk& image, const std::vector<uint8_t>& errors) {
+  std::span<const uint8_t> sectors = image.Bytes();
+  std::vector<uint8_t> bytes(sectors.begin(), sectors.end());
+  bytes.insert(bytes.end(), errors.begin(), errors.end());
+  return bytes;
 }
 
 std::string G64ChangeRefusal(std::string_view name) {

@@ -109,6 +109,17 @@ struct OtherInput {
 };
 [[nodiscard]] LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status,
                                                  const OtherInput* other = nullptr);
+// How much of a file the loading keeps: the longest image, or more for the other input.
+size_t KeptOfRead(const OtherInput* other);
+// The same from a file already read (its whole length, at most KeptOfRead bytes of it
+// kept), for a front end with no host file: the refusal's line comes back in refusal,
+// written nowhere.
+[[nodiscard]] LoadedImage ImageFromBytes(std::vector<uint8_t> bytes, uint64_t length, const OtherInput* other,
+                                         std::string& refusal);
+
+// The D64 image a G64 image decodes to, as IMGCONV writes it: the sectors, then their
+// error bytes when any sector read with an error.
+std::vector<uint8_t> DecodedImageBytes(const MemoryDisk& image, const std::vector<uint8_t>& errors);
 
 // The line that refuses a G64 image to a tool that changes an image.
 std::string G64ChangeRefusal(std::string_view name);
