@@ -127,6 +127,14 @@
     status(name + ': not opened');
   }
 
+  // The library stopped (it ran out of memory, or met a fault of its own): a line, and
+  // the page opens nothing more until it is loaded again.
+  let stopped = false;
+  function failed(name, error) {
+    stopped = true;
+    refuse(name, 'ERROR: The page stopped on ' + name + ' (' + error + '): load the page again to open another file');
+  }
+
   function tooLong(name, length) {
     refuse(name, 'ERROR: ' + name + ' is ' + withThousands(length) + ' bytes: the page opens files of less than 16 MB');
   }
@@ -143,16 +151,19 @@
       return;
     }
     if (buffer.byteLength >= kLongest) return tooLong(name, buffer.byteLength);
+    if (stopped) return refuse(name, 'ERROR: The page has stopped: load it again to open ' + name);
     const started = performance.now();
     const bytes = new Uint8Array(buffer);
-    const at = _malloc(Math.max(1, bytes.length));
+    let opened;
     try {
+      const at = _malloc(Math.max(1, bytes.length));
       HEAPU8.set(bytes, at);
       _web_open(at, bytes.length);
-    } finally {
       _free(at);
+      opened = result();
+    } catch (error) {
+      return failed(name, error);
     }
-    const opened = result();
     if (!showListing(name, opened)) return;
     // For the console (and the benchmark, which reads it there): when the listing and
     // then the whole page stood, from the page's start, and from the file's bytes.
@@ -160,8 +171,14 @@
     const turn = ++opens;
     setTimeout(() => {
       if (turn !== opens) return;
-      _web_details();
-      showDetails(name, opened.listing, result());
+      let details;
+      try {
+        _web_details();
+        details = result();
+      } catch (error) {
+        return failed(name, error);
+      }
+      showDetails(name, opened.listing, details);
       const now = performance.now();
       console.info(name + ': listed ' + listed.toFixed(1) + ' ms after the start, ' + (listed - started).toFixed(1) +
         ' ms from its bytes; shown whole ' + now.toFixed(1) + ' ms after the start, ' + (now - started).toFixed(1) +
