@@ -13,7 +13,8 @@ namespace imgcopy {
 
 inline constexpr std::string_view kBanner = "ImgCopy - Copy files into a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGCOPY [-q] [-f] [-l] [-m PATTERN]... <.D64 file> [<option>...] <source> ...";
+    "Usage: IMGCOPY [-q] [-f] [-l] [-m PATTERN]... [--partition NAME]... <.D64 file> [<option>...] <source> "
+    "...";
 
 // Copies every file of every source in turn, one line each; 0, or 1 when a file was not
 // copied or a source could not be read.

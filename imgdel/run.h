@@ -9,7 +9,8 @@
 namespace imgdel {
 
 inline constexpr std::string_view kBanner = "ImgDel - Scratch files from a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDEL [-q] [-f] [-l] <.D64 file> <pattern> ...";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGDEL [-q] [-f] [-l] [--partition NAME]... <.D64 file> <pattern> ...";
 
 // Every entry whose shown name matches one of the patterns (case ignored), in
 // directory order, one line each; a locked file or a partition only with -f. A pattern

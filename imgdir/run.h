@@ -12,7 +12,8 @@
 namespace imgdir {
 
 inline constexpr std::string_view kBanner = "ImgDir - List the directory of a Retrox .D64 image";
-inline constexpr std::string_view kUsage = "Usage: IMGDIR [-q] [-l] [--escaped] [--json] <.D64 file> ...";
+inline constexpr std::string_view kUsage =
+    "Usage: IMGDIR [-q] [-l] [--escaped] [--json] [--partition NAME]... <.D64 file> ...";
 
 // The lower-case/upper-case set with -l (--lower), else the upper-case/graphics set.
 inline cbm::CharacterSet CharacterSetOf(const host::Invocation& invocation) {

@@ -15,7 +15,7 @@ namespace imgget {
 
 inline constexpr std::string_view kBanner = "ImgGet - Copy files from a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGGET [-q] [-l] [-p] [-d FOLDER] <.D64 file> [<pattern> ...]";
+    "Usage: IMGGET [-q] [-l] [-p] [-d FOLDER] [--partition NAME]... <.D64 file> [<pattern> ...]";
 
 int Run(const host::Invocation& invocation);
 

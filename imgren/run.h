@@ -13,7 +13,8 @@ namespace imgren {
 
 inline constexpr std::string_view kBanner = "ImgRen - Rename a file of a Retrox .D64 image";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+    "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] [--partition NAME]... <.D64 "
+    "file> [<name> [<new "
     "name>]]";
 
 // The type number of DEL, SEQ, PRG, USR or REL (any case); none for another word.

@@ -110,7 +110,8 @@ TEST_F(Authoring, ImgrenRefusesAHeaderItCannotWrite) {
   const Bytes image = KindImage(DiskKind::kD81, "DISK", "01").bytes;
   WriteFile(dir / "disk.d81", image);
   const std::string usage =
-      "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+      "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] [--partition NAME]... "
+      "<.D64 file> [<name> [<new "
       "name>]]\r\n";
   const struct {
     std::vector<std::string> args;

@@ -201,7 +201,8 @@ TEST_F(ChangeTools, ImgrenRefusals) {
       {{"-t", "EXE", "disk.d64", "ONE"}, "ERROR: No such type: EXE (DEL, SEQ, PRG, USR or REL)\r\n"},
       {{"-L", "-U", "disk.d64", "ONE"}, "ERROR: -L and -U together\r\n"},
       {{"disk.d64", "ONE"},
-       "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] <.D64 file> [<name> [<new "
+       "Usage: IMGREN [-q] [-l] [-t TYPE] [-L|-U] [--disk NAME,ID] [--dos-type XX] [--partition NAME]... "
+       "<.D64 file> [<name> [<new "
        "name>]]\r\n"},
   };
   for (const auto& [args, error] : cases) {

@@ -183,6 +183,17 @@ TEST_F(Subdirectories, AreWrittenIntoAndScratchedFromWithinTheirOwnTracks) {
             "   INNER - 120 blocks freed\r\n");
   EXPECT_TRUE(
       Run("IMGDIR", {"-q", "--partition", "SUB", "disk.d81"}).output.ends_with("\r\n198 BLOCKS FREE.\r\n"));
+
+  // --disk renames the sub-directory: its header and the id in its maps.
+  EXPECT_EQ(Run("IMGREN", {"-q", "--partition", "SUB", "--disk", "GAMES,GM", "disk.d81"}).status, 0);
+  after = KindImage(DiskKind::kD81, ReadFile(dir / "disk.d81"));
+  EXPECT_TRUE(Run("IMGDIR", {"-q", "--partition", "SUB", "disk.d81"})
+                  .output.starts_with("0 \"GAMES           \" GM 3D\r\n"));
+  EXPECT_EQ(after.Sector(20, 1)[4], 'G');
+  EXPECT_EQ(after.Sector(20, 2)[5], 'M');
+  EXPECT_EQ(Bytes(after.Sector(40, 0), after.Sector(40, 0) + 256 * 3),
+            Bytes(before.bytes.begin() + static_cast<std::ptrdiff_t>(before.Offset(40, 0)),
+                  before.bytes.begin() + static_cast<std::ptrdiff_t>(before.Offset(40, 3))));
 }
 
 TEST_F(Subdirectories, ACopyIntoOneKilledAtAnyWriteLeavesNoProblem) {

@@ -16,6 +16,7 @@ namespace cbm {
 namespace detail {
 // The view's kind, built before the view's disk is, which points at it.
 struct OwnKind {
+  explicit OwnKind(const Kind& kind) : own_kind(kind) {}
   Kind own_kind;
 };
 }  // namespace detail
@@ -24,7 +25,7 @@ class SubdirectoryDisk : private detail::OwnKind, public MemoryDisk {
  public:
   // Tracks first to last of the parent; the parent outlives the view.
   SubdirectoryDisk(MemoryDisk& parent, uint8_t first_track, uint8_t last_track)
-      : detail::OwnKind{SubdirectoryKind(parent.kind(), first_track, last_track)},
+      : detail::OwnKind(SubdirectoryKind(parent.kind(), first_track, last_track)),
         MemoryDisk(parent, own_kind) {}
   SubdirectoryDisk(const SubdirectoryDisk&) = delete;
   SubdirectoryDisk& operator=(const SubdirectoryDisk&) = delete;

@@ -39,7 +39,10 @@ struct PartitionPath {
   std::vector<std::unique_ptr<SubdirectoryDisk>> views;
   std::string refusal;
   // The innermost disk: the last sub-directory, or the disk itself for no names.
-  MemoryDisk& Inside(MemoryDisk& disk) const { return views.empty() ? disk : *views.back(); }
+  MemoryDisk& Inside(MemoryDisk& disk) const {
+    if (views.empty()) return disk;
+    return *views.back();
+  }
 };
 [[nodiscard]] PartitionPath OpenPartitions(MemoryDisk& disk, const std::vector<std::string>& names,
                                            const TextStyle& style);
@@ -50,7 +53,6 @@ std::string NoPartitionLine(std::string_view name);
 // The option of every tool that works inside a sub-directory, given once for each
 // sub-directory on the way in.
 inline constexpr host::Option kPartitionOption{
-    "--partition", "", "NAME",
-    "work inside the D81 sub-directory NAME (a partition with its own directory); again for one inside it"};
+    "--partition", "", "NAME", "work inside the D81 sub-directory NAME (again: one inside it)"};
 
 }  // namespace cbm
