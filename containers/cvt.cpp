@@ -1,6 +1,8 @@
 #include "containers/cvt.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace containers {
 namespace {
@@ -33,14 +35,27 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
               file.entry.begin() + cbm::kEntryType);
   if (!IsGeosEntry(file.entry)) return Parsed<C64File>::Fail("its entry is no GEOS file's");
   std::copy_n(bytes.begin() + kCvtInfoBlock, kInfoBytes, file.info.begin());
+  // The entry's count says how many blocks the file took where it was written; a
+  // container that holds fewer was cut short. (A chain that fills its blocks exactly
+  // may count one block that holds nothing.)
+  const uint32_t counted = file.entry[cbm::kEntryBlocksLow] | (file.entry[cbm::kEntryBlocksHigh] << 8);
+  auto missing = [&](uint32_t there, bool block_boundary) -> std::string {
+    if (counted <= there || (block_boundary && counted == there + 1)) return {};
+    return std::to_string(counted - there) + " of its " + std::to_string(counted) +
+           " blocks are missing: the container is cut short";
+  };
   if (file.entry[cbm::kEntryGeosStructure] != cbm::kGeosVlir) {
     file.structure = Structure::kGeosSequential;
     file.data = AsChain({bytes.begin() + kCvtSequentialData, bytes.end()});
-    return {std::move(file), {}};
+    std::string lacking = missing(file.Blocks(), file.data.bytes.size() % kDataPerBlock == 0);
+    return {std::move(file), {}, std::move(lacking)};
   }
   file.structure = Structure::kGeosVlir;
   if (bytes.size() < kCvtRecordData) return Parsed<C64File>::Fail("its record block is cut short");
+  // A record cut short keeps the bytes that are there; the records after it keep
+  // their places in the table, with no data.
   size_t at = kCvtRecordData;
+  std::optional<unsigned> cut;
   for (unsigned pair = 0; pair < kVlirPairs; ++pair) {
     const size_t at_pair = kCvtRecordBlock + 2 * static_cast<size_t>(pair);
     uint8_t blocks = bytes[at_pair];
@@ -50,18 +65,22 @@ Parsed<C64File> ReadCvt(std::span<const uint8_t> bytes) {
     if (blocks == 0) {
       record.absent = last;
     } else {
-      size_t size = RecordSize(blocks, last);
-      if (bytes.size() - at < size) {
-        return Parsed<C64File>::Fail("record " + std::to_string(pair) + " is cut short");
-      }
-      record.chain = ChainData{{bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                bytes.begin() + static_cast<std::ptrdiff_t>(at + size)},
-                               blocks};
+      const size_t size = RecordSize(blocks, last);
+      const size_t there = std::min(bytes.size() - at, size);
+      if (there < size && !cut) cut = pair;
+      record.chain = AsChain({bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(at + there)});
+      if (there == size) record.chain->blocks = blocks;
       at += std::min(bytes.size() - at, size_t{blocks} * kDataPerBlock);
     }
     file.records.push_back(std::move(record));
   }
-  return {std::move(file), {}};
+  std::string lacking;
+  if (cut) {
+    lacking = "the container is cut short in record " + std::to_string(*cut) + " of " +
+              std::to_string(file.records.size()) + ", the records after it lost";
+  }
+  return {std::move(file), {}, std::move(lacking)};
 }
 
 Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
@@ -79,7 +98,7 @@ Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
   std::copy(file.info.begin(), file.info.end(), bytes.begin() + kCvtInfoBlock);
   if (file.structure != Structure::kGeosVlir) {
     bytes.insert(bytes.end(), file.data.bytes.begin(), file.data.bytes.end());
-    return {std::move(bytes), {}};
+    return {std::move(bytes), {}, {}};
   }
   bytes.resize(kCvtRecordData, 0);
   size_t end = bytes.size();  // the last data byte's end, where the file stops
@@ -103,7 +122,7 @@ Parsed<std::vector<uint8_t>> WriteCvt(const C64File& file) {
     bytes.resize(start + size_t{chain.blocks} * kDataPerBlock, 0);
   }
   bytes.resize(end);
-  return {std::move(bytes), {}};
+  return {std::move(bytes), {}, {}};
 }
 
 }  // namespace containers

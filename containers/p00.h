@@ -36,6 +36,10 @@ bool HasP00Signature(std::span<const uint8_t> bytes);
 
 // Reads a container of a type (from its name's extension).
 Parsed<C64File> ReadP00(std::span<const uint8_t> bytes, uint8_t type);
+// Why a file has no container of the family, which IMGCOPY could read back: a type
+// with no letter (5 to 7, listed ???), or a relative file of no record length; empty
+// when it has one.
+std::string P00CannotHold(const C64File& file);
 // The container of a plain or relative file.
 std::vector<uint8_t> WriteP00(const C64File& file);
 

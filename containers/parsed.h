@@ -12,8 +12,11 @@ template <typename T>
 struct Parsed {
   std::optional<T> value;
   std::string error;  // when there is no value: "the header is cut short"
+  // When the value is only what a damaged container still holds: what it lacks, as
+  // the end of a line ("3 of its 5 blocks are missing").
+  std::string missing;
 
-  static Parsed Fail(std::string why) { return {std::nullopt, std::move(why)}; }
+  static Parsed Fail(std::string why) { return {std::nullopt, std::move(why), {}}; }
   explicit operator bool() const { return value.has_value(); }
 };
 

@@ -14,8 +14,9 @@ std::string PortableName(std::string_view shown) {
     auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   }
+  // A leading dot would hide the file on Linux (.._EVIL): it goes, as leading blanks do.
   for (char& c : name) {
-    if (c != ' ') break;
+    if (c != ' ' && c != '.') break;
     c = '_';
   }
   for (size_t i = name.size(); i > 0 && (name[i - 1] == ' ' || name[i - 1] == '.'); --i) name[i - 1] = '_';
@@ -57,6 +58,7 @@ EntrySave SaveOfEntry(const cbm::MemoryDisk& image, const cbm::DirSlot& entry, b
     save.passed_by = "a GEOS VLIR file with no valid info block or record block";
     return save;
   }
+  if (containers && !geos) save.passed_by = P00CannotHold(save.read.file);
   save.container = geos || containers;
   return save;
 }

@@ -21,8 +21,9 @@
 namespace containers {
 
 // A shown name made a file name that works on both hosts: / \ : * ? " < > | and
-// control characters become '_', and so do leading blanks, trailing blanks and
-// trailing dots; an empty name, "." and ".." become "_".
+// control characters become '_', and so do leading blanks and dots (no name begins
+// with a dot, hidden on Linux), trailing blanks and trailing dots; an empty name, "."
+// and ".." become "_".
 std::string PortableName(std::string_view shown);
 
 // The host file name of an entry: its shown name (in the console's style, Unicode in a
@@ -36,6 +37,10 @@ std::string ContainerBase(const cbm::DirSlot& entry, cbm::TextStyle style);
 
 // A GEOS file, read with its info block (and record block): it goes out as CVT.
 bool IsGeosFile(const C64File& file);
+
+// The end of the line of a separator entry (of no blocks, at 0/0), passed by: there
+// is no file to save.
+inline constexpr std::string_view kSeparatorPassedBy = "directory art: no file";
 
 // How an entry of an image is saved. An entry with a reason is passed by; a file read
 // as GEOS, or any file when containers are asked for, goes out in its container.

@@ -44,10 +44,17 @@ uint8_t T64Entry::Type() const {
 
 cbm::DirEntry T64Entry::Entry() const {
   cbm::DirEntry entry = EntryFor(Type(), name);
-  uint32_t blocks = (length + 2 + cbm::kDataPerBlock - 1) / cbm::kDataPerBlock;
+  uint32_t blocks = static_cast<uint32_t>((uint64_t{length} + missing + 2 + cbm::kDataPerBlock - 1) /
+                                          cbm::kDataPerBlock);
   entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
   entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
   return entry;
+}
+
+std::string T64Entry::MissingText() const {
+  if (missing == 0 || past_end) return {};
+  return cbm::WithThousands(missing) + (missing == 1 ? " byte of its data is" : " bytes of its data are") +
+         " missing: the archive ends before them";
 }
 
 unsigned T64Archive::Files() const {
@@ -94,7 +101,7 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
     entry.offset = Long(raw, kT64EntryOffset);
     std::copy_n(raw.begin() + kT64EntryName, cbm::kEntryNameLength, entry.name.begin());
     for (auto it = entry.name.rbegin();
-         it != entry.name.rend() && (*it == kBlank || *it == cbm::kNamePadding); ++it) {
+         it != entry.name.rend() && (*it == kBlank || *it == cbm::kNamePadding || *it == 0); ++it) {
       *it = cbm::kNamePadding;
     }
     archive.directory.push_back(entry);
@@ -108,18 +115,31 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
     if (!entry.IsFile()) continue;
     entry.shares_data = starts[entry.offset] > 1;
     entry.past_end = entry.offset >= bytes.size();
-    if (entry.past_end) continue;
-    auto next = starts.upper_bound(entry.offset);
-    uint32_t until = next == starts.end()
-                         ? static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX))
-                         : std::min<uint32_t>(next->first, static_cast<uint32_t>(bytes.size()));
-    uint32_t span = until - entry.offset;
-    int32_t stated = int32_t{entry.end} - int32_t{entry.load};
-    entry.length = stated > 0 && static_cast<uint32_t>(stated) < span ? static_cast<uint32_t>(stated) : span;
-    entry.end_disagrees = stated < 0 || static_cast<uint32_t>(stated) != span;
+    const auto next = starts.upper_bound(entry.offset);
+    const int32_t stated = int32_t{entry.end} - int32_t{entry.load};
+    // The data the directory gives the file: up to the next offset, or the end
+    // address's length where that is shorter; the last file's runs to the end.
+    const uint64_t to_next = next == starts.end() ? UINT64_MAX : uint64_t{next->first} - entry.offset;
+    const uint64_t given =
+        stated > 0 && static_cast<uint64_t>(stated) < to_next ? static_cast<uint64_t>(stated) : to_next;
+    const uint64_t there = entry.past_end ? 0 : bytes.size() - entry.offset;
+    if (entry.past_end) {
+      entry.missing = static_cast<uint32_t>(std::min<uint64_t>(
+          given != UINT64_MAX ? given : static_cast<uint64_t>(std::max(stated, int32_t{0})), UINT32_MAX));
+      continue;
+    }
+    entry.length = static_cast<uint32_t>(std::min(given, there));
+    // Cut short only where the end address and the next file's offset agree on where
+    // the data ends, past the archive's end: a wrong end address or a stray offset
+    // alone says nothing.
+    if (given != UINT64_MAX && given > there && stated > 0 && static_cast<uint64_t>(stated) == to_next) {
+      entry.missing = static_cast<uint32_t>(given - there);
+    }
+    const uint64_t span = std::min(to_next, there);
+    entry.end_disagrees = stated < 0 || static_cast<uint64_t>(stated) != span;
   }
   archive.bytes = std::move(bytes);
-  return {std::move(archive), {}};
+  return {std::move(archive), {}, {}};
 }
 
 }  // namespace containers

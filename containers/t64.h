@@ -8,7 +8,7 @@
 //     +$01 the file's C64 type ($82 a program; anything no valid type is one)
 //     +$02-$03 load address   +$04-$05 end address (often wrong)
 //     +$08-$0B the data's offset in the archive
-//     +$10-$1F the name, padded with blanks or $A0
+//     +$10-$1F the name, padded with blanks, $A0 or $00
 // A file's data runs from its offset to the next higher offset of any entry (the
 // archive's end for the last); only an end address whose length (end - load) is
 // positive and shorter wins. The C64 loads a file as its load address and its data.
@@ -54,16 +54,24 @@ struct T64Entry {
   uint32_t offset = 0;
   std::array<uint8_t, cbm::kEntryNameLength> name{};  // as a directory holds it: padded with $A0
   // Worked out from the offsets:
-  uint32_t length = 0;         // the data's bytes, without the load address
+  uint32_t length = 0;         // the data's bytes there are, without the load address
   bool past_end = false;       // the offset lies past the archive's end
+  // The data's bytes the archive lacks: it ends before the data's end, where the end
+  // address and the next file's offset agree it is (either alone, often wrong, never
+  // says a file is cut short), or, past its end, all of the data the entry gives it.
+  uint32_t missing = 0;
   bool shares_data = false;    // another file's data starts at the same offset
   bool end_disagrees = false;  // end - load is not the data's length
 
   bool IsFile() const { return kind == kT64File; }
+  // What a file's line says of the data the archive lacks: "1,200 bytes of its data
+  // are missing: the archive ends before them"; empty when none is.
+  std::string MissingText() const;
   // The type it has in a directory: the stored one when valid (DEL, SEQ, PRG or USR,
   // closed, maybe locked), else a program.
   uint8_t Type() const;
-  // Its entry in a listing: type, name and blocks (the loaded file in 254-byte blocks).
+  // Its entry in a listing: type, name and blocks (the loaded file in 254-byte blocks,
+  // as the archive's directory gives it: what is missing counted too).
   cbm::DirEntry Entry() const;
 };
 

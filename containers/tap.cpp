@@ -570,7 +570,7 @@ Parsed<TapImage> ReadTap(std::span<const uint8_t> bytes) {
     if (paired) ++k;
   }
   Assembly(tape).Files(blocks);
-  return {std::move(tape), {}};
+  return {std::move(tape), {}, {}};
 }
 
 std::optional<std::string> TapCannotHold(const C64File& file) {

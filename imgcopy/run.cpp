@@ -131,18 +131,24 @@ std::string Apply(const EntryOptions& options, cbm::C64File& file) {
   return {};
 }
 
-// Copies one file in, with its line: true when it was copied (or passed by as a file
-// shown again, which is copied once).
+// Copies one file in, with its line: true when it was copied whole (or passed by as a
+// file shown again, which is copied once, or as directory art).
 bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming, const Step& step,
             bool first, const host::Invocation& invocation, const cbm::TextStyle& style) {
   if (!incoming.file) {
     host::WriteLine("   " + incoming.shown + " - " + incoming.passed_by);
-    return incoming.shown_again;
+    return incoming.harmless;
   }
   std::string refusal;
   if (first && step.entry.Any()) {
     refusal = Apply(step.entry, *incoming.file);
     incoming.shown = cbm::ShownName(incoming.file->Slot(), style);
+  }
+  if (incoming.file->structure == cbm::Structure::kRelative &&
+      incoming.file->entry[cbm::kEntryRecordLength] == 0) {
+    host::WriteLine("   " + incoming.shown +
+                    " - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)");
+    return false;
   }
   const uint32_t blocks = placer.BlocksOf(*incoming.file);
   host::Write("   " + incoming.shown + " - " + BlocksText(blocks));
@@ -160,9 +166,14 @@ bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming
   if (track >= 0) placing.placement.track = static_cast<uint8_t>(track);
   if (!invocation.Quiet()) placing.block_written = [] { host::Write('o'); };
   Outcome outcome = placer.Place(*incoming.file, placing);
-  host::WriteLine(outcome == Outcome::kNoPlace ? NoPlaceText(track, asked.new_track)
-                                               : std::string(OutcomeText(outcome)));
-  return outcome == Outcome::kCopied;
+  if (outcome != Outcome::kCopied) {
+    host::WriteLine(outcome == Outcome::kNoPlace ? NoPlaceText(track, asked.new_track)
+                                                 : std::string(OutcomeText(outcome)));
+    return false;
+  }
+  // What the source lacked or read with errors, as IMGGET says it.
+  host::WriteLine(std::string(OutcomeText(outcome)) + incoming.note);
+  return !incoming.fails;
 }
 
 // A separator or an alias, with its line: true when its entry went in.
@@ -266,6 +277,16 @@ bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::F
   return all;
 }
 
+// The first host file a source word names: a pattern's ordinary files, or, for a word
+// without wildcards, the file of that name whatever it is called (a name that begins
+// with a dot too, which a pattern passes by).
+bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFile& found) {
+  if (search.FindFirst(word, host::kOrdinaryFiles, found)) return true;
+  const std::string_view name = host::NamePart(word);
+  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  return search.FindFirst(word, host::kAnyEntry, found) && !host::IsFolder(found.Path());
+}
+
 }  // namespace
 
 int Run(const host::Invocation& invocation) {
@@ -310,13 +331,14 @@ int Run(const host::Invocation& invocation) {
     }
     host::DirSearch search;
     host::FoundFile found;
-    if (!search.FindFirst(step.word, host::kOrdinaryFiles, found)) {
+    if (!FindSources(search, step.word, found)) {
       host::WriteErrorLine("ERROR: No file matches " + step.word);
       status = host::kRefusalStatus;
       continue;
     }
     bool first = true;
     do {
+      if (host::IsFolder(found.Path())) continue;
       if (host::SameFileAsAny(found.Path(), targets)) {
         host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
         status = host::kRefusalStatus;

@@ -6,9 +6,11 @@
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/read_errors.h"
 #include "cbmdisk/gcr/g64_decode.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
+#include "containers/saved_file.h"
 #include "containers/t64.h"
 #include "containers/tap.h"
 #include "containers/tape_input.h"
@@ -58,8 +60,8 @@ Incoming FromFile(containers::C64File file, const cbm::TextStyle& style) {
   return incoming;
 }
 
-void ReadImage(const cbm::MemoryDisk& image, const std::vector<std::string>& patterns,
-               const cbm::TextStyle& style, Source& source) {
+void ReadImage(const cbm::MemoryDisk& image, std::span<const uint8_t> errors,
+               const std::vector<std::string>& patterns, const cbm::TextStyle& style, Source& source) {
   if (!image.HoldsDirectory()) {
     source.error = "the image is too short to hold a directory";
     return;
@@ -74,12 +76,18 @@ void ReadImage(const cbm::MemoryDisk& image, const std::vector<std::string>& pat
     if (entry.IsArt() || !Wanted(entry, patterns, style, source)) continue;
     Incoming incoming;
     incoming.shown = cbm::ShownName(entry, style);
+    if (entry.IsSeparator()) {
+      incoming.passed_by = "0 blocks...  " + std::string(containers::kSeparatorPassedBy);
+      incoming.harmless = true;
+      source.files.push_back(std::move(incoming));
+      continue;
+    }
     std::optional<uint16_t> start = image.geometry().BlockNumber(entry.First());
     if (start && entry.Blocks() == 0 && firsts.contains(*start)) {
       const auto& [first_name, first_entry] = firsts.at(*start);
       incoming.passed_by =
           "0 blocks...  same file as \"" + first_name + "\" (entry " + std::to_string(first_entry) + ")";
-      incoming.shown_again = true;
+      incoming.harmless = true;
       source.files.push_back(std::move(incoming));
       continue;
     }
@@ -103,6 +111,7 @@ void ReadImage(const cbm::MemoryDisk& image, const std::vector<std::string>& pat
       incoming.passed_by = "not copied: its chain " + cbm::DescribeBreak(read.chain);
     } else {
       incoming.file = std::move(read.file);
+      incoming.note = cbm::ReadErrorNote(cbm::ReadErrorsOf(image, errors, entry));
     }
     source.files.push_back(std::move(incoming));
   }
@@ -130,8 +139,48 @@ void ReadTape(std::vector<uint8_t> bytes, const std::vector<std::string>& patter
       source.files.push_back(std::move(incoming));
       continue;
     }
-    source.files.push_back(FromFile(std::move(file), style));
+    Incoming incoming = FromFile(std::move(file), style);
+    if (std::string missing = entry.MissingText(); !missing.empty()) {
+      incoming.note = ", but " + missing;
+      incoming.fails = true;
+    }
+    source.files.push_back(std::move(incoming));
   }
+}
+
+// A container read: its file, with what a damaged one lacks on the file's line.
+void ReadContainer(containers::Parsed<containers::C64File> read, std::string_view what,
+                   const cbm::TextStyle& style, Source& source) {
+  if (!read) {
+    source.error = "it is no " + std::string(what) + " container: " + read.error;
+    return;
+  }
+  Incoming incoming = FromFile(std::move(*read.value), style);
+  if (!read.missing.empty()) {
+    incoming.note = ", but " + read.missing;
+    incoming.fails = true;
+  }
+  source.files.push_back(std::move(incoming));
+  source.one_file = true;
+}
+
+// The type a host file's extension gives when it is one IMGGET writes, in lower case
+// (.prg .seq .usr .del), and the name before it; an upper-case BETA.SEQ is a name.
+struct HostType {
+  uint8_t type = cbm::kTypePrg;
+  std::string_view name;
+  bool relative = false;  // .rel: a relative file, whose record length no host file keeps
+};
+HostType HostTypeOf(std::string_view host_name) {
+  const size_t dot = host_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || host_name.size() - dot != 4) return {cbm::kTypePrg, host_name};
+  const std::string_view extension = host_name.substr(dot + 1);
+  for (uint8_t type : {cbm::kTypeDel, cbm::kTypeSeq, cbm::kTypePrg, cbm::kTypeUsr, cbm::kTypeRel}) {
+    std::string lower(cbm::TypeName(type));
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    if (extension == lower) return {type, host_name.substr(0, dot), type == cbm::kTypeRel};
+  }
+  return {cbm::kTypePrg, host_name};
 }
 
 // A TAP file's files: one whose data block is missing, or with bytes wrong in both
@@ -170,23 +219,11 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   // A P00-family name with its signature; without it the name may be an image's (.D64).
   std::optional<uint8_t> type = containers::P00TypeOfName(host_name);
   if (type && containers::HasP00Signature(bytes)) {
-    containers::Parsed<containers::C64File> read = containers::ReadP00(bytes, *type);
-    if (!read) {
-      source.error = "it is no P00-family container: " + read.error;
-    } else {
-      source.files.push_back(FromFile(std::move(*read.value), style));
-      source.one_file = true;
-    }
+    ReadContainer(containers::ReadP00(bytes, *type), "P00-family", style, source);
     return source;
   }
   if (EndsWithCvt(host_name)) {
-    containers::Parsed<containers::C64File> read = containers::ReadCvt(bytes);
-    if (!read) {
-      source.error = "it is no CVT container: " + read.error;
-    } else {
-      source.files.push_back(FromFile(std::move(*read.value), style));
-      source.one_file = true;
-    }
+    ReadContainer(containers::ReadCvt(bytes), "CVT", style, source);
     return source;
   }
   if (containers::IsTap(bytes)) {
@@ -202,7 +239,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     const size_t length = bytes.size();
     cbm::ResolvedImage resolved = cbm::ResolveImage(std::move(bytes), length);
     if (resolved.image) {
-      ReadImage(*resolved.image, patterns, style, source);
+      ReadImage(*resolved.image, resolved.errors, patterns, style, source);
     } else {
       source.error = AsPartOfALine(resolved.refusal);
     }
@@ -216,9 +253,15 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
     source.error = "it is no P00-family container: " + containers::ReadP00(bytes, *type).error;
     return source;
   }
-  // A plain host file: a program, named as IMGPUT names it.
+  // A plain host file, named as IMGPUT names it: a program, or of the type its
+  // extension gives.
+  const HostType host_type = HostTypeOf(host_name);
   containers::C64File file;
-  file.entry = cbm::BuildDirEntry(0, 0, host_name, 0);
+  file.entry = cbm::BuildDirEntry(0, 0, host_type.name, 0);
+  file.entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | host_type.type);
+  // A relative file's record length is no host file's: it goes in only where the
+  // run gives one.
+  if (host_type.relative) file.structure = cbm::Structure::kRelative;
   file.data = containers::AsChain(std::move(bytes));
   source.files.push_back(FromFile(std::move(file), style));
   source.one_file = true;

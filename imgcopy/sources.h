@@ -2,8 +2,9 @@
 // What a source file is, told from its bytes and its name, and the C64 files it brings:
 // an image of any kind, a T64 archive or a TAP file (their files whose shown names match a pattern,
 // all without patterns), a P00-family container (by its extension and signature), a
-// CVT container (.cvt and its signature), or else a plain host file, which becomes a
-// program under its name upper-cased.
+// CVT container (.cvt and its signature), or else a plain host file: a program under its
+// name upper-cased, or, for a lower-case type extension as IMGGET writes one (.prg .seq
+// .usr .del), a file of that type under the name before it.
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,12 @@ namespace imgcopy {
 struct Incoming {
   std::string shown;  // its C64 name as a line shows it
   std::optional<containers::C64File> file;
-  std::string passed_by;     // when there is no file: "skipped: the file was never closed"
-  bool shown_again = false;  // passed by as an entry that shows an earlier file again
+  std::string passed_by;  // when there is no file: "skipped: the file was never closed"
+  bool harmless = false;  // passed by without failing the run: a file shown again, directory art
+  // The end of the line of a file copied: ", but block 17/3 was read with error 23",
+  // ", but 3 of its 5 blocks are missing: ..."; fails when the source lacks part of it.
+  std::string note;
+  bool fails = false;
 };
 
 struct Source {

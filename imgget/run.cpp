@@ -7,6 +7,7 @@
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/entry_name.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/read_errors.h"
 #include "containers/c64_file.h"
 #include "containers/cvt.h"
 #include "containers/p00.h"
@@ -78,36 +79,6 @@ class Patterns {
   std::vector<bool> matched_;
 };
 
-// The blocks of a file's chain that were read with an error, and the first error.
-struct ReadErrors {
-  unsigned blocks = 0;
-  cbm::Block first;
-  int first_error = 0;
-};
-
-ReadErrors ErrorsOf(const cbm::MemoryDisk& image, cbm::Block start, const std::vector<uint8_t>& errors) {
-  ReadErrors found;
-  if (errors.empty()) return found;
-  (void)cbm::WalkChain(image, start, [&](cbm::Block block, const uint8_t*) {
-    size_t number = *image.geometry().BlockNumber(block);
-    std::optional<int> error = number < errors.size() ? cbm::DriveError(errors[number]) : std::nullopt;
-    if (error && found.blocks++ == 0) {
-      found.first = block;
-      found.first_error = *error;
-    }
-    return true;
-  });
-  return found;
-}
-
-std::string ErrorNote(const ReadErrors& errors) {
-  std::string where = std::to_string(errors.first.track) + "/" + std::to_string(errors.first.sector);
-  if (errors.blocks == 1)
-    return ", but block " + where + " was read with error " + std::to_string(errors.first_error);
-  return ", but " + std::to_string(errors.blocks) + " blocks were read with errors (the first, " + where +
-         ", error " + std::to_string(errors.first_error) + ")";
-}
-
 // One run's extraction: where the files go and the names given so far.
 class Extraction {
  public:
@@ -120,7 +91,7 @@ class Extraction {
     std::string name = names_.Unique(containers::HostName(entry, style_));
     host::Write("   " + name + LineEnd(entry.Blocks()));
     cbm::FileData data = cbm::ReadFileData(*image_, entry.First());
-    return Save(name, data.bytes, data.chain.blocks, data.chain, entry.First());
+    return Save(name, data.bytes, data.chain.blocks, data.chain, ErrorNote(entry));
   }
 
   // Copies one entry's file as its container: a GEOS file as NAME.cvt, any other as
@@ -136,34 +107,45 @@ class Extraction {
         host::WriteLine(" Not copied: " + cvt.error);
         return false;
       }
-      return Save(name, *cvt.value, file.Blocks(), read.chain, entry.First());
+      return Save(name, *cvt.value, file.Blocks(), read.chain, ErrorNote(entry));
     }
     return SaveNumbered(containers::ContainerBase(entry, style_), file.Type(), line_end,
-                        containers::WriteP00(file), file.Blocks(), read.chain);
+                        containers::WriteP00(file), file.Blocks(), read.chain, ErrorNote(entry));
   }
 
-  // A tape archive's file as the C64 loads it, or with p00 in its container.
-  // damage, when not empty, ends the file's line after "Copied, but " and fails it.
+  // A tape archive's file as the C64 loads it, or with p00 in its container; what the
+  // archive lacks of it (missing is its line's end then, after "Copied, but ") makes
+  // the run fail.
   bool CopyOutLoaded(const cbm::DirSlot& entry, const containers::C64File& file, bool p00,
-                     const std::string& damage = {}) {
-    damage_ = damage;
+                     const std::string& missing = {}) {
     std::string line_end = LineEnd(entry.Blocks());
     cbm::ChainResult whole;
     whole.blocks = file.data.blocks;
+    const Note note{missing.empty() ? std::string() : ", but " + missing, !missing.empty()};
     if (p00) {
       return SaveNumbered(containers::ContainerBase(entry, style_), file.Type(), line_end,
-                          containers::WriteP00(file), file.data.blocks, whole);
+                          containers::WriteP00(file), file.data.blocks, whole, note);
     }
     std::string name = names_.Unique(containers::HostName(entry, style_));
     host::Write("   " + name + line_end);
-    return Save(name, file.data.bytes, file.data.blocks, whole, std::nullopt);
+    return Save(name, file.data.bytes, file.data.blocks, whole, note);
   }
 
  private:
+  // What a line says after "Copied", and whether the copy fails the run.
+  struct Note {
+    std::string text;
+    bool fails = false;
+  };
+  Note ErrorNote(const cbm::DirSlot& entry) const {
+    return {cbm::ReadErrorNote(cbm::ReadErrorsOf(*image_, errors_, entry)), false};
+  }
+
   // NAME.P00, or the first of .P01 to .P99 that neither exists nor was made in this
   // run: the container never replaces a file.
   bool SaveNumbered(const std::string& base, uint8_t type, const std::string& line_end,
-                    const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain) {
+                    const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain,
+                    const Note& note) {
     host::File file;
     std::optional<std::string> name = names_.Numbered(
         base, type, [&](const std::string& free) { return CreateUnfinished(folder_ + free, file); });
@@ -173,12 +155,12 @@ class Extraction {
       return false;
     }
     host::Write("   " + *name + line_end);
-    return Write(file, bytes, blocks, chain, std::nullopt);
+    return Write(file, bytes, blocks, chain, note);
   }
 
   // Creates the file (its line begun) and writes the bytes.
   bool Save(const std::string& name, const std::vector<uint8_t>& bytes, unsigned blocks,
-            const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
+            const cbm::ChainResult& chain, const Note& note) {
     // Created exclusively: an existing file, or a link of that name, is never touched.
     const std::string path = folder_ + name;
     host::File file;
@@ -186,11 +168,11 @@ class Extraction {
       host::WriteLine(" Not copied: a file of that name exists");
       return false;
     }
-    return Write(file, bytes, blocks, chain, first);
+    return Write(file, bytes, blocks, chain, note);
   }
 
-  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
-             const cbm::ChainResult& chain, std::optional<cbm::Block> first) {
+  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain,
+             const Note& note) {
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
@@ -200,13 +182,8 @@ class Extraction {
                       std::to_string(bytes.size()) + " bytes before are kept");
       return false;
     }
-    if (!damage_.empty()) {
-      host::WriteLine("  Copied, but " + damage_);
-      return false;
-    }
-    ReadErrors errors = first ? ErrorsOf(*image_, *first, errors_) : ReadErrors{};
-    host::WriteLine("  Copied" + (errors.blocks > 0 ? ErrorNote(errors) : std::string()));
-    return true;
+    host::WriteLine("  Copied" + note.text);
+    return !note.fails;
   }
 
   const cbm::MemoryDisk* image_;
@@ -215,7 +192,6 @@ class Extraction {
   bool quiet_;
   cbm::TextStyle style_;
   containers::SaveNames names_;
-  std::string damage_;  // what a tape's file lacks
 };
 
 // Every file of a tape archive that the patterns want.
@@ -269,7 +245,8 @@ int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, 
     if (tape_entry.past_end) {
       host::WriteLine("   " + shown + " - skipped: its data would lie past the end of the archive");
       status = host::kRefusalStatus;
-    } else if (!extraction.CopyOutLoaded(entry, archive.FileOf(tape_entry), invocation.Has("-p"))) {
+    } else if (!extraction.CopyOutLoaded(entry, archive.FileOf(tape_entry), invocation.Has("-p"),
+                                         tape_entry.MissingText())) {
       status = host::kRefusalStatus;
     }
   }
@@ -321,6 +298,10 @@ int Run(const host::Invocation& invocation) {
   for (const cbm::DirSlot& entry : directory.entries) {
     ++n;
     if (entry.IsArt() || !patterns.Match(entry)) continue;
+    if (entry.IsSeparator()) {
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  " + std::string(containers::kSeparatorPassedBy));
+      continue;
+    }
     if (auto same = copied.SameFileAs(image, entry)) {
       host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  same file as " + same->first +
                       " (entry " + std::to_string(same->second) + ")");

@@ -329,9 +329,11 @@ Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
   std::map<size_t, unsigned> aliases;
   std::vector<size_t> group_order;
   unsigned directory_art = 0;
+  unsigned separators = 0;
   for (const cbm::EntryHolding& holding : holdings.entries()) {
     switch (holding.role) {
       case cbm::EntryRole::kArt:
+        if (holding.entry.IsSeparator()) ++separators;
         break;
       case cbm::EntryRole::kDirectoryArt:
         ++directory_art;
@@ -354,6 +356,12 @@ Findings CheckImage(const cbm::MemoryDisk& image, const cbm::Holdings& holdings,
     findings.notes.push_back({FindingCode::kDirectoryArt,
                               Counted(directory_art, "entry starts", "entries start") +
                                   " in the directory's own blocks: directory art.",
+                              std::nullopt, std::nullopt, std::nullopt});
+  }
+  if (separators > 0) {
+    findings.notes.push_back({FindingCode::kSeparatorArt,
+                              Counted(separators, "entry of no blocks starts", "entries of no blocks start") +
+                                  " at 0/0: directory art.",
                               std::nullopt, std::nullopt, std::nullopt});
   }
   comparison.CompareWithMap();

@@ -43,6 +43,9 @@ constexpr std::pair<FindingCode, std::string_view> kCodeWords[] = {
     {FindingCode::kTapPassedBy, "tap-passed-by"},
     {FindingCode::kNoSubdirectory, "no-subdirectory"},
     {FindingCode::kOutsideSubdirectory, "outside-subdirectory"},
+    {FindingCode::kSeparatorArt, "separator-art"},
+    {FindingCode::kTapeDataCut, "tape-data-cut"},
+    {FindingCode::kSideSector, "side-sector"},
 };
 
 }  // namespace

@@ -54,6 +54,9 @@ enum class FindingCode {
   kTapPassedBy,          // TAP pulses of no block of the ROM's: another loader's, noise
   kNoSubdirectory,       // a partition that holds a header but is laid out as no sub-directory
   kOutsideSubdirectory,  // a sub-directory's file with a block outside its tracks
+  kSeparatorArt,         // entries of no blocks at 0/0, separators of directory art
+  kTapeDataCut,          // a tape entry whose data the archive's end cuts short
+  kSideSector,           // a relative file's side sectors disagree with its layout or chain
 };
 
 // The stable word of a code: "held-but-free".

@@ -47,6 +47,11 @@ Findings CheckTape(const containers::T64Archive& archive) {
                                    std::nullopt, std::nullopt, entry.number});
       continue;
     }
+    if (entry.missing > 0) {
+      findings.problems.push_back({FindingCode::kTapeDataCut,
+                                   name + ": " + entry.MissingText() + ".", std::nullopt, std::nullopt,
+                                   entry.number});
+    }
     if (entry.shares_data) {
       Sharing& at = sharing[entry.offset];
       if (at.names.empty()) at.first = entry.number;

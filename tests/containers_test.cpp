@@ -80,6 +80,39 @@ TEST(Containers, TapeDirectoryTakesTheDataAsItLiesNotAsTheHeaderSays) {
   EXPECT_FALSE(containers::IsTapeArchive(archive)) << "an image's length is an image";
 }
 
+// The entries of a tape as collections have them: a stored type no valid one is a
+// program; an offset equal to the archive's length gives no data; a name padded with
+// $00 is trimmed; a file the archive's end cuts off (its end address and the next
+// offset agree where its data ends) says what it lacks.
+TEST(Containers, TapeEntriesAtTheirEdges) {
+  Bytes archive = TapeArchive("EDGES", {{"ODD", Pattern(30, 1), 1, 0x8A, 0x0801, kStated, std::nullopt},
+                                        {"ZEROS", Pattern(40, 2), 1, 0x82, 0x0801, kStated, std::nullopt},
+                                        {"CUT", Pattern(600, 3), 1, 0x82, 0x0801, kStated, std::nullopt},
+                                        {"AT END", {}, 1, 0x82, 0x0801, 0x0802, std::nullopt}});
+  const size_t zeros_name = 0x40 + 32 + 0x10;
+  std::fill(archive.begin() + zeros_name + 5, archive.begin() + zeros_name + 16, 0);
+  archive.resize(archive.size() - 200);  // CUT lacks 200 bytes; AT END's offset is past the end now
+  Bytes at_end = archive;
+  containers::Parsed<containers::T64Archive> read = containers::ReadT64(archive);
+  ASSERT_TRUE(read) << read.error;
+  const std::vector<containers::T64Entry>& entries = read.value->directory;
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].Type(), 0x82) << "$8A is no valid type";
+  EXPECT_EQ(read.value->FileOf(entries[1]).Slot().Name(), "ZEROS");
+  EXPECT_EQ(entries[2].length, 400u);
+  EXPECT_EQ(entries[2].missing, 200u);
+  EXPECT_EQ(entries[2].MissingText(), "200 bytes of its data are missing: the archive ends before them");
+  EXPECT_EQ(entries[2].Entry()[cbm::kEntryBlocksLow], 3) << "listed as the directory gives it";
+  EXPECT_TRUE(entries[3].past_end);
+  EXPECT_EQ(entries[0].missing + entries[1].missing, 0u);
+  // An offset equal to the archive's length: past its end, no data.
+  at_end.resize(entries[3].offset);
+  read = containers::ReadT64(at_end);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read.value->directory[3].past_end);
+  EXPECT_EQ(read.value->directory[2].missing, 0u) << "the end address and the next offset agree: whole";
+}
+
 TEST(Containers, TapeArchiveIsToldByItsOwnSignatureNotByC64Alone) {
   const struct {
     std::string start;
@@ -209,10 +242,17 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
       std::equal(entry.bytes + 23, entry.bytes + 30, cbm::ReadDirectory(image).entries[0].bytes + 23));
 
   // Containers cut short or with no signature are refused.
-  for (size_t size : {size_t{100}, size_t{254 + 10}, size_t{3 * 254 + 200}}) {
+  for (size_t size : {size_t{100}, size_t{254 + 10}}) {
     EXPECT_FALSE(containers::ReadCvt(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size))))
         << size;
   }
+  // Cut in a record: what is there, and what is missing.
+  containers::Parsed<C64File> cut = containers::ReadCvt(Bytes(bytes.begin(), bytes.begin() + 3 * 254 + 200));
+  ASSERT_TRUE(cut) << cut.error;
+  EXPECT_EQ(cut.missing, "the container is cut short in record 0 of 4, the records after it lost");
+  ASSERT_EQ(cut.value->records.size(), 4u);
+  EXPECT_EQ(cut.value->records[0].chain->bytes, Bytes(bytes.begin() + 3 * 254, bytes.begin() + 3 * 254 + 200));
+  EXPECT_EQ(cut.value->records[3].chain->bytes.size(), 0u);
   Bytes unsigned_cvt = bytes;
   unsigned_cvt[0x1E + 4] = 'X';
   EXPECT_FALSE(containers::ReadCvt(unsigned_cvt));

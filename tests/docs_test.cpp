@@ -120,10 +120,11 @@ ToolRun RunCompanionScenario(const Fact& fact) {
   if (fact.tool == "IMGDEL") args.push_back(s == "no-match" ? "NOTHING" : "A.PRG");
   if (fact.tool == "IMGGET" && s == "no-match") args.push_back("NOTHING");
   if (fact.tool == "IMGCOPY") {
-    // A host file b.prg goes in as B.PRG; a.prg meets the image's A.PRG.
-    WriteFile(dir / "a.prg", Bytes(10, 1));
-    WriteFile(dir / "b.prg", Bytes(10, 2));
-    args.push_back(s == "no-match" ? "NOTHING" : s == "exists" ? "a.prg" : "b.prg");
+    // A host file B.PRG goes in under that name (only a lower-case extension is a
+    // type); A.PRG meets the image's A.PRG.
+    WriteFile(dir / "A.PRG", Bytes(10, 1));
+    WriteFile(dir / "B.PRG", Bytes(10, 2));
+    args.push_back(s == "no-match" ? "NOTHING" : s == "exists" ? "A.PRG" : "B.PRG");
   }
   if (fact.tool == "IMGREN") args.insert(args.end(), {s == "no-match" ? "NOTHING" : "A.PRG", "A.PRG"});
   if (fact.tool == "IMGREN" && (s == "renamed" || s == "exists")) args.back() = "B.PRG";

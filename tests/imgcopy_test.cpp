@@ -330,6 +330,139 @@ TEST_F(Imgcopy, LinesAndStatuses) {
   EXPECT_EQ(Problems(), std::set<std::string>());
 }
 
+// Sources that lack part of a file, or read it with errors, or hold what is no file:
+// each says so on the file's line. A file copied with errors keeps status 0 (as
+// IMGGET's), one the source lacks part of ends the run with 1.
+TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
+  // A file whose block 35/16 was read with error 23, and a separator of art of type SEQ.
+  Bytes errors = BlankImage("ERRORS", "ER");
+  PutEntry(errors, 1, 0, 0x82, 35, 16, "BOOT", 1);
+  PutChain(errors, {{35, 16}}, Pattern(100, 6));
+  PutEntry(errors, 1, 1, 0x81, 0, 0, "----------------", 0);
+  errors.resize(174848 + 683, 0);
+  errors[174848 + 682] = 5;
+  // A tape cut off in ONE's data: TWO's lies past its end.
+  Bytes cut_tape = TapeArchive("CUT", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
+                                             {"TWO", Pattern(600, 2), 1, 0x82, 0x0801, kStated, std::nullopt}});
+  cut_tape.resize(cut_tape.size() - 600 - 300);
+  // GEOS DOC's container (its info block and 400 bytes in 2 blocks) cut after 100 bytes.
+  WriteFile(dir / "geos.d64", GeosImage());
+  Bytes cvt = Extracted("geos.d64").at("GEOS DOC.cvt");
+  cvt.resize(2 * 254 + 100);
+  const struct {
+    std::string what;
+    std::string source;
+    Bytes bytes;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"read errors", "errors.d64", errors, 0,
+       "   BOOT - 1 block...   Copied, but block 35/16 was read with error 23\n"
+       "   ---------------- - 0 blocks...  directory art: no file\n"},
+      {"a tape cut short", "cut.t64", cut_tape, 1,
+       "   ONE - 2 blocks...   Copied, but 300 bytes of its data are missing: the archive ends before them\n"
+       "   TWO - skipped: its data would lie past the end of the archive\n"},
+      {"a CVT cut short", "doc.cvt", cvt, 1,
+       "   GEOS DOC - 2 blocks...   Copied, but 1 of its 3 blocks are missing: the container is cut short\n"},
+      {"a lower-case type extension", "note.seq", Pattern(300, 3), 0, "   NOTE - 2 blocks...   Copied\n"},
+      {"an upper-case one is a name", "BETA.SEQ", Pattern(30, 4), 0, "   BETA.SEQ - 1 block...   Copied\n"},
+      {"a name that begins with a dot", ".._EVIL", Pattern(30, 5), 0, "   .._EVIL - 1 block...   Copied\n"},
+      {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
+       "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "disk.d64", BlankImage());
+    WriteFile(dir / c.source, c.bytes);
+    ToolRun run = Run("IMGCOPY", {"-q", "disk.d64", c.source});
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_EQ(run.output, Crlf(c.output));
+    EXPECT_EQ(Problems(), std::set<std::string>());
+  }
+  // The types the extensions gave, and what is there of the damaged files.
+  WriteFile(dir / "disk.d64", BlankImage());
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d64", "note.seq", "BETA.SEQ", "cut.t64", "doc.cvt"}).status, 1);
+  EXPECT_EQ(Listed("disk.d64"), (std::vector<std::string>{"1    \"BETA.SEQ\"         PRG\r",
+                                                          "2    \"GEOS DOC\"         SEQ\r",
+                                                          "2    \"NOTE\"             SEQ\r",
+                                                          "2    \"ONE\"              PRG\r"}));
+  Bytes one = Pattern(600, 1);
+  one.resize(300);
+  one.insert(one.begin(), {0x01, 0x08});
+  EXPECT_EQ(Extracted("disk.d64").at("ONE.prg"), one);
+}
+
+// Every file IMGGET writes without -p comes back through IMGCOPY with its type and
+// name, but a relative file, whose record length a host file cannot keep: IMGCOPY
+// says so on its line.
+TEST_F(Imgcopy, PlainFilesComeBackWithTheirTypes) {
+  WriteFile(dir / "types.d64", TypesImage());
+  ScratchDir files;
+  ASSERT_EQ(RunCompanion("IMGGET", {"-q", dir / "types.d64"}, files.path()).status, 0);
+  WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
+  std::vector<std::string> args = {"-q", "copy.d64"};
+  for (const auto& [name, bytes] : FilesIn(files.path())) args.push_back(files / name);
+  ToolRun run = Run("IMGCOPY", args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(" - not copied: a .rel file keeps no record length"), std::string::npos) << run.output;
+  std::vector<std::string> expected;
+  for (const std::string& line : Listed("types.d64")) {
+    if (line.find(" REL") == std::string::npos) expected.push_back(line);
+  }
+  EXPECT_EQ(Listed("copy.d64"), expected);
+}
+
+// IMGGET writes only what IMGCOPY takes back, or says why on the file's line: a type
+// the P00 family has no letter for, a relative file of no record length; no host name
+// begins with a dot; a separator of art is passed by with a line; a tape cut short
+// gives what is there, says what is not and ends with status 1, as IMGDIR and
+// IMGCHECK do.
+TEST_F(Imgcopy, ImggetSaysWhyWhereItWritesNothingIMGCOPYTakesBack) {
+  Bytes image = BlankImage("ODD", "OD");
+  PutEntry(image, 1, 0, 0x85, 35, 16, "ART", 1);  // type 5, listed ???
+  PutChain(image, {{35, 16}}, Pattern(20, 1));
+  PutEntry(image, 1, 1, 0x84, 35, 15, "NO LENGTH", 1);  // a REL of record length 0
+  PutChain(image, {{35, 15}}, Pattern(20, 2));
+  PutEntry(image, 1, 2, 0x82, 35, 14, "../EVIL", 1);
+  PutChain(image, {{35, 14}}, Pattern(20, 3));
+  PutEntry(image, 1, 3, 0x83, 0, 0, "----------------", 0);  // a separator of type USR
+  WriteFile(dir / "odd.d64", image);
+  ScratchDir out;
+  ToolRun run = RunCompanion("IMGGET", {"-q", "-p", dir / "odd.d64"}, out.path());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, Crlf("   ART - skipped: the P00 family has no container for a file of type 5\n"
+                             "   NO LENGTH - skipped: the P00 family has no container for a relative file of "
+                             "record length 0\n"
+                             "   ___EVIL.P00 - 1 block...   Copied\n"
+                             "   ---------------- - 0 blocks...  directory art: no file\n"));
+  EXPECT_EQ(FilesIn(out.path()).size(), 1u);
+  EXPECT_TRUE(Extracted("odd.d64").contains("___EVIL.prg"));
+  run = Run("IMGCHECK", {"-q", "odd.d64"});
+  EXPECT_NE(run.output.find(Crlf("Note: 1 entry of no blocks starts at 0/0: directory art.\n")), std::string::npos);
+  EXPECT_EQ(run.output.find("(entry 4)"), std::string::npos) << run.output;
+
+  Bytes tape = TapeArchive("CUT", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
+                                   {"TWO", Pattern(600, 2), 1, 0x82, 0x0801, kStated, std::nullopt}});
+  tape.resize(tape.size() - 900);
+  WriteFile(dir / "cut.t64", tape);
+  ScratchDir from_tape;
+  run = RunCompanion("IMGGET", {"-q", dir / "cut.t64"}, from_tape.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            Crlf("   ONE.prg - 3 blocks...   Copied, but 300 bytes of its data are missing: the archive ends before "
+                 "them\n"
+                 "   TWO - skipped: its data would lie past the end of the archive\n"));
+  run = Run("IMGDIR", {"-q", "cut.t64"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, Crlf("0 \"CUT\"\n3    \"ONE\"              PRG\n3    \"TWO\"              PRG\n"));
+  EXPECT_EQ(run.errors,
+            Crlf("ERROR: \"ONE\" (entry 1): 300 bytes of its data are missing: the archive ends before them\n"
+                 "ERROR: \"TWO\" (entry 2): its data would lie past the end of the archive\n"));
+  EXPECT_NE(Run("IMGCHECK", {"-q", "cut.t64"}).output.find(
+                "\"ONE\" (entry 1): 300 bytes of its data are missing: the archive ends before them."),
+            std::string::npos);
+}
+
 TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // Eight entries already (the next one grows the directory), a file to replace, a

@@ -64,6 +64,10 @@ struct DirSlot {
   // Directory art: a DEL entry with no chain (first track 0), a separator or a line of
   // a picture in the listing.
   bool IsArt() const { return FileType() == kTypeDel && First().track == 0; }
+  // Directory art of another type: an entry of no blocks whose first block is 0/0, a
+  // separator line of a listing that points at nothing (a SEQ or USR as often as a
+  // DEL). It holds no chain.
+  bool IsSeparator() const { return !IsArt() && Blocks() == 0 && First().track == 0 && First().sector == 0; }
 };
 
 // Every entry whose type byte is not 0, along the directory chain from the kind's

@@ -25,7 +25,7 @@ bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry) {
 
 std::vector<HeldChain> ChainsOf(const MemoryDisk& image, const DirSlot& entry) {
   std::vector<HeldChain> chains;
-  if (entry.IsArt() || IsPartition(image.kind(), entry)) return chains;
+  if (entry.IsArt() || entry.IsSeparator() || IsPartition(image.kind(), entry)) return chains;
   chains.push_back({entry.First(), "chain"});
   if (entry.FileType() == kTypeRel) {
     chains.push_back({entry.Side(), "side-sector chain"});
@@ -113,7 +113,7 @@ Holdings::Holdings(const MemoryDisk& image)
     holding.entry = entry;
     holding.number = static_cast<unsigned>(entries_.size());
     const size_t holder = HolderOfEntry(holding);
-    if (entry.IsArt()) {
+    if (entry.IsArt() || entry.IsSeparator()) {
       holding.role = EntryRole::kArt;
       continue;
     }

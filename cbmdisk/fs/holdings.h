@@ -53,7 +53,7 @@ std::vector<Block> OwnBlocks(const Kind& kind);
 // What one entry of the directory is to the walk.
 enum class EntryRole {
   kFile,          // its chains were walked
-  kArt,           // directory art with no chain (a DEL entry on track 0)
+  kArt,           // directory art with no chain (a DEL entry on track 0, a separator)
   kAlias,         // its chain starts where an earlier file's does: that file shown again
   kDirectoryArt,  // its chain starts in the directory's own blocks
 };
