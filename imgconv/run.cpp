@@ -66,6 +66,10 @@ std::vector<uint8_t> ToG64(const cbm::ImageKind& kind, std::vector<uint8_t> byte
   if (kind.error_bytes) errors = std::span<const uint8_t>(bytes).subspan(size);
   cbm::EncodedG64 encoded =
       cbm::EncodeG64(*kind.geometry, std::span<const uint8_t>(bytes).first(size), errors);
+  if (!encoded.refusal.empty()) {
+    host::WriteErrorLine("ERROR: The G64 image cannot be written: " + encoded.refusal);
+    return {};
+  }
   if (const std::vector<cbm::Block>& fine = encoded.written_fine; !fine.empty()) {
     const cbm::Block first = fine.front();
     const int error = *cbm::DriveError(errors[*kind.geometry->BlockNumber(first)]);
@@ -136,6 +140,7 @@ std::optional<Built> ByFile(std::vector<uint8_t> bytes, uint64_t length, const T
   }
   if (target.medium == Medium::kG64) {
     built.bytes = ToG64(cbm::ImageKind{&cbm::kD64, false, &cbm::kKindD64}, std::move(built.bytes));
+    if (built.bytes.empty()) return std::nullopt;
   }
   if (!built.all) status = host::kRefusalStatus;
   return built;
@@ -203,6 +208,7 @@ int Run(const host::Invocation& invocation) {
                     cbm::WithThousands(cbm::kD64.ImageSize()));
     }
     converted = ToG64(*kind, std::move(bytes));
+    if (converted.empty()) return host::kRefusalStatus;
   } else {
     std::optional<Built> built = ByFile(std::move(bytes), *length, *target_kind, invocation.Quiet(), status);
     if (!built) return host::kRefusalStatus;

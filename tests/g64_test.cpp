@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "cbmdisk/gcr/g64_decode.h"
 #include "cbmdisk/gcr/g64_encode.h"
 #include "cbmdisk/gcr/gcr.h"
@@ -143,14 +147,18 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
       }
       tracks[2 * (t - 1)] = track.Finish();
     }
-    return Decode(G64File(tracks));
+    return cbm::DecodeG64(G64File(tracks));
   };
-  for (bool with_bam_header : {true, false}) {
-    cbm::DecodedG64 disk = build(with_bam_header);
-    EXPECT_EQ(ErrorOf(disk, 10, 1), 11);
-    EXPECT_EQ(ErrorOf(disk, 10, 0), 1);
-    EXPECT_EQ(ErrorOf(disk, 18, 0), with_bam_header ? 1 : 2);
-  }
+  cbm::G64Decoding decoding = build(true);
+  ASSERT_TRUE(decoding.disk);
+  const cbm::DecodedG64& disk = *decoding.disk;
+  EXPECT_EQ(ErrorOf(disk, 10, 1), 11);
+  EXPECT_EQ(ErrorOf(disk, 10, 0), 1);
+  EXPECT_EQ(ErrorOf(disk, 18, 0), 1);
+  // Without that header the disk cannot be read at all, as the drive finds it.
+  decoding = build(false);
+  EXPECT_FALSE(decoding.disk);
+  EXPECT_EQ(decoding.fault, "its header block, track 18 sector 0, cannot be read (error 20)");
 }
 
 TEST(G64Decoding, HalfTracksAreNotedAndNotRead) {
@@ -225,6 +233,118 @@ TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
     EXPECT_FALSE(cut.disk) << length;
     EXPECT_FALSE(cut.fault.empty());
   }
+}
+
+// A G64 of the patterned disk with track 5 as written here.
+Bytes WithTrack5(const Bytes& image, BitTrack five) {
+  std::map<int, Bytes> tracks;
+  for (int t = 1; t <= 35; ++t) {
+    BitTrack track;
+    for (int s = 0; s < SectorsOf(t); ++s) WriteSector(track, SectorOf(image, t, s), t, s, 'A', 'B');
+    tracks[2 * (t - 1)] = track.Finish();
+  }
+  tracks[2 * 4] = five.Finish();
+  return G64File(tracks);
+}
+
+// A sector written by hand: a 0 bit, a sync of ones, the header; a gap; a 0 bit, the
+// sync, the data block (a block's first group starts with a 0 bit, so the run is
+// exactly the ones written).
+void HandWritten(BitTrack& track, const Bytes& sector, int s, int ones, int skew = 0) {
+  track.Bits(0, 1 + skew);
+  track.Sync(ones);
+  track.Gcr(HeaderBlock(5, s, 'A', 'B'));
+  track.Gap(9);
+  track.Bits(0, 1);
+  track.Sync(ones);
+  track.Gcr(DataBlock(sector.data()));
+  track.Gap(8);
+}
+
+TEST(G64Decoding, SyncsHeadersAndTracksAtTheirEdges) {
+  const Bytes image = PatternedImage();
+  struct Case {
+    std::string what;
+    std::function<void(BitTrack&)> write;  // the sectors of track 5
+    std::map<int, uint8_t> errors;         // of track 5's sectors; the rest read fine
+  };
+  const Bytes other(256, 0x5A);
+  const Case cases[] = {
+      {"a sync of 9 ones starts no block",
+       [&](BitTrack& t) {
+         HandWritten(t, SectorOf(image, 5, 0), 0, 9);
+         for (int s = 1; s < 21; ++s) WriteSector(t, SectorOf(image, 5, s), 5, s, 'A', 'B');
+       },
+       {{0, 2}}},
+      {"10 ones do, laid across a byte boundary too",
+       [&](BitTrack& t) {
+         for (int s = 0; s < 21; ++s) HandWritten(t, SectorOf(image, 5, s), s, 10, s % 8);
+       },
+       {}},
+      {"of two headers for one sector the first counts",
+       [&](BitTrack& t) {
+         for (int s = 0; s < 21; ++s) WriteSector(t, SectorOf(image, 5, s), 5, s, 'A', 'B');
+         WriteSector(t, other, 5, 3, 'A', 'B', SectorFault::kDataChecksum);
+       },
+       {}},
+      {"more than 255 blocks before the sectors",
+       [&](BitTrack& t) {
+         for (int n = 0; n < 300; ++n) {
+           t.Sync(10);
+           t.Gcr({0x07, 0x00, 0x00, 0x00});
+           t.Gap(1);
+         }
+         for (int s = 0; s < 21; ++s) WriteSector(t, SectorOf(image, 5, s), 5, s, 'A', 'B');
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitTrack five;
+    c.write(five);
+    cbm::DecodedG64 disk = Decode(WithTrack5(image, five));
+    for (int s = 0; s < 21; ++s) {
+      auto error = c.errors.find(s);
+      EXPECT_EQ(ErrorOf(disk, 5, s), error == c.errors.end() ? 1 : error->second) << s;
+      if (error == c.errors.end()) {
+        EXPECT_EQ(SectorOf(disk.image, 5, s), SectorOf(image, 5, s)) << s;
+      }
+    }
+    EXPECT_EQ(ErrorOf(disk, 4, 0), 1);
+  }
+
+  // The last track cut off by the file's end: the sectors before the cut read, those
+  // after it have no header.
+  Bytes g64 = G64OfImage(image);
+  g64.resize(g64.size() - 7 * 354);
+  cbm::DecodedG64 cut = Decode(g64);
+  EXPECT_EQ(ErrorOf(cut, 35, 0), 1);
+  EXPECT_EQ(ErrorOf(cut, 35, 9), 1);
+  EXPECT_EQ(ErrorOf(cut, 35, 16), 2);
+  EXPECT_EQ(SectorOf(cut.image, 35, 9), SectorOf(image, 35, 9));
+
+  // A G64 that ends after its tables has no header block: the disk cannot be read.
+  g64.resize(12 + 84 * 8);
+  cbm::G64Decoding none = cbm::DecodeG64(g64);
+  EXPECT_FALSE(none.disk);
+  EXPECT_EQ(none.fault, "its header block, track 18 sector 0, cannot be read (error 21)");
+}
+
+TEST(G64Encoding, TheEncoderChecksTheGeometryAndTheSizesItself) {
+  const Bytes image = PatternedImage();
+  EXPECT_FALSE(cbm::EncodeG64(cbm::kD71, Bytes(cbm::kD71.ImageSize(), 0), {}).refusal.empty());
+  EXPECT_FALSE(cbm::EncodeG64(cbm::kD81, Bytes(cbm::kD81.ImageSize(), 0), {}).refusal.empty());
+  EXPECT_FALSE(cbm::EncodeG64(cbm::kD64FortyTracks, image, {}).refusal.empty()) << "35 tracks' bytes";
+  EXPECT_FALSE(cbm::EncodeG64(cbm::kD64, image, Bytes(100, 1)).refusal.empty());
+  cbm::EncodedG64 refused = cbm::EncodeG64(cbm::kD64, Bytes(image.begin(), image.end() - 1), {});
+  EXPECT_TRUE(refused.bytes.empty());
+  // Error 29 on track 18 sector 0, whose header gives the disk's id, has no form.
+  Bytes errors(683, 1);
+  errors[*cbm::kD64.BlockNumber({18, 0})] = 11;
+  cbm::EncodedG64 encoded = cbm::EncodeG64(cbm::kD64, image, errors);
+  EXPECT_TRUE(encoded.refusal.empty());
+  EXPECT_EQ(encoded.written_fine, std::vector<cbm::Block>({{18, 0}}));
+  EXPECT_TRUE(Decode(encoded.bytes).errors.empty());
 }
 
 // The layout the drive writes, and what comes back of each error byte.

@@ -214,6 +214,28 @@ TEST_F(G64Tools, AFortyTrackG64BecomesAFortyTrackD64) {
   EXPECT_EQ(ReadFile(dir / "back.d64"), image);
 }
 
+// A G64 cut off after its tables has no header block: no tool lists, extracts or
+// converts a disk it cannot read.
+TEST_F(G64Tools, ADiskWhoseHeaderBlockCannotBeReadIsRefusedByEveryReader) {
+  const Bytes g64 = G64OfImage(TwoFileImage());
+  WriteFile(dir / "tables.g64", Bytes(g64.begin(), g64.begin() + 12 + 84 * 8));
+  const std::string line =
+      "ERROR: The G64 image cannot be read: its header block, track 18 sector 0, cannot be read (error 21)\n";
+  ScratchDir out;
+  const std::vector<std::string> cases[] = {{"IMGDIR", "-q", "tables.g64"},
+                                            {"IMGGET", "-q", "-d", out.path(), "tables.g64"},
+                                            {"IMGCONV", "-q", "tables.g64", "t.d64"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    ToolRun run = Run(c[0], std::vector<std::string>(c.begin() + 1, c.end()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, Lines(line));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.d64"));
+}
+
 TEST_F(G64Tools, ImgconvRefusesAndLeavesNothing) {
   const Bytes image = TwoFileImage();
   const Bytes g64 = G64OfImage(image);

@@ -126,6 +126,19 @@ Bytes TapeWithFiles() {
   return TapeArchive("TAPE OF GAMES", {first, second, snapshot, lies});
 }
 
+// A D81 of 101 files of one name and type: IMGGET -p names 100 containers .P00 to .P99
+// and gives up on the last.
+Bytes SameNamesImage() {
+  KindImage image(DiskKind::kD81, "SAME NAMES", "SN");
+  for (int n = 0; n < 101; ++n) {
+    const int dir_sector = image.FirstDirectorySector() + n / 8;
+    if (n % 8 == 0 && n > 0) image.LinkDirectory(dir_sector - 1, dir_sector);
+    image.PutEntry(dir_sector, n % 8, 0x82, 1 + n / 40, n % 40, "SAME", 1);
+    image.PutChain({{1 + n / 40, n % 40}}, Data(10, static_cast<uint8_t>(n)));
+  }
+  return image.bytes;
+}
+
 // A tape as recorded: a program, a sequential file, noise, another loader's block,
 // and a program whose bytes are spoilt in both copies.
 Bytes RecordedTape() {
@@ -157,6 +170,7 @@ int main(int argc, char** argv) {
   WriteFile(folder + "sides.d71", KindWithFiles(DiskKind::kD71, 60));
   WriteFile(folder + "kinds.d81", KindWithFiles(DiskKind::kD81, 80));
   WriteFile(folder + "partition.d81", PartitionImage());
+  WriteFile(folder + "same-names.d81", SameNamesImage());
   WriteFile(folder + "faults.g64", G64OfImage(TypesImage(), {{{35, 16}, SectorFault::kDataChecksum},
                                                              {{20, 3}, SectorFault::kNoHeader}}));
   WriteFile(folder + "tape.t64", TapeWithFiles());

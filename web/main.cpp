@@ -79,6 +79,22 @@ std::string BrokenNote(const cbm::ChainResult& chain, size_t bytes) {
          " bytes before are kept";
 }
 
+// A file's P00-family container under the first number not given in this run, as
+// IMGGET names it; IMGGET's words instead when every number up to 99 was given.
+void NumberedSave(Save& save, containers::SaveNames& names, const std::string& base,
+                  const containers::C64File& file) {
+  std::optional<std::string> name =
+      names.Numbered(base, file.Type(), [](const std::string&) { return true; });
+  if (!name) {
+    save.name = host::SafeFileName(base + containers::P00Extension(file.Type(), 0));
+    save.note = "Not copied: every name up to " + containers::P00Extension(file.Type(), 99) + " exists";
+    return;
+  }
+  save.name = *name;
+  save.bytes = containers::WriteP00(file);
+  save.written = true;
+}
+
 // Every file of an image as one run of IMGGET (with -p for containers) saves it.
 std::vector<Save> ImageSaves(const cbm::MemoryDisk& image, const cbm::Directory& directory, bool p00) {
   const cbm::TextStyle style = PageStyle();
@@ -110,11 +126,8 @@ std::vector<Save> ImageSaves(const cbm::MemoryDisk& image, const cbm::Directory&
         save.note = "Not copied: " + cvt.error;
       }
     } else if (how.container) {
-      save.name = *names.Numbered(containers::ContainerBase(entry, style), how.read.file.Type(),
-                                  [](const std::string&) { return true; });
-      save.bytes = containers::WriteP00(how.read.file);
-      save.written = true;
-      save.note = BrokenNote(how.read.chain, save.bytes.size());
+      NumberedSave(save, names, containers::ContainerBase(entry, style), how.read.file);
+      if (save.written) save.note = BrokenNote(how.read.chain, save.bytes.size());
     } else {
       save.name = names.Unique(containers::HostName(entry, style));
       cbm::FileData data = cbm::ReadFileData(image, entry.First());
@@ -145,14 +158,12 @@ std::vector<Save> TapeSaves(const containers::T64Archive& archive, bool p00) {
     } else {
       const containers::C64File file = archive.FileOf(tape_entry);
       if (p00) {
-        save.name = *names.Numbered(containers::ContainerBase(entry, style), file.Type(),
-                                    [](const std::string&) { return true; });
-        save.bytes = containers::WriteP00(file);
+        NumberedSave(save, names, containers::ContainerBase(entry, style), file);
       } else {
         save.name = names.Unique(containers::HostName(entry, style));
         save.bytes = file.data.bytes;
+        save.written = true;
       }
-      save.written = true;
     }
     saves.push_back(std::move(save));
   }
@@ -178,15 +189,13 @@ std::vector<Save> TapSaves(const containers::TapImage& tape, bool p00) {
     }
     const containers::C64File loaded = file.FileOf();
     if (p00) {
-      save.name = *names.Numbered(containers::ContainerBase(entry, style), loaded.Type(),
-                                  [](const std::string&) { return true; });
-      save.bytes = containers::WriteP00(loaded);
+      NumberedSave(save, names, containers::ContainerBase(entry, style), loaded);
     } else {
       save.name = names.Unique(containers::HostName(entry, style));
       save.bytes = loaded.data.bytes;
+      save.written = true;
     }
-    save.written = true;
-    if (!file.Whole())
+    if (save.written && !file.Whole())
       save.note =
           "Copied, but " + report::Counted(file.wrong_bytes, "byte", "bytes") + " read wrong in both copies";
     saves.push_back(std::move(save));

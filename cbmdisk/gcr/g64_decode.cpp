@@ -30,7 +30,7 @@ constexpr const Geometry& kLargest = kD64FortyTwoTracks;
 // from any bit of the last byte and the 8 bytes a group decode looks at.
 constexpr size_t kWrapBytes = kDataBlockSize / 4 * 5 + 1 + 8;
 
-constexpr uint8_t kNoHeaderFound = 0xFF;
+constexpr uint16_t kNoHeaderFound = 0xFFFF;
 
 uint32_t Little(std::span<const uint8_t> bytes, size_t at, unsigned size) {
   uint32_t value = 0;
@@ -58,7 +58,7 @@ struct FoundBlock {
 struct Track {
   bool sync = false;
   std::vector<FoundBlock> blocks;
-  std::array<uint8_t, kMaxSectorsPerTrack> header{};  // index into blocks, or kNoHeaderFound
+  std::array<uint16_t, kMaxSectorsPerTrack> header{};  // index into blocks, or kNoHeaderFound
   std::array<uint8_t, kMaxSectorsPerTrack> data_error{};
 };
 
@@ -162,7 +162,7 @@ Track ReadTrack(std::span<const uint8_t> bytes, uint8_t t, std::vector<uint8_t>&
     if (!block.Names(t) || block.head[kHeaderSector] > kLargest.MaxSector(t)) continue;
     uint8_t s = block.head[kHeaderSector];
     if (track.header[s] != kNoHeaderFound) continue;
-    track.header[s] = static_cast<uint8_t>(n);
+    track.header[s] = static_cast<uint16_t>(n);
     const FoundBlock& next = track.blocks[(n + 1) % track.blocks.size()];
     track.data_error[s] = next.header
                               ? kReadNoDataBlock
@@ -194,7 +194,7 @@ const FoundBlock* FirstHeader(const Track& track) {
 // first header on track 18, else the first on the disk.
 std::array<uint8_t, 2> DiskId(const std::vector<Track>& tracks) {
   const Track& directory_track = tracks[kDirectoryTrack - 1];
-  const uint8_t bam_header = directory_track.header[kBamSector];
+  const uint16_t bam_header = directory_track.header[kBamSector];
   const FoundBlock* found =
       bam_header != kNoHeaderFound ? &directory_track.blocks[bam_header] : FirstHeader(directory_track);
   for (size_t t = 0; !found && t < tracks.size(); ++t) found = FirstHeader(tracks[t]);
@@ -207,7 +207,7 @@ const Geometry& DecodedGeometry(const std::vector<Track>& tracks) {
   size_t highest = 0;
   for (size_t t = 1; t <= tracks.size(); ++t) {
     const auto& headers = tracks[t - 1].header;
-    if (std::any_of(headers.begin(), headers.end(), [](uint8_t h) { return h != kNoHeaderFound; }))
+    if (std::any_of(headers.begin(), headers.end(), [](uint16_t h) { return h != kNoHeaderFound; }))
       highest = t;
   }
   if (highest > kD64FortyTracks.Tracks()) return kD64FortyTwoTracks;
@@ -251,6 +251,11 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes) {
       disk.errors[*geometry.BlockNumber({t, s})] = error;
       any_error = any_error || error != kReadFine;
     }
+  }
+  const uint8_t header_read = disk.errors[*geometry.BlockNumber(kBamBlock)];
+  if (header_read == kReadNoHeader || header_read == kReadNoSync || header_read == kReadNoDataBlock) {
+    return {std::nullopt, "its header block, track 18 sector 0, cannot be read (error " +
+                              std::to_string(18 + header_read) + ")"};
   }
   if (!any_error) disk.errors.clear();
   return {std::move(disk), {}};

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,9 +39,11 @@ struct DecodedG64 {
   bool half_tracks = false;     // a half track holds data
 };
 
+// A disk whose header block (track 18 sector 0, the BAM) gives no bytes at all (error
+// 20, 21 or 22) is a disk that cannot be read, as the drive finds it: none.
 struct G64Decoding {
   std::optional<DecodedG64> disk;
-  std::string_view fault;  // why there is none: the tables are cut off
+  std::string fault;  // why there is none: the tables are cut off, the header block unread
 };
 
 G64Decoding DecodeG64(std::span<const uint8_t> bytes);

@@ -80,6 +80,16 @@ void AppendSector(std::vector<uint8_t>& out, Block block, const uint8_t* data, s
 EncodedG64 EncodeG64(const Geometry& geometry, std::span<const uint8_t> image,
                      std::span<const uint8_t> errors) {
   EncodedG64 encoded;
+  if (&geometry != &kD64 && &geometry != &kD64FortyTracks && &geometry != &kD64FortyTwoTracks) {
+    encoded.refusal = "a G64 image holds a 1541's disk of 35, 40 or 42 tracks";
+    return encoded;
+  }
+  if (image.size() != geometry.ImageSize() || (!errors.empty() && errors.size() != geometry.Blocks())) {
+    encoded.refusal = "the image's " + std::to_string(image.size()) + " bytes and " +
+                      std::to_string(errors.size()) + " error bytes are not its kind's " +
+                      std::to_string(geometry.ImageSize()) + " and " + std::to_string(geometry.Blocks());
+    return encoded;
+  }
   std::vector<uint8_t>& out = encoded.bytes;
   const size_t tables = kG64TrackOffsets + 2u * kG64Entries * kG64EntrySize;
   out.assign(tables, 0);

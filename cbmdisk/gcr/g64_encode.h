@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cbmdisk/layout/geometry.h"
@@ -22,9 +23,12 @@ namespace cbm {
 struct EncodedG64 {
   std::vector<uint8_t> bytes;
   std::vector<Block> written_fine;  // sectors with an error that has no form here
+  std::string refusal;              // why nothing was written: the geometry or the sizes given
 };
 
-// image holds geometry.ImageSize() bytes; errors one byte per block, or none.
+// A G64 holds a 1541's disk: the geometry of a D64 (35, 40 or 42 tracks); image holds
+// geometry.ImageSize() bytes, errors one byte per block or none. Anything else is
+// refused (refusal says why, bytes stay empty).
 EncodedG64 EncodeG64(const Geometry& geometry, std::span<const uint8_t> image,
                      std::span<const uint8_t> errors);
 
