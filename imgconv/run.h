@@ -1,6 +1,8 @@
 #pragma once
-// IMGCONV's run: a G64 image to a D64 image and back, the target's kind from its
-// extension, the target written whole under a temporary name and then given its own.
+// IMGCONV's run: a whole disk or tape to another kind, the target's kind from its
+// extension: a G64 image to a D64 image and back block for block, any other pair file
+// by file (media.h); the target written whole under a temporary name and then given
+// its own.
 
 #include <span>
 #include <string>
@@ -14,7 +16,8 @@ namespace imgconv {
 
 inline constexpr std::string_view kBanner = "ImgConv - Convert a Retrox .G64 image to .D64 and back";
 inline constexpr std::string_view kUsage =
-    "Usage: IMGCONV [-q] [-f] <source image> <target .D64 or .G64 file>";
+    "Usage: IMGCONV [-q] [-f] <source image or tape> <target .D64, .D71, .D81, .D80, .D82, .G64, .T64 or "
+    ".TAP file>";
 
 // The character of a sector's error byte in a track line: '1' for one that read
 // fine, else the byte as a hexadecimal digit (2 for error 20 ... B for error 29).
@@ -34,7 +37,8 @@ inline constexpr host::Program kProgram{
     "IMGCONV",
     kBanner,
     kUsage,
-    "Converts a G64 image to a D64 image, or a D64 image to a G64 image, as the target's extension says.",
+    "Converts a whole disk or tape to the kind the target's extension names: a G64 image to a D64 image "
+    "and back block for block, any other pair file by file.",
     host::ConsoleStyle::kHost,
     2,
     2,
