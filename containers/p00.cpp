@@ -57,7 +57,8 @@ Parsed<C64File> ReadP00(std::span<const uint8_t> bytes, uint8_t type) {
 
 std::string P00CannotHold(const C64File& file) {
   const uint8_t type = file.Type() & cbm::kTypeMask;
-  if (type > cbm::kTypeRel) return "the P00 family has no container for a file of type " + std::to_string(type);
+  if (type > cbm::kTypeRel)
+    return "the P00 family has no container for a file of type " + std::to_string(type);
   if (file.structure == Structure::kRelative && file.entry[kEntryRecordLength] == 0)
     return "the P00 family has no container for a relative file of record length 0";
   return {};

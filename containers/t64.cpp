@@ -44,8 +44,8 @@ uint8_t T64Entry::Type() const {
 
 cbm::DirEntry T64Entry::Entry() const {
   cbm::DirEntry entry = EntryFor(Type(), name);
-  uint32_t blocks = static_cast<uint32_t>((uint64_t{length} + missing + 2 + cbm::kDataPerBlock - 1) /
-                                          cbm::kDataPerBlock);
+  const auto blocks =
+      static_cast<uint32_t>((uint64_t{length} + missing + 2 + cbm::kDataPerBlock - 1) / cbm::kDataPerBlock);
   entry[cbm::kEntryBlocksLow] = static_cast<uint8_t>(blocks & 0xFF);
   entry[cbm::kEntryBlocksHigh] = static_cast<uint8_t>(std::min<uint32_t>(blocks, 0xFFFF) >> 8);
   return entry;
@@ -81,7 +81,7 @@ C64File T64Archive::FileOf(const T64Entry& entry) const {
 
 Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
   if (!HasT64Signature(bytes))
-    return Parsed<T64Archive>::Fail("it has no T64 signature (\"C64S tape\" or \"C64 tape\")");
+    return Parsed<T64Archive>::Fail(R"(it has no T64 signature ("C64S tape" or "C64 tape"))");
   if (bytes.size() < kT64Directory) return Parsed<T64Archive>::Fail("its header is cut short");
   T64Archive archive;
   archive.entries = Word(bytes, kT64Entries);

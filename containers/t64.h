@@ -54,8 +54,8 @@ struct T64Entry {
   uint32_t offset = 0;
   std::array<uint8_t, cbm::kEntryNameLength> name{};  // as a directory holds it: padded with $A0
   // Worked out from the offsets:
-  uint32_t length = 0;         // the data's bytes there are, without the load address
-  bool past_end = false;       // the offset lies past the archive's end
+  uint32_t length = 0;    // the data's bytes there are, without the load address
+  bool past_end = false;  // the offset lies past the archive's end
   // The data's bytes the archive lacks: it ends before the data's end, where the end
   // address and the next file's offset agree it is (either alone, often wrong, never
   // says a file is cut short), or, past its end, all of the data the entry gives it.

@@ -305,7 +305,7 @@ int Run(const host::Invocation& invocation) {
   const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& target = *named;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(target);
+  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(target, /*whole=*/true);
   if (!opening.image) {
     host::WriteErrorLine(opening.refusal);
     return host::kRefusalStatus;

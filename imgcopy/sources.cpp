@@ -173,7 +173,8 @@ struct HostType {
 };
 HostType HostTypeOf(std::string_view host_name) {
   const size_t dot = host_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || host_name.size() - dot != 4) return {cbm::kTypePrg, host_name};
+  if (dot == std::string_view::npos || dot == 0 || host_name.size() - dot != 4)
+    return {cbm::kTypePrg, host_name};
   const std::string_view extension = host_name.substr(dot + 1);
   for (uint8_t type : {cbm::kTypeDel, cbm::kTypeSeq, cbm::kTypePrg, cbm::kTypeUsr, cbm::kTypeRel}) {
     std::string lower(cbm::TypeName(type));

@@ -171,8 +171,8 @@ class Extraction {
     return Write(file, bytes, blocks, chain, note);
   }
 
-  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks, const cbm::ChainResult& chain,
-             const Note& note) {
+  bool Write(host::File& file, const std::vector<uint8_t>& bytes, unsigned blocks,
+             const cbm::ChainResult& chain, const Note& note) const {
     if (!quiet_) host::Write(std::string(blocks, 'o'));
     if (!bytes.empty()) host::WriteExact(file, bytes.data(), bytes.size(), kSiteWriteFile);
     host::Close(file, kSiteCloseFile);
@@ -299,7 +299,8 @@ int Run(const host::Invocation& invocation) {
     ++n;
     if (entry.IsArt() || !patterns.Match(entry)) continue;
     if (entry.IsSeparator()) {
-      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  " + std::string(containers::kSeparatorPassedBy));
+      host::WriteLine("   " + cbm::ShownName(entry, style) + " - 0 blocks...  " +
+                      std::string(containers::kSeparatorPassedBy));
       continue;
     }
     if (auto same = copied.SameFileAs(image, entry)) {

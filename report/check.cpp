@@ -1,5 +1,7 @@
 #include "report/check.h"
 
+#include "cbmdisk/fs/rel_file.h"
+
 #include <algorithm>
 #include <map>
 
@@ -61,7 +63,8 @@ class Comparison {
       if (!map.Mapped(track)) {
         // The map of tracks 36 to 40 may be missing; 41 and 42 never have one.
         const bool joins =
-            !unmapped.empty() && unmapped.back().second + 1 == track && track != cbm::kLastExtraTrack + 1;
+            !unmapped.empty() && unmapped.back().second + 1 == track &&
+            (track != cbm::kLastExtraTrack + 1 || image_.kind().map != cbm::MapLayout::kD64ExtraMap);
         if (joins) {
           unmapped.back().second = track;
         } else {
@@ -103,7 +106,9 @@ class Comparison {
   // problem (the drive refuses such a disk), which --fix leaves alone.
   void CompareOwnMarks() {
     const cbm::Kind& kind = image_.kind();
-    if (kind.map == cbm::MapLayout::kDoubleSided && image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided) {
+    // (Such a disk is read as the drive reads it, as tracks 1 to 35 of one side.)
+    if (&kind == &cbm::kKindD71OneSide || (kind.map == cbm::MapLayout::kDoubleSided &&
+                                           image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided)) {
       findings_.notes.push_back({FindingCode::kSingleSided, "The map says the disk is single-sided.",
                                  kind.header, std::nullopt, std::nullopt});
     }
@@ -233,6 +238,16 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
     }
   }
   const cbm::Kind& kind = comparison.Image().kind();
+  // A relative file's side sectors against their layout and its data chain.
+  if (holding.faults.empty() && holding.entry.FileType() == cbm::kTypeRel &&
+      holding.entry.Side().track != 0) {
+    if (std::optional<cbm::SideSectorFault> fault =
+            cbm::CheckSideSectors(comparison.Image(), holding.entry)) {
+      findings.problems.push_back({FindingCode::kSideSector,
+                                   fault->subject + " of " + name + " " + fault->detail + ".", fault->block,
+                                   std::nullopt, entry});
+    }
+  }
   auto outside = std::find_if(holding.taken.begin(), holding.taken.end(),
                               [&](cbm::Block b) { return !kind.InArea(b.track); });
   if (outside != holding.taken.end()) {

@@ -48,9 +48,8 @@ Findings CheckTape(const containers::T64Archive& archive) {
       continue;
     }
     if (entry.missing > 0) {
-      findings.problems.push_back({FindingCode::kTapeDataCut,
-                                   name + ": " + entry.MissingText() + ".", std::nullopt, std::nullopt,
-                                   entry.number});
+      findings.problems.push_back({FindingCode::kTapeDataCut, name + ": " + entry.MissingText() + ".",
+                                   std::nullopt, std::nullopt, entry.number});
     }
     if (entry.shares_data) {
       Sharing& at = sharing[entry.offset];

@@ -251,7 +251,8 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   ASSERT_TRUE(cut) << cut.error;
   EXPECT_EQ(cut.missing, "the container is cut short in record 0 of 4, the records after it lost");
   ASSERT_EQ(cut.value->records.size(), 4u);
-  EXPECT_EQ(cut.value->records[0].chain->bytes, Bytes(bytes.begin() + 3 * 254, bytes.begin() + 3 * 254 + 200));
+  EXPECT_EQ(cut.value->records[0].chain->bytes,
+            Bytes(bytes.begin() + 3 * 254, bytes.begin() + 3 * 254 + 200));
   EXPECT_EQ(cut.value->records[3].chain->bytes.size(), 0u);
   Bytes unsigned_cvt = bytes;
   unsigned_cvt[0x1E + 4] = 'X';

@@ -225,3 +225,23 @@ TEST_F(KindTools, TheMapOfTracks36To40IsFreedByImgdelAndRepairedByFix) {
 }
 
 }  // namespace
+
+// A 40-track disk whose tracks 36 to 40 fill up has twenty zero bytes as their map:
+// still a map, since files hold every block there, so scratching them gives every
+// block back, and the check and the repair see it all along. (Zero bytes where files
+// hold only some blocks there are no map, as before: see the reading tools' test.)
+TEST_F(KindTools, AFullMapOfTracks36To40StaysAMap) {
+  ASSERT_EQ(Run("IMGNEW", {"-q", "--kind", "d64-40", "disk.d64", "FORTY,40"}).status, 0);
+  WriteFile(dir / "BIG", Data(100 * 254 - 10, 3));  // 100 blocks: tracks 40 to 36 and 15 of 35
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d64", "BIG"}).status, 0);
+  Bytes full = ReadFile(dir / "disk.d64");
+  EXPECT_EQ(Bytes(full.begin() + kBamOffset + 0xC0, full.begin() + kBamOffset + 0xD4), Bytes(20, 0));
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("649 BLOCKS FREE."), std::string::npos);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d64"}).output, "0 problems, 0 notes.\r\n");
+  ToolRun fix = Run("IMGCHECK", {"-q", "--fix", "disk.d64"});
+  EXPECT_NE(fix.output.find("The map needs no repair."), std::string::npos) << fix.output;
+  EXPECT_EQ(ReadFile(dir / "disk.d64"), full) << "a full map needs no repair";
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "BIG"}).output, "   BIG - 100 blocks freed\r\n");
+  ExpectBlankMap(DiskKind::kD64Forty, ReadFile(dir / "disk.d64"));
+  EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("749 BLOCKS FREE."), std::string::npos);
+}

@@ -13,6 +13,7 @@
 
 #include "tests/companion_test.h"
 #include "tests/container_fixture.h"
+#include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
     EXPECT_EQ(there.status, 0) << there.output << there.errors;
     ToolRun back = Run("IMGCONV", {"-q", "middle.d81", "back.d64"});
     EXPECT_EQ(back.status, 0) << back.output << back.errors;
-    EXPECT_EQ(Entries("middle.d81"), Entries(name));
+    EXPECT_EQ(Entries("middle.d81"), WithSuperSideSectors(Entries(name)));
     EXPECT_EQ(Entries("back.d64"), Entries(name));
     EXPECT_EQ(Extracted("back.d64", {"-p"}), Extracted(name, {"-p"}));
     EXPECT_EQ(Extracted("middle.d81", {"-p"}), Extracted(name, {"-p"}));

@@ -115,7 +115,8 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
       for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
       ToolRun run = Run("IMGCOPY", args);
       EXPECT_EQ(run.status, 0) << run.output << run.errors;
-      EXPECT_EQ(Listed(target), Listed(source));
+      EXPECT_EQ(Listed(target),
+                kind == DiskKind::kD81 ? WithSuperSideSectors(Listed(source)) : Listed(source));
       EXPECT_EQ(Extracted(target), Extracted(source));
       EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
       EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, Crlf("0 problems, 0 notes.\n"));
@@ -343,7 +344,7 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   errors[174848 + 682] = 5;
   // A tape cut off in ONE's data: TWO's lies past its end.
   Bytes cut_tape = TapeArchive("CUT", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
-                                             {"TWO", Pattern(600, 2), 1, 0x82, 0x0801, kStated, std::nullopt}});
+                                       {"TWO", Pattern(600, 2), 1, 0x82, 0x0801, kStated, std::nullopt}});
   cut_tape.resize(cut_tape.size() - 600 - 300);
   // GEOS DOC's container (its info block and 400 bytes in 2 blocks) cut after 100 bytes.
   WriteFile(dir / "geos.d64", GeosImage());
@@ -382,10 +383,9 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   // The types the extensions gave, and what is there of the damaged files.
   WriteFile(dir / "disk.d64", BlankImage());
   ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d64", "note.seq", "BETA.SEQ", "cut.t64", "doc.cvt"}).status, 1);
-  EXPECT_EQ(Listed("disk.d64"), (std::vector<std::string>{"1    \"BETA.SEQ\"         PRG\r",
-                                                          "2    \"GEOS DOC\"         SEQ\r",
-                                                          "2    \"NOTE\"             SEQ\r",
-                                                          "2    \"ONE\"              PRG\r"}));
+  EXPECT_EQ(Listed("disk.d64"),
+            (std::vector<std::string>{"1    \"BETA.SEQ\"         PRG\r", "2    \"GEOS DOC\"         SEQ\r",
+                                      "2    \"NOTE\"             SEQ\r", "2    \"ONE\"              PRG\r"}));
   Bytes one = Pattern(600, 1);
   one.resize(300);
   one.insert(one.begin(), {0x01, 0x08});
@@ -404,7 +404,8 @@ TEST_F(Imgcopy, PlainFilesComeBackWithTheirTypes) {
   for (const auto& [name, bytes] : FilesIn(files.path())) args.push_back(files / name);
   ToolRun run = Run("IMGCOPY", args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find(" - not copied: a .rel file keeps no record length"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" - not copied: a .rel file keeps no record length"), std::string::npos)
+      << run.output;
   std::vector<std::string> expected;
   for (const std::string& line : Listed("types.d64")) {
     if (line.find(" REL") == std::string::npos) expected.push_back(line);
@@ -438,7 +439,8 @@ TEST_F(Imgcopy, ImggetSaysWhyWhereItWritesNothingIMGCOPYTakesBack) {
   EXPECT_EQ(FilesIn(out.path()).size(), 1u);
   EXPECT_TRUE(Extracted("odd.d64").contains("___EVIL.prg"));
   run = Run("IMGCHECK", {"-q", "odd.d64"});
-  EXPECT_NE(run.output.find(Crlf("Note: 1 entry of no blocks starts at 0/0: directory art.\n")), std::string::npos);
+  EXPECT_NE(run.output.find(Crlf("Note: 1 entry of no blocks starts at 0/0: directory art.\n")),
+            std::string::npos);
   EXPECT_EQ(run.output.find("(entry 4)"), std::string::npos) << run.output;
 
   Bytes tape = TapeArchive("CUT", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
@@ -448,19 +450,22 @@ TEST_F(Imgcopy, ImggetSaysWhyWhereItWritesNothingIMGCOPYTakesBack) {
   ScratchDir from_tape;
   run = RunCompanion("IMGGET", {"-q", dir / "cut.t64"}, from_tape.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output,
-            Crlf("   ONE.prg - 3 blocks...   Copied, but 300 bytes of its data are missing: the archive ends before "
-                 "them\n"
-                 "   TWO - skipped: its data would lie past the end of the archive\n"));
+  EXPECT_EQ(
+      run.output,
+      Crlf(
+          "   ONE.prg - 3 blocks...   Copied, but 300 bytes of its data are missing: the archive ends before "
+          "them\n"
+          "   TWO - skipped: its data would lie past the end of the archive\n"));
   run = Run("IMGDIR", {"-q", "cut.t64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, Crlf("0 \"CUT\"\n3    \"ONE\"              PRG\n3    \"TWO\"              PRG\n"));
   EXPECT_EQ(run.errors,
             Crlf("ERROR: \"ONE\" (entry 1): 300 bytes of its data are missing: the archive ends before them\n"
                  "ERROR: \"TWO\" (entry 2): its data would lie past the end of the archive\n"));
-  EXPECT_NE(Run("IMGCHECK", {"-q", "cut.t64"}).output.find(
-                "\"ONE\" (entry 1): 300 bytes of its data are missing: the archive ends before them."),
-            std::string::npos);
+  EXPECT_NE(
+      Run("IMGCHECK", {"-q", "cut.t64"})
+          .output.find("\"ONE\" (entry 1): 300 bytes of its data are missing: the archive ends before them."),
+      std::string::npos);
 }
 
 TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {

@@ -189,7 +189,7 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"short.d64", Bytes(blank.begin(), blank.begin() + 91904), "D64", "short-image"},
       {"errors.d64", ErrorBytesImage(), "D64", "error-in-held-block error-in-unheld-block"},
       {"marks.d81", MarksImage(), "D81", "map-sector-link map-sector-mark"},
-      {"one side.d71", SingleSidedImage(), "D71", "single-sided"},
+      {"one side.d71", SingleSidedImage(), "D71", "single-sided no-free-map"},
       {"tape.tap", TapTape(false), "TAP", ""},
       {"bad tape.tap", TapTape(true), "TAP", "tap-wrong-in-both tap-passed-by"},
       {"bad tape.t64", Tape(true), "T64",

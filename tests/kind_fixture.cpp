@@ -250,4 +250,18 @@ void KindImage::LinkDirectory(int from_sector, int to_sector) {
   MarkUsed(DirectoryTrack(), to_sector);
 }
 
+std::vector<std::string> WithSuperSideSectors(std::vector<std::string> lines) {
+  for (std::string& line : lines) {
+    std::string end = line;
+    while (!end.empty() && (end.back() == '\r' || end.back() == '<' || end.back() == '\n')) end.pop_back();
+    if (!end.ends_with("REL")) continue;
+    const size_t digits = line.find(' ');
+    std::string count = std::to_string(std::stoi(line.substr(0, digits)) + 1);
+    const size_t width = std::max<size_t>(5, count.size() + 1);
+    const size_t name = line.find_first_not_of(' ', digits);
+    line = count + std::string(width - count.size(), ' ') + line.substr(name);
+  }
+  return lines;
+}
+
 }  // namespace testing_support

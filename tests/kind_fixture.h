@@ -67,4 +67,9 @@ class KindImage {
   std::vector<int> inside_;  // the sub-directories entered, by their first tracks
 };
 
+// A listing's entry lines ("3    \"NAME\"  REL") as they read once the files are copied
+// onto a kind whose REL files have a super side sector (a D81): a REL file's count one
+// block more.
+std::vector<std::string> WithSuperSideSectors(std::vector<std::string> lines);
+
 }  // namespace testing_support

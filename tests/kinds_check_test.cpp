@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -279,6 +281,132 @@ TEST_F(Kinds, FixKilledBetweenItsMapWritesLeavesNoHeldBlockFree) {
     }
     EXPECT_TRUE(completed);
     EXPECT_TRUE(Problems("disk.img").empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// A relative file of records of 40 bytes, laid out as the drive lays it out: its data
+// chain, side sectors of 120 data blocks each (their number, the record length, the
+// group's six places, the blocks they list), and on a 3.5" disk a super side sector
+// first, which names the first side sector of each group.
+struct RelFile {
+  std::vector<std::pair<int, int>> data;
+  std::vector<std::pair<int, int>> sides;
+  std::optional<std::pair<int, int>> super;
+};
+
+void PutRelFile(KindImage& image, const RelFile& rel) {
+  image.PutEntry(image.DirectoryTrack() == 40 ? 3 : 1, 0, 0x84, rel.data.front().first,
+                 rel.data.front().second, "RECORDS",
+                 static_cast<int>(rel.data.size() + rel.sides.size() + (rel.super ? 1 : 0)));
+  uint8_t* entry = image.Sector(image.DirectoryTrack(), image.DirectoryTrack() == 40 ? 3 : 1) + 2;
+  const std::pair<int, int> first_side = rel.super ? *rel.super : rel.sides.front();
+  entry[19] = static_cast<uint8_t>(first_side.first);
+  entry[20] = static_cast<uint8_t>(first_side.second);
+  entry[21] = 40;
+  image.PutChain(rel.data, Data(254 * rel.data.size() - 100, 4));
+  std::vector<std::pair<int, int>> chain = rel.sides;
+  if (rel.super) chain.insert(chain.begin(), *rel.super);
+  for (size_t n = 0; n < chain.size(); ++n) {
+    uint8_t* block = image.Sector(chain[n].first, chain[n].second);
+    std::fill(block, block + 256, 0);
+    if (n + 1 < chain.size()) {
+      block[0] = static_cast<uint8_t>(chain[n + 1].first);
+      block[1] = static_cast<uint8_t>(chain[n + 1].second);
+    } else {
+      block[1] = 0xFF;
+    }
+    image.MarkUsed(chain[n].first, chain[n].second);
+  }
+  if (rel.super) {
+    uint8_t* super = image.Sector(rel.super->first, rel.super->second);
+    super[2] = 0xFE;
+    for (size_t g = 0; g * 6 < rel.sides.size(); ++g) {
+      super[3 + 2 * g] = static_cast<uint8_t>(rel.sides[g * 6].first);
+      super[4 + 2 * g] = static_cast<uint8_t>(rel.sides[g * 6].second);
+    }
+  }
+  for (size_t k = 0; k < rel.sides.size(); ++k) {
+    uint8_t* side = image.Sector(rel.sides[k].first, rel.sides[k].second);
+    side[2] = static_cast<uint8_t>(k % 6);
+    side[3] = 40;
+    const size_t group = k / 6;
+    for (size_t n = 0; n < 6 && group * 6 + n < rel.sides.size(); ++n) {
+      side[4 + 2 * n] = static_cast<uint8_t>(rel.sides[group * 6 + n].first);
+      side[5 + 2 * n] = static_cast<uint8_t>(rel.sides[group * 6 + n].second);
+    }
+    for (size_t n = 0; n < 120 && k * 120 + n < rel.data.size(); ++n) {
+      side[16 + 2 * n] = static_cast<uint8_t>(rel.data[k * 120 + n].first);
+      side[17 + 2 * n] = static_cast<uint8_t>(rel.data[k * 120 + n].second);
+    }
+  }
+}
+
+class SideSectors : public CompanionTest {};
+
+// IMGCHECK reads every side sector against its layout and the file's chain: a sound
+// file on each kind (a D81's with its super side sector and 2 groups) has no problem,
+// and each byte a fault can change is found.
+TEST_F(SideSectors, EveryByteOfTheLayoutIsCheckedAgainstTheChain) {
+  const RelFile small{{{17, 0}, {17, 1}, {17, 2}}, {{16, 0}}, std::nullopt};
+  RelFile big;  // on a D81: 800 data blocks, 7 side sectors in 2 groups, a super side sector
+  for (int t = 1; t <= 21; ++t) {
+    for (int s = 0; s < 40 && big.data.size() < 800; ++s) big.data.emplace_back(t, s);
+  }
+  for (int s = 0; s < 7; ++s) big.sides.emplace_back(30, s);
+  big.super = std::pair<int, int>{31, 0};
+  struct Case {
+    std::string what;
+    DiskKind kind;
+    const RelFile* rel;
+    std::function<void(KindImage&)> damage;
+    std::string problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"sound on a D64", DiskKind::kD64, &small, nullptr, ""},
+      {"sound on a D71", DiskKind::kD71, &small, nullptr, ""},
+      {"sound on a D81, two groups", DiskKind::kD81, &big, nullptr, ""},
+      {"its number", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[2] = 1; },
+       "The side sector 16/0 of \"RECORDS\" (entry 1) is numbered 1, not 0."},
+      {"its record length", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[3] = 30; },
+       "The side sector 16/0 of \"RECORDS\" (entry 1) gives the record length 30, not the entry's 40."},
+      {"its group's places", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[5] = 9; },
+       "The side sector 16/0 of \"RECORDS\" (entry 1) names 16/9 as side sector 0 of its group, not 16/0."},
+      {"a data block it lists", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[19] = 7; },
+       "The side sector 16/0 of \"RECORDS\" (entry 1) lists 17/7 as data block 2; the chain has 17/1."},
+      {"a block the chain lacks", DiskKind::kD64, &small,
+       [](KindImage& i) {
+         i.Sector(16, 0)[22] = 17;
+         i.Sector(16, 0)[23] = 3;
+       },
+       "The side sector 16/0 of \"RECORDS\" (entry 1) lists 17/3 as data block 4; the chain has 3."},
+      {"a group's first side sector in the super side sector", DiskKind::kD81, &big,
+       [](KindImage& i) { i.Sector(31, 0)[6] = 5; },
+       "The super side sector 31/0 of \"RECORDS\" (entry 1) names 30/5 as the first side sector of group 1, "
+       "not "
+       "30/6."},
+      {"a data block of the second group", DiskKind::kD81, &big,
+       [](KindImage& i) { i.Sector(30, 6)[16] = 20; },
+       "The side sector 30/6 of \"RECORDS\" (entry 1) lists 20/0 as data block 721; the chain has 19/0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KindImage image(c.kind);
+    PutRelFile(image, *c.rel);
+    if (c.damage) c.damage(image);
+    WriteFile(dir / "disk.img", image.bytes);
+    const std::string name = c.kind == DiskKind::kD81   ? "disk.d81"
+                             : c.kind == DiskKind::kD71 ? "disk.d71"
+                                                        : "disk.d64";
+    std::filesystem::rename(dir / "disk.img", dir / name);
+    std::set<std::string> expected;
+    if (!c.problem.empty()) expected.insert(c.problem + "\r");
+    EXPECT_EQ(Problems(name), expected);
   }
 }
 

@@ -80,6 +80,11 @@ ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
     bytes.resize(kind->geometry->ImageSize());
   }
   MemoryDisk image(*kind->geometry, std::move(bytes));
+  if (const Kind& by_header = KindByHeader(*kind->kind, image.Sector(kind->kind->header));
+      &by_header != kind->kind) {
+    resolved.kind.kind = &by_header;
+    image = MemoryDisk(by_header, std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end()));
+  }
   if (!image.HoldsDirectory()) {
     resolved.refusal = kImageTooShort;
     resolved.errors.clear();

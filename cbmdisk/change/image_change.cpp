@@ -33,7 +33,7 @@ size_t SlotOffset(uint8_t slot) {
 ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)
     : MemoryDisk(std::move(image)), errors_(std::move(errors)), file_(std::move(file)) {}
 
-ChangeOpening ImageFileChange::Open(std::string_view name) {
+ChangeOpening ImageFileChange::Open(std::string_view name, bool whole) {
   host::File file;
   host::OpenExisting(name, file, kSiteOpenImage);
   host::LockFile(file, host::kExclusiveLock);
@@ -42,6 +42,7 @@ ChangeOpening ImageFileChange::Open(std::string_view name) {
   if (IsG64(bytes)) return {std::nullopt, G64ChangeRefusal(name)};
   if (containers::HasTapSignature(bytes)) return {std::nullopt, TapeChangeRefusal(name, true)};
   if (IsTapeArchive(bytes, length)) return {std::nullopt, TapeChangeRefusal(name)};
+  if (whole && !ExactImageLength(length)) return {std::nullopt, NotAnImageLine(length)};
   ResolvedImage resolved = ResolveImage(std::move(bytes), length);
   if (!resolved.image) return {std::nullopt, std::move(resolved.refusal)};
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
@@ -89,6 +90,9 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   std::copy_n(image.Sector(sector) + SlotOffset(place.slot), kSlotSize, entry.begin());
   // The blocks the entry holds, walked before it goes.
   const std::vector<Block> blocks = BlocksOf(image, DirSlot{place, entry.data()});
+  // The map as read while the entry is there: a 40-track disk's full map of tracks 36
+  // to 40 is told from none by the files that hold blocks there.
+  BlockMap map = ReadMap(image);
   DirEntry gone = entry;
   gone[kEntryType] = 0;
   RewriteEntry(image, place, gone);
@@ -96,7 +100,6 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   // What still holds a block now that the entry is gone: another entry (a cross-link,
   // or directory art that shows the same file) or the directory.
   Holdings holdings(image);
-  BlockMap map = ReadMap(image);
   Scratched result;
   const bool unseen_entries = holdings.DirectoryCutShort();
   BlockSet counted(image.geometry());

@@ -31,7 +31,9 @@ class ImageFileChange : public MemoryDisk {
   // the readers do. A failure to open is a fatal I/O error; an image no kind fits (or
   // too short to hold a directory), a G64 image and a tape archive come back refused,
   // with nothing written.
-  static ChangeOpening Open(std::string_view name);
+  // With whole, an image shorter than its kind is refused too, as the readers refuse
+  // it as a source: for a writer that adds blocks, which would otherwise grow it.
+  static ChangeOpening Open(std::string_view name, bool whole = false);
   ImageFileChange(ImageFileChange&&) = default;
 
   // Writes the sector and puts it on the medium before the next write can go out.

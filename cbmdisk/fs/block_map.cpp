@@ -4,6 +4,8 @@
 #include <bit>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/chain.h"
+#include "cbmdisk/layout/dir_entry.h"
 
 namespace cbm {
 namespace {
@@ -60,7 +62,8 @@ std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
   return {kind.header};
 }
 
-BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present)
+BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present,
+                   bool full_extra_map)
     : kind_(&kind),
       blocks_(SectorsOf(kind)),
       sectors_(std::move(sectors)),
@@ -68,7 +71,10 @@ BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vec
       present_(std::move(present)) {
   sectors_.resize(blocks_.size(), SectorBuffer{});
   present_.resize(blocks_.size(), true);
-  if (kind.map == MapLayout::kD64ExtraMap) extra_offset_ = ExtraMapOffset(sectors_[0].data());
+  if (kind.map == MapLayout::kD64ExtraMap) {
+    extra_offset_ = ExtraMapOffset(sectors_[0].data());
+    if (!extra_offset_ && full_extra_map) extra_offset_ = kExtraMapOffsets[0];
+  }
 }
 
 std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
@@ -201,6 +207,47 @@ bool BlockMap::Changed() const {
   return std::find(changed_.begin(), changed_.end(), true) != changed_.end();
 }
 
+namespace {
+
+// True when the chains of the directory's entries (their data; a REL file's side
+// sectors, a GEOS file's info block), walked with the readers' guards, hold every
+// block of tracks 36 to 40: the map there filled up, rather than never was.
+bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
+  const Geometry& geometry = image.geometry();
+  std::vector<bool> held(geometry.Blocks(), false);
+  unsigned extra_held = 0;
+  (void)WalkChain(
+      image, image.kind().FirstDirectory(),
+      [&](Block, const uint8_t* bytes) {
+        for (unsigned slot = 0; slot < kSlotsPerSector; ++slot) {
+          const uint8_t* entry = bytes + size_t{slot} * kSlotSize;
+          if (entry[kEntryType] == 0) continue;
+          const bool side = (entry[kEntryType] & kTypeMask) == kTypeRel || entry[kEntryGeosType] != 0;
+          for (Block start : {Block{entry[kEntryFirstTrack], entry[kEntryFirstSector]},
+                              Block{side ? entry[kEntrySideTrack] : uint8_t{0}, entry[kEntrySideSector]}}) {
+            if (start.track == 0) continue;
+            (void)WalkChain(image, start, [&](Block block, const uint8_t*) {
+              const size_t number = *geometry.BlockNumber(block);
+              if (block.track >= kFirstExtraTrack && block.track <= kLastExtraTrack && !held[number]) {
+                held[number] = true;
+                ++extra_held;
+              }
+              return true;
+            });
+          }
+        }
+        return true;
+      },
+      ChainKind::kDirectory);
+  unsigned extra_blocks = 0;
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    extra_blocks += geometry.MaxSector(track) + 1u;
+  }
+  return extra_held == extra_blocks;
+}
+
+}  // namespace
+
 BlockMap ReadMap(const MemoryDisk& image) {
   const Kind& kind = image.kind();
   std::vector<SectorBuffer> sectors;
@@ -212,7 +259,13 @@ BlockMap ReadMap(const MemoryDisk& image) {
     sectors.push_back(buffer);
     present.push_back(bytes != nullptr);
   }
-  return {kind, std::move(sectors), std::move(present)};
+  bool full_extra_map = false;
+  if (kind.map == MapLayout::kD64ExtraMap && present[0] && !ExtraMapOffset(sectors[0].data())) {
+    const uint8_t* at = sectors[0].data() + kExtraMapOffsets[0];
+    full_extra_map =
+        std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && FilesHoldTheExtraTracks(image);
+  }
+  return {kind, std::move(sectors), std::move(present), full_extra_map};
 }
 
 BlockMap ReadMap(Disk& disk, const host::Site* held) {

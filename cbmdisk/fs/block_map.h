@@ -50,8 +50,11 @@ class BlockMap {
   static std::vector<Block> SectorsOf(const Kind& kind);
 
   // The map over copies of its sectors, given in SectorsOf order. A sector marked
-  // absent (past the end of a short image) maps none of its tracks.
-  BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present = {});
+  // absent (past the end of a short image) maps none of its tracks. With
+  // full_extra_map, a 40-track disk's 20 zero bytes at $C0 are its map of tracks 36 to
+  // 40 with every block in use, not the absence of one.
+  BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present = {},
+           bool full_extra_map = false);
 
   const Kind& kind() const { return *kind_; }
   // The entry of a track, or none for a track without a map.
@@ -105,7 +108,10 @@ class BlockMap {
 };
 
 // The map of an image held in memory (a map sector past the end of a short image maps
-// nothing).
+// nothing). On a 40-track disk, twenty zero bytes at $C0 (and no map at $AC) are a
+// full map of tracks 36 to 40 where the directory's files hold every block there, and
+// no map otherwise: a map that filled up keeps its tracks, so they come back when the
+// files are scratched.
 BlockMap ReadMap(const MemoryDisk& image);
 // The map of an image read sector by sector, each sector its own transfer; with held
 // the reads go through the open that the caller holds.

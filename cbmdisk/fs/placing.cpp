@@ -71,10 +71,12 @@ class Layout {
   Block Single() { return Take(); }
   void Put(Block block, const SectorBuffer& bytes) { written_.emplace_back(block, bytes); }
 
-  // The side sectors of a relative file whose data blocks are the given ones; the
-  // block the entry names.
-  Block SideSectors(const std::vector<Block>& data, uint8_t record_length) {
+  // The side sectors of a relative file whose data blocks are the given ones, with a
+  // super side sector before them where the kind has one; the block the entry names.
+  Block SideSectors(const std::vector<Block>& data, uint8_t record_length, bool super) {
     const size_t count = (data.size() + kSideSectorBlocks - 1) / kSideSectorBlocks;
+    std::optional<Block> super_side;
+    if (super) super_side = Take();
     std::vector<Block> sides;
     for (size_t n = 0; n < count; ++n) sides.push_back(Take());
     for (size_t n = 0; n < count; ++n) {
@@ -102,7 +104,16 @@ class Layout {
       }
       written_.emplace_back(sides[n], side);
     }
-    return sides.front();
+    if (!super_side) return sides.front();
+    SectorBuffer listing{};
+    Link(listing, sides.front());
+    listing[kSuperSideMark] = kSuperSideMarkByte;
+    for (size_t group = 0; group * kSideSectorsPerGroup < count; ++group) {
+      listing[kSuperSideGroups + 2 * group] = sides[group * kSideSectorsPerGroup].track;
+      listing[kSuperSideGroups + 2 * group + 1] = sides[group * kSideSectorsPerGroup].sector;
+    }
+    written_.emplace_back(*super_side, listing);
+    return *super_side;
   }
 
  private:
@@ -126,6 +137,15 @@ class Layout {
 };
 
 }  // namespace
+
+unsigned MostRelBlocks(const Kind& kind) {
+  return kind.super_side_sector ? kGroupBlocks * kMostGroups : kGroupBlocks;
+}
+
+uint32_t BlocksOnDisk(const Kind& kind, const C64File& file) {
+  const uint32_t blocks = file.Blocks();
+  return file.structure == Structure::kRelative && kind.super_side_sector ? blocks + 1 : blocks;
+}
 
 BlockSet UnreadableBlocks(const Geometry& geometry, std::span<const uint8_t> errors) {
   BlockSet unreadable(geometry);
@@ -275,7 +295,8 @@ std::vector<std::pair<Block, SectorBuffer>> Placer::LayOut(const C64File& file, 
       break;
     case Structure::kRelative: {
       first = layout.Chain(file.data);
-      Block side = layout.SideSectors(layout.LastChain(), file.entry[kEntryRecordLength]);
+      Block side = layout.SideSectors(layout.LastChain(), file.entry[kEntryRecordLength],
+                                      image_.kind().super_side_sector);
       entry[kEntrySideTrack] = side.track;
       entry[kEntrySideSector] = side.sector;
       break;
@@ -329,7 +350,9 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     }
   }
   if (old && !placing.replace) return Outcome::kNameExists;
-  if (file.structure == Structure::kRelative && file.data.blocks > kGroupBlocks) return Outcome::kTooLarge;
+  if (file.structure == Structure::kRelative && file.data.blocks > MostRelBlocks(image_.kind())) {
+    return Outcome::kTooLarge;
+  }
   const uint32_t blocks = BlocksOf(file);
   if (blocks > taker_.Left()) return Outcome::kNoSpace;
   std::optional<EntryPlace> place;

@@ -35,6 +35,13 @@
 
 namespace cbm {
 
+// The most data blocks a relative file has on a kind: one group of six side sectors
+// (720), or 126 groups where a super side sector lists them.
+unsigned MostRelBlocks(const Kind& kind);
+// Every block a file takes on a kind: C64File::Blocks, and a relative file's super side
+// sector where the kind has one.
+uint32_t BlocksOnDisk(const Kind& kind, const C64File& file);
+
 // The blocks the error bytes (one a block, as an image carries them) mark unreadable.
 BlockSet UnreadableBlocks(const Geometry& geometry, std::span<const uint8_t> errors);
 
@@ -125,7 +132,7 @@ class Placer {
   // takes) the image's.
   Outcome Place(const C64File& file, const FilePlacing& placing = {});
   // The blocks a file takes on this image's kind.
-  uint32_t BlocksOf(const C64File& file) const { return file.Blocks(); }
+  uint32_t BlocksOf(const C64File& file) const { return BlocksOnDisk(image_.kind(), file); }
 
   // Keeps an entry of no blocks of its own for Commit (a separator line, a second
   // entry for a file already on the disk), its bytes 2 to 31 as given: the first free

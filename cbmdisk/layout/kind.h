@@ -92,6 +92,10 @@ struct Kind {
   // A sub-directory's tracks, first to last: its maps map only those. 0 for a whole disk.
   uint8_t area_first = 0;
   uint8_t area_last = 0;
+  // A REL file's entry names a super side sector, which lists the groups of six side
+  // sectors (D81; see side_sector.h); else it names the first side sector, and a file
+  // has one group.
+  bool super_side_sector = false;
 
   Block FirstDirectory() const { return {directory_track, directory_order[1]}; }
   Block DirectoryLinker() const { return directory_link.track != 0 ? directory_link : header; }
@@ -109,17 +113,38 @@ inline constexpr HeaderLayout kD80Header{0x06, 0x18, 0x1B};
 // the track a D71 keeps.
 constexpr Kind FiveQuarterKind(std::string_view name, const Geometry* geometry, MapLayout map,
                                uint8_t kept_track = 0) {
-  return {name,       geometry, map,  {18, 0}, kFiveQuarterHeader, {'2', 'A'}, 18, kFiveQuarterDirOrder,
-          kept_track, false,    false};
+  return {.name = name,
+          .geometry = geometry,
+          .map = map,
+          .header = {18, 0},
+          .header_layout = kFiveQuarterHeader,
+          .dos_type = {'2', 'A'},
+          .directory_track = 18,
+          .directory_order = kFiveQuarterDirOrder,
+          .kept_track = kept_track,
+          .partitions = false,
+          .ends_new_sector = false};
 }
 
 inline constexpr Kind kKindD64 = FiveQuarterKind("D64", &kD64, MapLayout::kD64);
 inline constexpr Kind kKindD64Forty = FiveQuarterKind("D64", &kD64FortyTracks, MapLayout::kD64ExtraMap);
 inline constexpr Kind kKindD64FortyTwo = FiveQuarterKind("D64", &kD64FortyTwoTracks, MapLayout::kD64ExtraMap);
 inline constexpr Kind kKindD71 = FiveQuarterKind("D71", &kD71, MapLayout::kDoubleSided, 53);
-inline constexpr Kind kKindD81{"D81",      &kD81, MapLayout::kThreeAndHalf, {40, 0}, kThreeAndHalfHeader,
-                               {'3', 'D'}, 40,    kThreeAndHalfDirOrder,    0,       true,
-                               true};
+// A D71 image whose header says the disk is single-sided (byte 3 without $80), as the
+// drive takes it: a 1541 disk, tracks 1 to 35 mapped in 18/0, the second side unused.
+inline constexpr Kind kKindD71OneSide = FiveQuarterKind("D71", &kD71, MapLayout::kD64);
+inline constexpr Kind kKindD81{.name = "D81",
+                               .geometry = &kD81,
+                               .map = MapLayout::kThreeAndHalf,
+                               .header = {40, 0},
+                               .header_layout = kThreeAndHalfHeader,
+                               .dos_type = {'3', 'D'},
+                               .directory_track = 40,
+                               .directory_order = kThreeAndHalfDirOrder,
+                               .kept_track = 0,
+                               .partitions = true,
+                               .ends_new_sector = true,
+                               .super_side_sector = true};
 
 // A D80 and a D82 differ only in their tracks and their map sectors.
 constexpr Kind TrackRunsKind(std::string_view name, const Geometry* geometry, std::span<const MapRun> runs) {
@@ -160,5 +185,9 @@ constexpr Kind SubdirectoryKind(const Kind& disk, uint8_t first_track, uint8_t l
 // The kind whose geometry has that many tracks; a geometry no kind has is taken as
 // the 35-track D64's layout.
 const Kind& KindOf(const Geometry& geometry);
+
+// The kind a disk's header sector makes of an image of a kind: a D71 whose header
+// says single-sided is kKindD71OneSide; every other kind is itself.
+const Kind& KindByHeader(const Kind& kind, const uint8_t* header);
 
 }  // namespace cbm
