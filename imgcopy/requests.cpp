@@ -86,16 +86,17 @@ class Reader {
 
   Requests Finish() {
     if (requests_.error.empty()) {
-      if (pending_.name)
+      if (pending_.name) {
         Fail("-n stands after the last host file");
-      else if (pending_.record_length)
+      } else if (pending_.record_length) {
         Fail("-r stands after the last host file");
-      else if (track_)
+      } else if (track_) {
         Fail("--track stands after the last file");
-      else if (pending_.type)
+      } else if (pending_.type) {
         Fail("-t stands after the last file");
-      else if (pending_.locked)
+      } else if (pending_.locked) {
         Fail("-L stands after the last file");
+      }
     }
     if (!requests_.error.empty()) requests_.steps.clear();
     return std::move(requests_);

@@ -117,7 +117,7 @@ int Extend(const std::string& word) {
   const std::array<uint8_t, 20> map = BlankExtraMap();
   cbm::SectorBuffer bam;
   std::copy_n(image.Bam(), cbm::kSectorSize, bam.begin());
-  const auto at = bam.begin() + cbm::kExtraMapOffsets[0];
+  uint8_t* const at = bam.data() + cbm::kExtraMapOffsets[0];
   const bool blank = std::all_of(at, at + map.size(), [](uint8_t b) { return b == 0; });
   if (!blank && !std::equal(map.begin(), map.end(), at)) {
     return Refuse(*image_name +

@@ -77,8 +77,8 @@ TEST_F(Authoring, TheEscapedListingTypesBackToTheSameBytes) {
   EXPECT_EQ(ReadFile(dir / "blank.d64"), disk.bytes);
 
   // Typed with escapes, each name picks its entry in every tool that takes names.
-  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "\\x61\\x62\\x63", "\\x05\\xC1*"}).output,
-            "   abc - 1 block freed\r\n   ???? - 1 block freed\r\n");
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "\\x61\\x62\\x63", "\\x05\\xC1*"}, Utf8()).output,
+            "   ♠\U0001FB72\U0001FB78 - 1 block freed\r\n   E♠┌│ - 1 block freed\r\n");
 }
 
 // The header of every kind: the name, the id (on a D81 its copies in both map sectors

@@ -125,6 +125,16 @@ Bytes ThreeAndHalf() {
   return image.bytes;
 }
 
+// A D82 with a file over both sides and the rest of track 38, one of its blocks the map
+// calls free, and a loader's block.
+Bytes EightyFiftyBothSides() {
+  KindImage image(DiskKind::kD82, "DISK", "ID");
+  image.PutEntry(1, 0, 0x82, 154, 22, "BOTH", 3);
+  PutKindChain(image, {{154, 22}, {38, 1}, {78, 0}}, {{78, 0}});
+  image.MarkUsed(100, 5);
+  return image.bytes;
+}
+
 // The text map of a run's output: the lines from the units row of the header to the
 // last track's.
 struct TextMap {
@@ -259,7 +269,7 @@ TEST_F(BlockMap, TheMapMarksTheProblemsTheCheckFinds) {
 
 // A D71's second side and a D81's 80 tracks of 40: three columns for the track
 // numbers, each kind's own blocks, a partition's blocks held.
-TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
+TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDiskAndAD82) {
   const struct {
     std::string name;
     Bytes image;
@@ -300,6 +310,21 @@ TEST_F(BlockMap, EachCellShowsItsClassOnADoubleSidedAndA35InchDisk) {
         {41, 3, '.'},
         {80, 39, '+'},
         {1, 39, '.'}}},
+      {"disk.d82",
+       EightyFiftyBothSides(),
+       154,
+       29,
+       {{39, 0, '='},
+        {39, 1, '='},
+        {39, 2, '.'},
+        {38, 0, '='},
+        {38, 9, '='},
+        {38, 1, 'A'},
+        {154, 22, 'A'},
+        {154, 23, ' '},
+        {78, 0, '!'},
+        {100, 5, '+'},
+        {1, 28, '.'}}},
   };
   for (const auto& disk : disks) {
     SCOPED_TRACE(disk.name);

@@ -97,6 +97,18 @@ Bytes KindWithFiles(DiskKind kind, int far_track) {
   return image.bytes;
 }
 
+// A D81 with a sub-directory that holds a file, one of whose blocks its map calls free.
+Bytes SubdirectoryImage() {
+  KindImage image(DiskKind::kD81, "SUBS", "SB");
+  image.PutSubdirectory(3, 0, "SUB", 20, 3);
+  image.Enter(20);
+  image.PutEntry(3, 0, 0x82, 22, 39, "INSIDE", 2);
+  image.PutChain({{22, 39}, {21, 0}}, Data(300, 4));
+  image.MarkFree(21, 0);
+  image.Leave();
+  return image.bytes;
+}
+
 // A D81 with a partition: an entry of type 5 over a whole track.
 Bytes PartitionImage() {
   KindImage image(DiskKind::kD81, "PARTS", "PT");
@@ -170,6 +182,7 @@ int main(int argc, char** argv) {
   WriteFile(folder + "sides.d71", KindWithFiles(DiskKind::kD71, 60));
   WriteFile(folder + "kinds.d81", KindWithFiles(DiskKind::kD81, 80));
   WriteFile(folder + "partition.d81", PartitionImage());
+  WriteFile(folder + "subdirectory.d81", SubdirectoryImage());
   WriteFile(folder + "same-names.d81", SameNamesImage());
   WriteFile(folder + "faults.g64", G64OfImage(TypesImage(), {{{35, 16}, SectorFault::kDataChecksum},
                                                              {{20, 3}, SectorFault::kNoHeader}}));
