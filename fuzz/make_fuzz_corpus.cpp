@@ -8,6 +8,10 @@
 //                                       container_fuzz (the first byte picks the kind)
 //   make_fuzz_corpus g64 FOLDER         G64 images of the sample images, with faults, a
 //                                       half track and 40 tracks, for g64_decode_fuzz
+//   make_fuzz_corpus copy FOLDER        every kind of source behind copy_fuzz's two bytes
+//                                       (the source kind, the target kind): images of
+//                                       each kind with files of every structure and error
+//                                       bytes, a G64, a T64, a TAP and each container
 //   make_fuzz_corpus tap FOLDER         TAP files of programs and sequential files with
 //                                       short leaders, noise, another loader's block, a
 //                                       spoilt copy, a drifting speed, for tap_decode_fuzz
@@ -147,9 +151,55 @@ std::vector<testing_support::Bytes> Tapes() {
   return seeds;
 }
 
+// Sources for copy_fuzz, each behind the byte of its kind in that target's table and a
+// byte that picks the target (a D64, a 40-track D64, a D71, a D81; odd: a second pass
+// replaces every file).
+std::vector<testing_support::Bytes> CopySources() {
+  using namespace testing_support;
+  std::vector<Bytes> seeds;
+  uint8_t target = 0;
+  auto add = [&](uint8_t kind, const Bytes& bytes) {
+    Bytes seed = {kind, static_cast<uint8_t>(target++ % 8)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+  };
+  Bytes types = TypesImage();
+  add(0, types);
+  Bytes with_errors = types;
+  with_errors.resize(174848 + 683, 1);
+  with_errors[174848 + SectorOffset(35, 16) / 256] = 5;  // a file's block read with error 23
+  with_errors[174848 + 3] = 9;                           // a free block with error 27
+  add(1, with_errors);
+  add(1, GeosImage());
+  KindImage d81(DiskKind::kD81, "SEED", "81");
+  d81.PutEntry(3, 0, 0x82, 1, 0, "ONE", 2);
+  d81.PutChain({{1, 0}, {1, 1}}, Pattern(300, 1));
+  d81.PutEntry(3, 1, 0x85, 20, 0, "PART", 40);
+  add(5, d81.bytes);
+  KindImage d71(DiskKind::kD71, "SEED", "71");
+  d71.PutEntry(1, 0, 0x81, 36, 0, "SIDE TWO", 2);
+  d71.PutChain({{36, 0}, {1, 0}}, Pattern(400, 2));
+  add(4, d71.bytes);
+  add(6, G64OfImage(types));
+  const std::optional<uint16_t> given;
+  add(7, TapeArchive("SEED TAPE", {{"ONE", Pattern(600, 1), 1, 0x82, 0x0801, given, std::nullopt},
+                                   {"TWO", Pattern(300, 2), 1, 0x81, 0x1000, given, std::nullopt}}));
+  add(8, Tapes().front());
+  add(9, P00Container("PROGRAM", Pattern(700, 4)));
+  add(10, P00Container("RECORDS", Pattern(400, 5), 40));
+  for (const Bytes& container : Containers()) {
+    if (container.front() == 6) add(11, Bytes(container.begin() + 1, container.end()));
+  }
+  add(12, Pattern(300, 6));
+  add(13, Pattern(300, 7));
+  add(14, Pattern(900, 8));
+  return seeds;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_fuzz_corpus diskmend|images|round-trip|containers|g64|tap FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: make_fuzz_corpus diskmend|images|round-trip|containers|copy|g64|tap FOLDER\n");
     return 1;
   }
   using namespace testing_support;
@@ -176,6 +226,10 @@ int main(int argc, char** argv) {
     Bytes forty = image;
     forty.resize(196608, 0x5A);
     Save(folder + "/g64-" + std::to_string(n++), G64OfImage(forty));
+    return 0;
+  }
+  if (kind == "copy") {
+    for (const Bytes& seed : CopySources()) Save(folder + "/copy-" + std::to_string(n++), seed);
     return 0;
   }
   if (kind == "tap") {

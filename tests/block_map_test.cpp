@@ -574,6 +574,22 @@ TEST_F(BlockMap, TheSvgImageDrawsEachClassInItsColour) {
   }
 }
 
+// Names with the characters XML keeps for itself: escaped in every title, the legend and
+// the disk's name, so the picture stays well-formed.
+TEST_F(BlockMap, NamesWithXmlsOwnCharactersAreEscaped) {
+  Bytes image = BlankImage("R&D <DISK>", "01");
+  PutEntry(image, 1, 0, 0x82, 17, 0, "A&B \"<1>\"", 1);
+  PutChain(image, {{17, 0}}, Bytes(20, 1));
+  WriteFile(dir / "disk.d64", image);
+  ASSERT_EQ(Run({"-q", "--svg", "map.svg", "disk.d64"}).status, 0);
+  ToolRun lint = RunHostProgram("/usr/bin/xmllint", {"--noout", "map.svg"}, dir.path());
+  EXPECT_EQ(lint.status, 0) << lint.errors;
+  const std::string svg = Text(dir / "map.svg");
+  EXPECT_NE(svg.find("<title>17/0: A&amp;B &quot;&lt;1&gt;&quot;, block 1 of 1</title>"), std::string::npos);
+  EXPECT_NE(svg.find("R&amp;D &lt;DISK&gt;"), std::string::npos);
+  EXPECT_EQ(svg.find("A&B"), std::string::npos);
+}
+
 // A D81's 3,200 cells: its header, maps and directory grey, a partition's blocks in
 // the partition's colour.
 TEST_F(BlockMap, TheSvgImageOfA35InchDisk) {
