@@ -133,7 +133,7 @@ constexpr uint8_t kReadWrong = 2;
 std::optional<uint8_t> DecodeByte(const Pulses& pulses, size_t p, const Timing& timing) {
   unsigned value = 0;
   unsigned ones = 0;
-  for (unsigned bit = 0; bit < 9; ++bit) {
+  for (size_t bit = 0; bit < 9; ++bit) {
     Pulse first = timing.Classify(pulses.cycles[p + 2 + 2 * bit]);
     Pulse second = timing.Classify(pulses.cycles[p + 3 + 2 * bit]);
     unsigned one;
@@ -145,7 +145,7 @@ std::optional<uint8_t> DecodeByte(const Pulses& pulses, size_t p, const Timing& 
       return std::nullopt;
     }
     ones += one;
-    if (bit < 8) value |= one << bit;
+    if (bit < 8) value |= one << static_cast<unsigned>(bit);
   }
   if (ones % 2 == 0) return std::nullopt;
   return static_cast<uint8_t>(value);
@@ -543,7 +543,7 @@ Parsed<TapImage> ReadTap(std::span<const uint8_t> bytes) {
   tape.stated_length = Long32(bytes, kTapDataLength);
   const size_t there = bytes.size() - kTapPulses;
   tape.cut_short = tape.stated_length > there;
-  const size_t length = static_cast<size_t>(std::min<uint64_t>(tape.stated_length, there));
+  const auto length = static_cast<size_t>(std::min<uint64_t>(tape.stated_length, there));
   const Pulses pulses = ReadPulses(bytes.subspan(kTapPulses, length), tape.version, tape);
   tape.pulses = pulses.size();
 

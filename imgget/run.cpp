@@ -194,7 +194,6 @@ class Extraction {
   containers::SaveNames names_;
 };
 
-// Every file of a tape archive that the patterns want.
 // Every file of a TAP file that the patterns want: one whose data block is missing is
 // passed by, one with bytes wrong in both copies is written as it reads, and fails.
 int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
@@ -225,6 +224,7 @@ int CopyOutTap(std::span<const uint8_t> bytes, const host::Invocation& invocatio
   return patterns.AllMatched() ? status : host::kRefusalStatus;
 }
 
+// Every file of a tape archive that the patterns want.
 int CopyOutTape(std::vector<uint8_t> bytes, const host::Invocation& invocation, Extraction& extraction,
                 cbm::TextStyle style) {
   if (containers::IsTap(bytes)) return CopyOutTap(bytes, invocation, extraction, style);

@@ -152,10 +152,13 @@ class JsonOutput : public CompanionTest {
   // The validator's lines for a file of JSON lines: image, kind and codes by tabs.
   std::vector<std::string> Validate(const std::string& schema, const std::string& lines) {
     WriteFile(dir / "lines.jsonl", Bytes(lines.begin(), lines.end()));
-    ToolRun run = RunTool("/usr/bin/env",
-                          {"python3", std::string(PROJECT_SOURCE_DIR) + "/tests/validate_json.py",
+    // The validator is a Linux program, also when the tools under test are not.
+    ToolOptions linux_program;
+    linux_program.wrapper = {"/usr/bin/env"};
+    ToolRun run = RunTool("python3",
+                          {std::string(PROJECT_SOURCE_DIR) + "/tests/validate_json.py",
                            std::string(PROJECT_SOURCE_DIR) + "/docs/" + schema, "lines.jsonl"},
-                          dir.path());
+                          dir.path(), linux_program);
     if (run.status == 77) return {"skipped"};
     EXPECT_EQ(run.status, 0) << schema << ":\n" << run.errors << lines;
     return Lines(run.output);
@@ -164,12 +167,13 @@ class JsonOutput : public CompanionTest {
 
 TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
   const Bytes blank = BlankImage();
-  const struct {
+  struct Case {
     std::string file;
     Bytes bytes;
     std::string kind;
     std::string codes;  // IMGCHECK's findings, in order
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"d64.d64", KindDisk(DiskKind::kD64), "D64", ""},
       {"forty.d64", KindDisk(DiskKind::kD64Forty), "D64", ""},
       {"fortytwo.d64", KindDisk(DiskKind::kD64FortyTwo), "D64", "no-free-map"},
@@ -195,10 +199,12 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
       {"bad tape.t64", Tape(true), "T64",
        "tape-data-past-end tape-shared-data tape-end-address tape-not-a-file tape-end-address "
        "tape-used-entries"},
-      // Names JSON must escape, and a byte of no UTF-8 sequence.
-      {"quote\"back\\slash.d64", KindDisk(DiskKind::kD64), "D64", ""},
-      {"latin\xE9.d64", KindDisk(DiskKind::kD64), "D64", ""},
   };
+  if (!UnderWine()) {
+    // Names JSON must escape, and a byte of no UTF-8 sequence, as a Linux name may hold.
+    cases.push_back({"quote\"back\\slash.d64", KindDisk(DiskKind::kD64), "D64", ""});
+    cases.push_back({"latin\xE9.d64", KindDisk(DiskKind::kD64), "D64", ""});
+  }
   std::vector<std::string> names;
   for (const auto& c : cases) {
     WriteFile(dir / c.file, c.bytes);
@@ -221,9 +227,9 @@ TEST_F(JsonOutput, EveryKindAndEveryDamagedImageValidatesAgainstTheSchemas) {
   std::vector<std::string> listed = Validate("imgdir.schema.json", listing.output);
   std::vector<std::string> checked = Validate("imgcheck.schema.json", check.output);
   if (listed == std::vector<std::string>{"skipped"}) GTEST_SKIP() << "python3-jsonschema is missing";
-  ASSERT_EQ(listed.size(), std::size(cases)) << listing.output;
-  ASSERT_EQ(checked.size(), std::size(cases)) << check.output;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(listed.size(), cases.size()) << listing.output;
+  ASSERT_EQ(checked.size(), cases.size()) << check.output;
+  for (size_t i = 0; i < cases.size(); ++i) {
     std::string name = cases[i].file;
     if (name.find('\xE9') != std::string::npos) name.replace(name.find('\xE9'), 1, "\xEF\xBF\xBD");
     EXPECT_EQ(listed[i], name + "\t" + cases[i].kind);
