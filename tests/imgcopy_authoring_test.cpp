@@ -55,18 +55,19 @@ ToolOptions Utf8() {
 
 // One run of every option, on each kind: a locked file named in escapes, a separator,
 // a file with an interleave on a track asked for, a SEQ separator of graphics, an
-// alias of the first file, a REL file (5.25" kinds), a file on a new track.
+// alias of the first file, a REL file (on a D81 with its super side sector), a file
+// on a new track.
 TEST_F(CopyAuthoring, EachOptionGivesTheExactEntriesAndChains) {
   const struct {
     DiskKind kind;
-    int last;       // the last track in the kind's order, where blocks come from first
-    int track;      // the track asked for
-    int top;        // the last track's highest sector
-    bool relative;  // a REL file too
+    int last;    // the last track in the kind's order, where blocks come from first
+    int track;   // the track asked for
+    int top;     // the last track's highest sector
+    bool super;  // a REL file's entry names a super side sector
   } kinds[] = {
-      {DiskKind::kD64, 35, 17, 16, true},
-      {DiskKind::kD71, 70, 17, 16, true},
-      {DiskKind::kD81, 80, 39, 39, false},
+      {DiskKind::kD64, 35, 17, 16, false},
+      {DiskKind::kD71, 70, 17, 16, false},
+      {DiskKind::kD81, 80, 39, 39, true},
   };
   WriteFile(dir / "a.bin", Data(300, 1));
   WriteFile(dir / "b.bin", Data(600, 2));
@@ -97,7 +98,7 @@ TEST_F(CopyAuthoring, EachOptionGivesTheExactEntriesAndChains) {
                                      "\\xC0\\xC0",
                                      "--alias",
                                      "LOADER=boot\\x61"};
-    if (k.relative) args.insert(args.end(), {"-t", "rel", "-r", "20", "-n", "RECORDS", "c.bin"});
+    args.insert(args.end(), {"-t", "rel", "-r", "20", "-n", "RECORDS", "c.bin"});
     args.insert(args.end(), {"--new-track", "-n", "MUSIC", "d.bin"});
     ToolRun run = Run("IMGCOPY", args, Utf8());
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
@@ -108,7 +109,7 @@ TEST_F(CopyAuthoring, EachOptionGivesTheExactEntriesAndChains) {
         "   ── - separator, 0 blocks...   Added\r\n"
         "   LOADER - alias of \"BOOTa\", 0 blocks...   Added\r\n";
     lines = std::regex_replace(lines, std::regex("BOOTa"), "BOOT♠");
-    if (k.relative) lines += "   RECORDS - 2 blocks...   Copied\r\n";
+    lines += k.super ? "   RECORDS - 3 blocks...   Copied\r\n" : "   RECORDS - 2 blocks...   Copied\r\n";
     lines += "   MUSIC - 2 blocks...   Copied\r\n";
     EXPECT_EQ(run.output, lines);
 
@@ -123,24 +124,33 @@ TEST_F(CopyAuthoring, EachOptionGivesTheExactEntriesAndChains) {
     expected.PutEntry(dir_sector, slot++, 0x81, 0, 0, "\xC0\xC0", 0);
     expected.PutEntry(dir_sector, slot++, 0xC2, k.last, k.top, "LOADER", 2);
     int new_track = k.last;
-    if (k.relative) {
-      // Its data block, then its side sector, 3 sectors on: its number, the record
-      // length, the side sectors' list and the data blocks' list.
-      expected.PutEntry(dir_sector, slot, 0x84, k.last, 0, "RECORDS", 2);
-      uint8_t* entry = expected.Sector(18, dir_sector) + 32 * slot++;
-      entry[21] = static_cast<uint8_t>(k.last), entry[22] = 3, entry[23] = 20;
+    {
+      // Its data block, then (on a D81 after its super side sector, which links to it
+      // and lists it as group 0's first) its side sector, each 3 sectors on: its
+      // number, the record length, the side sectors' list and the data blocks' list.
+      const uint8_t last = static_cast<uint8_t>(k.last);
+      const uint8_t side_at = k.super ? 6 : 3;
+      expected.PutEntry(dir_sector, slot, 0x84, k.last, 0, "RECORDS", k.super ? 3 : 2);
+      uint8_t* entry = expected.Sector(k.super ? 40 : 18, dir_sector) + 32 * slot++;
+      entry[21] = last, entry[22] = 3, entry[23] = 20;
       expected.PutChain({{k.last, 0}}, Data(100, 3));
-      uint8_t* side = expected.Sector(k.last, 3);
+      uint8_t* side = expected.Sector(k.last, side_at);
       side[0] = 0, side[1] = 17, side[2] = 0, side[3] = 20;
-      side[4] = static_cast<uint8_t>(k.last), side[5] = 3;
-      side[16] = static_cast<uint8_t>(k.last), side[17] = 0;
-      expected.MarkUsed(k.last, 3);
+      side[4] = last, side[5] = side_at;
+      side[16] = last, side[17] = 0;
+      expected.MarkUsed(k.last, side_at);
+      if (k.super) {
+        uint8_t* super = expected.Sector(k.last, 3);
+        super[0] = last, super[1] = side_at, super[2] = 0xFE, super[3] = last, super[4] = side_at;
+        expected.MarkUsed(k.last, 3);
+      }
     }
     --new_track;  // the first track with no block in use
     expected.PutEntry(dir_sector, slot++, 0x82, new_track, 0, "MUSIC", 2);
     expected.PutChain({{new_track, 0}, {new_track, 3}}, Data(300, 4));
     KindImage got(k.kind, ReadFile(dir / "disk.img"));
     EXPECT_TRUE(got.bytes == expected.bytes) << Differences(got, expected);
+    EXPECT_EQ(Problems("disk.img"), std::set<std::string>());
   }
 }
 
