@@ -119,7 +119,9 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
     const int32_t stated = int32_t{entry.end} - int32_t{entry.load};
     // The data the directory gives the file: up to the next offset, or the end
     // address's length where that is shorter; the last file's runs to the end.
-    const uint64_t to_next = next == starts.end() ? UINT64_MAX : uint64_t{next->first} - entry.offset;
+    const bool last = next == starts.end();
+    // cppcheck-suppress redundantAssignment
+    const uint64_t to_next = last ? UINT64_MAX : uint64_t{next->first} - entry.offset;
     const uint64_t given =
         stated > 0 && static_cast<uint64_t>(stated) < to_next ? static_cast<uint64_t>(stated) : to_next;
     const uint64_t there = entry.past_end ? 0 : bytes.size() - entry.offset;

@@ -51,10 +51,10 @@ int ListTape(const std::string& name, std::vector<uint8_t> bytes, const Output& 
   // A file the archive lacks data of is listed as its directory gives it, and said.
   for (const containers::T64Entry& entry : read.value->directory) {
     if (!entry.IsFile() || entry.missing == 0) continue;
-    const cbm::DirEntry bytes = entry.Entry();
+    const cbm::DirEntry listed = entry.Entry();
     const std::string line =
         entry.past_end ? "its data would lie past the end of the archive" : entry.MissingText();
-    host::WriteErrorLine("ERROR: \"" + cbm::ShownText(cbm::DirSlot{{}, bytes.data()}.Name(), output.style) +
+    host::WriteErrorLine("ERROR: \"" + cbm::ShownText(cbm::DirSlot{{}, listed.data()}.Name(), output.style) +
                          "\" (entry " + std::to_string(entry.number) + "): " + line);
     status = host::kRefusalStatus;
   }

@@ -367,7 +367,7 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
        "   GEOS DOC - 2 blocks...   Copied, but 1 of its 3 blocks are missing: the container is cut short\n"},
       {"a lower-case type extension", "note.seq", Pattern(300, 3), 0, "   NOTE - 2 blocks...   Copied\n"},
       {"an upper-case one is a name", "BETA.SEQ", Pattern(30, 4), 0, "   BETA.SEQ - 1 block...   Copied\n"},
-      {"a name that begins with a dot", ".._EVIL", Pattern(30, 5), 0, "   .._EVIL - 1 block...   Copied\n"},
+      {"a name that begins with a dot", ".hidden", Pattern(30, 5), 0, "   .HIDDEN - 1 block...   Copied\n"},
       {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
        "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
   };

@@ -371,6 +371,10 @@ TEST_F(SideSectors, EveryByteOfTheLayoutIsCheckedAgainstTheChain) {
       {"sound on a D64", DiskKind::kD64, &small, nullptr, ""},
       {"sound on a D71", DiskKind::kD71, &small, nullptr, ""},
       {"sound on a D81, two groups", DiskKind::kD81, &big, nullptr, ""},
+      {"a D81's file without its super side sector", DiskKind::kD81, &small, nullptr,
+       "The side sectors of \"RECORDS\" (entry 1) have no super side sector, as a relative file on this kind "
+       "of "
+       "disk has."},
       {"its number", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[2] = 1; },
        "The side sector 16/0 of \"RECORDS\" (entry 1) is numbered 1, not 0."},
       {"its record length", DiskKind::kD64, &small, [](KindImage& i) { i.Sector(16, 0)[3] = 30; },
