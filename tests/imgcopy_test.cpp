@@ -472,7 +472,7 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // Eight entries already (the next one grows the directory), a file to replace, a
   // relative file and the GEOS files; on a D64, and the same files copied into a D71,
-  // a D81 and a D82.
+  // a D81, a D82, a D80 and a 40-track D64.
   Bytes image = TypesImage();
   PutEntry(image, 1, 6, 0x81, 33, 16, "KEPT", 1);
   PutChain(image, {{33, 16}}, Pattern(20, 12));
@@ -480,10 +480,12 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   PutChain(image, {{33, 15}}, Pattern(30, 13));
   WriteFile(dir / "disk.d64", image);
   std::map<std::string, Bytes> kinds;
-  for (const std::string other : {"disk.d71", "disk.d81", "disk.d82"}) {
+  for (const std::string other : {"disk.d71", "disk.d81", "disk.d82", "disk.d80", "forty.d64"}) {
     const DiskKind kind = other == "disk.d71"   ? DiskKind::kD71
                           : other == "disk.d81" ? DiskKind::kD81
-                                                : DiskKind::kD82;
+                          : other == "disk.d82" ? DiskKind::kD82
+                          : other == "disk.d80" ? DiskKind::kD80
+                                                : DiskKind::kD64Forty;
     WriteFile(dir / other, KindImage(kind, "DISK", "ID").bytes);
     ASSERT_EQ(Run("IMGCOPY", {"-q", other, "disk.d64"}).status, 0);
     kinds[other] = ReadFile(dir / other);
@@ -497,7 +499,9 @@ TEST_F(Imgcopy, KilledAtAnyWriteLeavesNoNewProblem) {
   } cases[] = {{"disk.d64", image, 7},
                {"disk.d71", kinds["disk.d71"], 8},
                {"disk.d81", kinds["disk.d81"], 6},
-               {"disk.d82", kinds["disk.d82"], 7}};
+               {"disk.d82", kinds["disk.d82"], 7},
+               {"disk.d80", kinds["disk.d80"], 7},
+               {"forty.d64", kinds["forty.d64"], 6}};
   for (const auto& [target, bytes, expected_writes] : cases) {
     SCOPED_TRACE(target);
     const std::vector<std::string> args = {"-f", target, "a.txt", "geos.d64"};

@@ -156,7 +156,7 @@ class Placer {
                                                      DirEntry& entry);
   // Stages the entry in its slot, or in the sector the directory grows by (already
   // taken) with the link to it.
-  void Enter(const DirEntry& entry, const EntryPlace& place);
+  void Enter(const DirEntry& entry, const EntryPlace& at);
   // Stages a change of a directory sector, to be written with the new sectors or the
   // entries.
   void StageDirectory(Block block, const SectorBuffer& bytes);
