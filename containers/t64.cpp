@@ -1,5 +1,7 @@
 #include "containers/t64.h"
 
+#include "cbmdisk/layout/little_endian.h"
+
 #include <algorithm>
 #include <map>
 
@@ -9,11 +11,11 @@ namespace {
 constexpr uint8_t kBlank = 0x20;
 
 uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+  return cbm::Le16(bytes.data() + at);
 }
 
 uint32_t Long(std::span<const uint8_t> bytes, size_t at) {
-  return Word(bytes, at) | (uint32_t{Word(bytes, at + 2)} << 16);
+  return cbm::Le32(bytes.data() + at);
 }
 
 bool TakesT64(std::span<const uint8_t> bytes) {

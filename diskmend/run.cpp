@@ -60,6 +60,11 @@ int Run(const host::CommandLine& command_line, DiskIo& io) {
     host::WriteLine(host::DeviceRefusal(image_name));
     return host::kMendFailureStatus;
   }
+  // A stream of another file, or a name Windows would store otherwise.
+  if (std::optional<std::string> refusal = host::UnstorableNameRefusal(image_name)) {
+    host::WriteLine(*refusal);
+    return host::kMendFailureStatus;
+  }
   // A missing or unreadable part (a mistyped disk name) leaves the image untouched.
   if (!zipcode::AllPartsCanBeOpened(io.Parts(), state.DiskName)) return host::kMendFailureStatus;
   cbm::Disk& image = io.CreateImage(image_name);

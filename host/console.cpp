@@ -154,6 +154,17 @@ void WriteErrorLine(std::string_view text) {
   if (int error = WriteErrorText(text); error != 0) FatalIoError(error, kSiteConsoleWrite, "standard error");
 }
 
+void WriteNotice(std::string_view text) {
+  if (g_console.discard) return;
+  if (g_console.style == ConsoleStyle::kHost) {
+    (void)WriteErrorText(text);
+    return;
+  }
+  std::string line(text);
+  line += "\r\n";
+  (void)platform::WriteStderr(line.data(), line.size());
+}
+
 void ExitProgram(int status) {
   size_t count = g_console.pending_count;
   g_console.pending_count = 0;

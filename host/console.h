@@ -46,6 +46,11 @@ void WriteWholeLine(std::string_view text);
 // pending on standard output); in the DOS style a line like any other.
 void WriteErrorLine(std::string_view text);
 
+// A line on standard error that says what the run waits for, in either style: in the
+// host style after what is pending on standard output; in the DOS style standard
+// output is left as it is, byte for byte. A notice that cannot be written is passed by.
+void WriteNotice(std::string_view text);
+
 // Ends the run normally: pending output is written, then the process exits.
 [[noreturn]] void ExitProgram(int status);
 

@@ -22,7 +22,7 @@ namespace host {
 // What a search takes.
 enum SearchSet {
   kOrdinaryFiles,  // regular files, not hidden; read-only ones too
-  kAnyEntry,       // every entry, hidden ones and directories too
+  kAnyEntry,       // every entry but devices, hidden ones and directories too
 };
 
 struct FoundFile {

@@ -14,8 +14,9 @@ namespace host::platform {
 namespace {
 
 // Ordinary files are regular files (after links) whose name does not start with a dot,
-// the hidden files of Linux; read-only ones are included.
+// the hidden files of Linux; read-only ones are included. No search takes a device.
 bool Admits(SearchSet set, std::string_view name, const struct stat& st) {
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return false;
   if (set == kAnyEntry) return true;
   return S_ISREG(st.st_mode) && !name.starts_with('.');
 }

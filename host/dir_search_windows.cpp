@@ -22,6 +22,15 @@ bool Admits(SearchSet set, const WIN32_FIND_DATAW& data) {
   return set == kAnyEntry || (data.dwFileAttributes & kNotOrdinary) == 0;
 }
 
+// A character no Windows name holds: a name typed with one names nothing.
+bool HoldsNoNameCharacter(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>|\"").find(c) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Every entry of the folder, matched by the tools' own rules on its long name: the
@@ -37,22 +46,28 @@ void ListEntries(const std::string& directory, SearchSet set,
     const std::string utf8 = windows::Narrow(data.cFileName);
     std::string_view name = utf8;
     if (name == "." || name == ".." || !wanted(name)) continue;
-    if (!Admits(set, data)) continue;
+    // A file whose name Windows takes for a device (CON.D64, made on another system or
+    // through \\?\): opened by that name it would be the device, so no search finds it.
+    if (!Admits(set, data) || IsDevice(name)) continue;
     found(name, SaturatedSize(data));
   } while (FindNextFileW(search, &data));
   FindClose(search);
 }
 
 // The system's own look-up of a name without wildcards finds an entry by its short
-// name too, and gives back its long name.
+// name too, and gives back its long name. Only that: the look-up also takes ".." for
+// the parent folder, which it names by its own name, and may pass over bytes that no
+// name holds, so an entry counts only when the name typed is its short name.
 void FindOtherName(const std::string& directory, std::string_view name, SearchSet set,
                    const std::function<void(std::string_view, uint32_t)>& found) {
   const std::string path = directory + std::string(name);
-  if (IsDevice(path)) return;
+  if (IsDevice(path) || HoldsNoNameCharacter(name) || name == "." || name == "..") return;
   WIN32_FIND_DATAW data;
   HANDLE search = FindFirstFileW(windows::WidePath(path).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return;
   FindClose(search);
+  const std::string short_name = windows::Narrow(data.cAlternateFileName);
+  if (short_name.empty() || CaseFoldedName(short_name) != CaseFoldedName(name)) return;
   if (Admits(set, data)) found(windows::Narrow(data.cFileName), SaturatedSize(data));
 }
 

@@ -100,6 +100,10 @@ void ReadExact(File& file, void* buffer, size_t size, Site site) {
   if (ReadUpTo(file, buffer, size, site) != size) FatalIoError(kReadPastEnd, site, file.name);
 }
 
+std::string LockWaitNotice(std::string_view name) {
+  return std::string(name) + " is in use by another program: waiting until it is done (Ctrl-C stops)";
+}
+
 std::string DeviceRefusal(std::string_view name) {
   return "ERROR: " + std::string(name) + " is a device, not a file";
 }

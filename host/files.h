@@ -83,7 +83,10 @@ void SyncData(const File& file, Site site);
 // exclusive lock on it for the whole run, a run that reads one a shared lock for its
 // read; a second lock that conflicts waits for the first to go. The lock goes with the
 // file's close (or the process's end). A file on a file system that keeps no locks
-// stays unlocked; any other failure to lock is a fatal I/O error.
+// stays unlocked; any other failure to lock is a fatal I/O error. A run that has
+// waited a moment says so on standard error (LockWaitNotice), then waits on; Ctrl-C
+// still ends it.
+std::string LockWaitNotice(std::string_view name);
 enum LockKind { kSharedLock, kExclusiveLock };
 void LockFile(const File& file, LockKind kind);
 // Opens an existing file (a folder too) for reading only, to hold a lock on it, with
@@ -153,6 +156,12 @@ std::string CaseFoldedName(std::string_view name);
 bool IsDevice(std::string_view name);
 // The refusal of a device as a file a tool would create or write.
 std::string DeviceRefusal(std::string_view name);
+// The refusal of a name the host cannot store as given, for a file a tool would
+// create, or nothing: on Windows a name that holds a character Windows does not allow
+// (< > | ? * " or a control character), a ':' after the drive (a stream of a file,
+// not a file), or a name that ends in a dot or a blank, which Windows drops; on Linux
+// none.
+std::optional<std::string> UnstorableNameRefusal(const std::string& name);
 
 // What stands under a name, from one look that follows no link: nothing, a device (as
 // IsDevice tells it), or anything else.

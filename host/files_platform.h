@@ -28,9 +28,6 @@ int TryCreateNew(std::string_view name, File& file);
 // is passed by.
 void SyncFolder(const std::string& folder, Site site);
 
-// The refusal of a name the host cannot store as given, or nothing.
-std::optional<std::string> UnstorableNameRefusal(const std::string& name);
-
 // A change of the unfinished files is one step that no stop lands in: on Linux a
 // stop's signal that comes meanwhile waits for its end (DeferStop); on Windows the
 // control thread, which removes the files, waits for it. The removal itself, for the

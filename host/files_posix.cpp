@@ -1,3 +1,4 @@
+#include "host/console.h"
 #include "host/files.h"
 #include "host/files_platform.h"
 
@@ -14,6 +15,9 @@ namespace host {
 namespace {
 
 constexpr Site kSiteLock{0x0002, 0x0031};
+// How long a run waits for another's lock before it says so: 10 tries 50 ms apart.
+constexpr int kQuietLockTries = 10;
+constexpr useconds_t kLockTryMicroseconds = 50000;
 
 bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
@@ -87,8 +91,21 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
 
 void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
-  while (::flock(Fd(file), kind == kExclusiveLock ? LOCK_EX : LOCK_SH) != 0) {
+  const int operation = kind == kExclusiveLock ? LOCK_EX : LOCK_SH;
+  // At once when no other run holds the image; else a few tries over half a second,
+  // then a notice, and the wait goes on until the other run lets go.
+  for (int tries = 0;; ++tries) {
+    const bool blocking = tries > kQuietLockTries;
+    if (::flock(Fd(file), operation | (blocking ? 0 : LOCK_NB)) == 0) return;
     if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      if (tries < kQuietLockTries) {
+        ::usleep(kLockTryMicroseconds);
+      } else {
+        WriteNotice(LockWaitNotice(file.name));
+      }
+      continue;
+    }
     // Only a file system that keeps no locks at all lets the run go on unlocked; any
     // other failure ends it before anything is written.
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return;
@@ -177,10 +194,6 @@ void SyncFolder(const std::string& folder, Site site) {
     FatalIoError(ErrorNumberFor(err), site, folder);
   }
   ::close(fd);
-}
-
-std::optional<std::string> UnstorableNameRefusal(const std::string& /*name*/) {
-  return std::nullopt;  // Linux stores every byte but '/' and NUL, and a path holds no NUL
 }
 
 namespace {
@@ -292,6 +305,10 @@ bool SameFileAsAny(std::string_view name, std::span<const std::string> others) {
     if (::stat(other.c_str(), &so) == 0 && so.st_dev == st.st_dev && so.st_ino == st.st_ino) return true;
   }
   return false;
+}
+
+std::optional<std::string> UnstorableNameRefusal(const std::string& /*name*/) {
+  return std::nullopt;  // Linux stores every byte but '/' and NUL, and a path holds no NUL
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/console.h"
 #include "host/files.h"
 #include "host/files_platform.h"
 #include "host/wide_windows.h"
@@ -107,11 +108,23 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
 
 // The lock is a byte range far past the end of any image, as databases do it: the
 // tool's own handles for each transfer are never blocked by it.
+// At once when no other run holds the image; else a few tries over half a second, then
+// a notice on standard error, and the wait goes on until the other run lets go (Ctrl-C
+// ends it on the control thread). A file that takes no lock stays unlocked.
 void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
+  const DWORD flags = kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  for (int tries = 0; tries < 10; ++tries) {
+    OVERLAPPED far_away{};
+    far_away.OffsetHigh = 0x40000000;
+    if (LockFileEx(Handle(file), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_away)) return;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return;
+    Sleep(50);
+  }
+  WriteNotice(LockWaitNotice(file.name));
   OVERLAPPED far_away{};
   far_away.OffsetHigh = 0x40000000;
-  LockFileEx(Handle(file), kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &far_away);
+  LockFileEx(Handle(file), flags, 0, 1, 0, &far_away);
 }
 
 // A folder opens too, as on Linux: the first transfer then refuses it (error 5).
@@ -200,27 +213,6 @@ void SyncFolder(const std::string& folder, Site /*site*/) {
   if (handle == INVALID_HANDLE_VALUE) return;
   FlushFileBuffers(handle);
   CloseHandle(handle);
-}
-
-std::optional<std::string> UnstorableNameRefusal(const std::string& name) {
-  std::string_view path(name);
-  if (path.starts_with("\\\\?\\") || path.starts_with("//?/")) path.remove_prefix(4);
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
-    path.remove_prefix(2);
-  for (char c : path) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>|?*\"", c) != nullptr) {
-      return "ERROR: " + name + " holds a character Windows does not allow in a name";
-    }
-  }
-  if (path.find(':') != std::string_view::npos) {
-    return "ERROR: " + name + ": a ':' after the drive names a stream of a file, not a file";
-  }
-  size_t separator = path.find_last_of("\\/");
-  std::string_view last = separator == std::string_view::npos ? path : path.substr(separator + 1);
-  if (!last.empty() && last != "." && last != ".." && (last.back() == '.' || last.back() == ' ')) {
-    return "ERROR: " + name + " ends in a dot or a blank, which Windows drops from a name";
-  }
-  return std::nullopt;
 }
 
 namespace {
@@ -316,11 +308,14 @@ bool NamesADevice(std::string_view name_part) {
 }
 
 // A path into the system's device namespace: everything behind \\.\ (or //./), and
-// behind \\?\ whatever is not a drive's folder, a share or a volume's folder
-// (\\?\GLOBALROOT\Device\Null, \\?\C: the volume itself).
+// behind \\?\ or \??\ whatever is not a drive's folder, a share or a volume's folder
+// (\\?\GLOBALROOT\Device\Null, \??\GLOBALROOT\Device\Null, \\?\C: the volume itself).
 bool InDeviceNamespace(std::string_view path) {
-  if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || !IsSeparator(path[3]))
-    return false;
+  if (path.size() < 4 || !IsSeparator(path[0]) || !IsSeparator(path[3])) return false;
+  // \??\ is the system's own name for the same namespace as \\?\, which the file calls
+  // pass on as they stand.
+  const bool object_namespace = path[1] == '?' && path[2] == '?';
+  if (!IsSeparator(path[1]) && !object_namespace) return false;
   if (path[2] == '.') return true;
   if (path[2] != '?') return false;
   std::string_view rest = path.substr(4);
@@ -401,6 +396,28 @@ bool SameFileAsAny(std::string_view name, std::span<const std::string> others) {
     }
   }
   return false;
+}
+
+std::optional<std::string> UnstorableNameRefusal(const std::string& name) {
+  std::string_view path(name);
+  if (path.starts_with("\\\\?\\") || path.starts_with("//?/") || path.starts_with("\\??\\"))
+    path.remove_prefix(4);
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    path.remove_prefix(2);
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>|?*\"", c) != nullptr) {
+      return "ERROR: " + name + " holds a character Windows does not allow in a name";
+    }
+  }
+  if (path.find(':') != std::string_view::npos) {
+    return "ERROR: " + name + ": a ':' after the drive names a stream of a file, not a file";
+  }
+  size_t separator = path.find_last_of("\\/");
+  std::string_view last = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  if (!last.empty() && last != "." && last != ".." && (last.back() == '.' || last.back() == ' ')) {
+    return "ERROR: " + name + " ends in a dot or a blank, which Windows drops from a name";
+  }
+  return std::nullopt;
 }
 
 }  // namespace host

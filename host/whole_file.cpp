@@ -57,7 +57,7 @@ Made CreateTemporary(const std::string& name, File& file, Site site) {
 std::optional<std::string> NewNameRefusal(const std::string& name, const WholeFileWrite& how) {
   const NameUse use = UseOfName(name);  // one look, which follows no link
   if (use == NameUse::kDevice) return DeviceRefusal(name);
-  if (std::optional<std::string> refusal = platform::UnstorableNameRefusal(name)) return refusal;
+  if (std::optional<std::string> refusal = UnstorableNameRefusal(name)) return refusal;
   if (!how.replace && use == NameUse::kTaken) return TakenRefusal(name, how);
   return std::nullopt;
 }

@@ -119,7 +119,14 @@ int Run(const host::Invocation& invocation) {
   }
   int status = 0;
   std::vector<std::string> names;
-  for (int n = 1; n <= images.Count(); ++n) {
+  // A picture is of one image: a pattern (which Windows leaves to the tool) that
+  // matches several is refused before anything is written, as several words are.
+  if (!maps.svg.empty()) {
+    std::optional<std::string> named = host::OneImageNamedBy(images.Word(1));
+    if (!named) return host::kRefusalStatus;
+    names.push_back(*named);
+  }
+  for (int n = 1; maps.svg.empty() && n <= images.Count(); ++n) {
     std::vector<std::string> named = host::ImagesNamedBy(images.Word(n));
     if (named.empty()) status = host::kRefusalStatus;
     names.insert(names.end(), named.begin(), named.end());

@@ -29,7 +29,8 @@ const cbm::Kind& KindOfName(std::string_view image_name);
 // The refusal of an image name, or none: one that ends in a dot or a blank (which
 // Windows drops, so the extension would not be the one typed), an extension that names
 // a kind IMGNEW does not make (.g64, .t64, .cvt, a P00-family container's), or, with
-// --kind (asked), an extension .d64, .d71 or .d81 that names another kind.
+// --kind (asked), an extension of a kind of its own (.d64, .d71, .d80, .d81, .d82)
+// that names another kind.
 std::optional<std::string> NameRefusal(std::string_view image_name, const cbm::Kind* asked);
 
 // The disk name and id from the words after the image's: joined with one blank, the

@@ -69,6 +69,11 @@ int Run(const host::Invocation& invocation) {
   RunValues run;
   run.image_name = command_line.Word(1);
   if (!FindImage(run.image_name, run.image_search)) {
+    // The search takes no device: one is refused as what it is, not "not found".
+    if (host::IsDevice(run.image_name)) {
+      host::WriteLine(host::DeviceRefusal(run.image_name));
+      return host::kRefusalStatus;
+    }
     host::WriteLine(std::string(kNotFound) + run.image_name);
     host::WriteLine();
     return 0;

@@ -46,7 +46,7 @@ TEST(Geometry, BlockNumbersAtEveryZoneBorderOfBothTrackCounts) {
   EXPECT_EQ(cbm::kD64.ImageSize(), 174848u);
   EXPECT_EQ(cbm::kD64FortyTracks.ImageSize(), 196608u);
   const uint8_t order[] = {0, 1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
-  for (int i = 0; i <= 18; ++i) EXPECT_EQ(cbm::kDirSectorOrder[i], order[i]) << i;
+  for (int i = 0; i <= 18; ++i) EXPECT_EQ(cbm::kFiveQuarterDirOrder[i], order[i]) << i;
 }
 
 class ImageFileTest : public ::testing::Test {

@@ -147,6 +147,7 @@ ToolRun RunScenario(const Fact& fact) {
     if (s != "usage" && s != "not-found" && s != "full-output") WriteFile(dir / "DISK.D64", BlankImage());
     args = {"DISK.D64"};
     if (s == "usage" || s == "full-output") args = {};
+    if (s == "device") args = {"/dev/null"};
     if (s == "closed-output") args = {"DISK.D64", "*.D64"};
     if (s == "full-output") options.stdout_path = "/dev/full";
     if (s == "copied") {

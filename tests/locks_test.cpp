@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -78,6 +79,47 @@ TEST_F(Locks, EveryToolThatWritesAnImageWaitsForARunThatReadsIt) {
     holder.join();
     EXPECT_FALSE(changed_while_read);
     EXPECT_NE(ReadFile(Image()), before) << run.output << run.errors;
+  }
+}
+
+// A writer that meets another run's lock says on standard error, after a moment, that
+// the image is in use and that it waits; once the other run lets go it does its work.
+// Ctrl-C during the wait still ends it at once, the image as it was.
+TEST_F(Locks, AWriterThatWaitsSaysSoAndCtrlCStillEndsTheWait) {
+  const std::string notice = "disk.d64 is in use by another program: waiting until it is done (Ctrl-C stops)";
+  for (const LockCase& c : kWriters) {
+    SCOPED_TRACE(c.program);
+    const std::string line = notice + "\r\n";
+    WriteFile(Image(), StaleImage());
+    int other = ::open(Image().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ::close(other);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    ToolRun run = Run(c);
+    holder.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_NE(run.errors.find(line), std::string::npos) << run.errors;
+    EXPECT_NE(ReadFile(Image()), StaleImage()) << run.output << run.errors;
+    // Standard output holds what it always holds.
+    const Bytes changed = ReadFile(Image());
+    WriteFile(Image(), StaleImage());
+    EXPECT_EQ(run.output, Run(c).output);
+    EXPECT_EQ(ReadFile(Image()), changed);
+
+    WriteFile(Image(), StaleImage());
+    other = ::open(Image().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ToolOptions stopped;
+    stopped.interrupt_after_ms = 1200;
+    run = Run(c, stopped);
+    ::close(other);
+    EXPECT_EQ(run.signal, SIGINT) << run.status << run.output << run.errors;
+    EXPECT_NE(run.errors.find(line), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(Image()), StaleImage());
   }
 }
 

@@ -324,7 +324,9 @@ TEST_F(NewFiles, RefusalsAndFailuresNameTheFileAsTyped) {
     if (c.status == 101) options.file_size_limit = 1000;
     ToolRun run = RunCompanion(c.program, c.args, dir.path(), options);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.errors, CrLf(c.errors));
+    std::string expected = c.errors;
+    expected.insert(expected.size() - 1, "\r");  // as RunCompanion gives the line on both hosts
+    EXPECT_EQ(run.errors, expected);
     // Nothing is left of the run, and the image is as it was.
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -169,6 +169,7 @@ TEST_F(UnderWindowsToo, DeviceNamesInEveryFormAreRefusedBeforeAnythingIsWritten)
                                "lpt\u00B2.d64",
                                "\\\\.\\GLOBALROOT\\Device\\Null",
                                "\\\\?\\GLOBALROOT\\Device\\Null",
+                               "\\??\\GLOBALROOT\\Device\\Null",
                                "//./nul"};
   for (const std::string& name : names) {
     ToolRun run = RunCompanion("IMGNEW", {"-q", name}, dir.path());
@@ -197,13 +198,77 @@ TEST_F(UnderWindowsToo, DeviceNamesInEveryFormAreRefusedBeforeAnythingIsWritten)
       {"IMGREN", {"-q", "nul:", "X", "Y"}, "nul:"},
       {"diskzip", {"-q", "COM2", "out"}, "COM2"},
       {"IMGCONV", {"-q", "CON:", "out.g64"}, "CON:"},
+      {"IMGDIR", {"-q", "\\??\\GLOBALROOT\\Device\\Null"}, "\\??\\GLOBALROOT\\Device\\Null"},
+      {"IMGCHECK",
+       {"-q", "--svg", "\\??\\GLOBALROOT\\Device\\Null", "x.d64"},
+       "\\??\\GLOBALROOT\\Device\\Null"},
   };
   for (const auto& reader : readers) {
     run = RunCompanion(reader.program, reader.args, dir.path());
     EXPECT_EQ(run.errors, "ERROR: " + reader.image + " is a device, not a file\r\n") << reader.program;
     EXPECT_EQ(run.status, 1) << reader.program;
   }
+  // IMGPUT says so in its own console, with status 1: a device is never "not found".
+  for (const std::string& name :
+       std::vector<std::string>{"NUL", "con.d64", "\\??\\GLOBALROOT\\Device\\Null"}) {
+    run = RunTool(ToolBinary("IMGPUT"), {name, "x.d64"}, dir.path());
+    EXPECT_EQ(run.output, kImgput + "ERROR: " + name + " is a device, not a file\r\n") << name;
+    EXPECT_EQ(run.status, 1) << name;
+  }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // x.d64 alone
+}
+
+// Files whose names Windows takes for devices, made on another system (or through
+// \\?\): no pattern picks them up, so none is opened as the device it names.
+TEST_F(UnderWindowsToo, FilesNamedAsDevicesAreNeverPickedUpByAPattern) {
+  WriteFile(dir / "a.d64", BlankImage("A", "01"));
+  WriteFile(dir / "con.d64", BlankImage("CON", "02"));
+  WriteFile(dir / "nul.prg", Bytes(300, 1));
+  WriteFile(dir / "game.prg", Bytes(300, 2));
+  ToolRun run = RunCompanion("IMGCHECK", {"-q", "*.d64"}, dir.path());
+  EXPECT_EQ(run.output, "0 problems, 0 notes.\r\n") << run.output << run.errors;  // a.d64 alone
+  EXPECT_EQ(run.status, 0);
+  run = RunTool(ToolBinary("IMGPUT"), {"a.d64", "*.prg"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("game.prg - 1 blocks"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("nul.prg"), std::string::npos) << run.output;
+  run = RunTool(ToolBinary("IMGPUT"), {"c*.d64", "game.prg"}, dir.path());
+  EXPECT_EQ(run.output, kImgput + "ERROR: Unable to find c*.d64\r\n\r\n");
+  EXPECT_EQ(ReadFile(dir / "con.d64"), BlankImage("CON", "02"));
+}
+
+// IMGPUT's image search matches files by the same rules as on Linux: ".." is not the
+// parent folder's own name, and a word with a byte no Windows name holds matches
+// nothing, not a file whose name lacks the byte.
+TEST_F(UnderWindowsToo, ImgputsImageSearchMatchesByTheRulesOfBothHosts) {
+  std::filesystem::create_directory(dir / "sub");
+  WriteFile(dir / "sub/MY DISK.D64", BlankImage());
+  WriteFile(dir / "sub/x.prg", Bytes(10, 1));
+  // A word with a blank reaches the tool whole (wine quotes it), the control byte too.
+  for (const std::string& word :
+       std::vector<std::string>{"..", "MY DI\x01SK.D64", "MY DISK<.D64", "MY DI|SK.D64"}) {
+    ToolRun run = RunTool(ToolBinary("IMGPUT"), {word, "x.prg"}, dir / "sub");
+    EXPECT_EQ(run.output, kImgput + "ERROR: Unable to find " + word + "\r\n\r\n") << word;
+    EXPECT_EQ(run.status, 0);
+  }
+  EXPECT_EQ(ReadFile(dir / "sub/MY DISK.D64"), BlankImage());
+}
+
+// With --svg, a pattern that matches more than one image is refused before anything is
+// written, to a file or to standard output.
+TEST_F(UnderWindowsToo, ASvgPictureIsOfOneImageWhateverThePatternMatches) {
+  WriteFile(dir / "a.d64", BlankImage("A", "01"));
+  WriteFile(dir / "b.d64", BlankImage("B", "02"));
+  for (const std::string& target : std::vector<std::string>{"map.svg", "-"}) {
+    ToolRun run = RunCompanion("IMGCHECK", {"-q", "--svg", target, "*.d64"}, dir.path());
+    EXPECT_EQ(run.errors, "ERROR: *.d64 matches 2 files; name one image\r\n") << target;
+    EXPECT_EQ(run.output, "") << target;
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "map.svg"));
+  ToolRun run = RunCompanion("IMGCHECK", {"-q", "--svg", "map.svg", "a*.d64"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(dir / "map.svg"));
 }
 
 TEST_F(UnderWindowsToo, PatternsInImageWordsAreExpandedByTheTools) {

@@ -18,12 +18,6 @@ constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
 constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
 constexpr host::Site kSiteSyncSector{0x0070, 0x0015};
 
-SectorBuffer CopyOf(const uint8_t* sector) {
-  SectorBuffer buffer;
-  std::copy_n(sector, kSectorSize, buffer.begin());
-  return buffer;
-}
-
 size_t SlotOffset(uint8_t slot) {
   return size_t{slot} * kSlotSize;
 }
@@ -79,8 +73,8 @@ void ImageFileChange::Close() {
 
 void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry) {
   const Block sector{image.kind().directory_track, place.sector};
-  SectorBuffer buffer = CopyOf(image.Sector(sector));
-  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  SectorBuffer buffer = SectorCopy(image.Sector(sector));
+  PutEntry(buffer, place.slot, entry);
   image.WriteSector(sector, buffer);
 }
 

@@ -1,5 +1,7 @@
 #include "cbmdisk/fs/bam.h"
 
+#include "cbmdisk/fs/block_taker.h"
+
 namespace cbm {
 namespace {
 
@@ -50,7 +52,8 @@ uint16_t BlocksFree(Disk& disk) {
 }
 
 std::optional<Block> FindFreeBlock(Disk& disk, const BlockSet* held) {
-  return ReadMap(disk).NextFree([&](Block block) { return held != nullptr && held->Has(block); });
+  BlockMap map = ReadMap(disk);
+  return BlockTaker(map, held != nullptr ? *held : BlockSet(disk.geometry())).Next({}, std::nullopt);
 }
 
 bool AllocateBlock(Disk& disk, Block block) {

@@ -77,12 +77,6 @@ class BlockMap {
   bool Give(Block block);
   void SetCount(uint8_t track, unsigned count);
 
-  // The free block that file data goes to next: from the last mapped track down to 1,
-  // passing by the tracks the disk keeps, each from its highest sector down, passing
-  // by any block in held. None when no bit is set.
-  template <typename Held>
-  std::optional<Block> NextFree(const Held& held) const;
-
   // The sectors as they stand, and which of them changed.
   std::span<const Block> Sectors() const { return blocks_; }
   const SectorBuffer& SectorAt(size_t i) const { return sectors_[i]; }
@@ -118,19 +112,5 @@ BlockMap ReadMap(const MemoryDisk& image);
 BlockMap ReadMap(Disk& disk, const host::Site* held = nullptr);
 // Writes the changed sectors back, each in one write; nothing when nothing changed.
 void WriteMap(Disk& disk, const BlockMap& map);
-
-template <typename Held>
-std::optional<Block> BlockMap::NextFree(const Held& held) const {
-  const Geometry& geometry = *kind_->geometry;
-  for (int t = geometry.Tracks(); t >= 1; --t) {
-    auto track = static_cast<uint8_t>(t);
-    if (kind_->SystemTrack(track) || !Mapped(track)) continue;
-    for (int s = geometry.MaxSector(track); s >= 0; --s) {
-      Block block{track, static_cast<uint8_t>(s)};
-      if (IsFree(block) && !held(block)) return block;
-    }
-  }
-  return std::nullopt;
-}
 
 }  // namespace cbm

@@ -44,7 +44,7 @@ DirEntry EntryFor(uint8_t type, const std::array<uint8_t, kEntryNameLength>& nam
   return entry;
 }
 
-bool IsGeosEntry(const DirEntry& entry) {
+bool IsGeosEntry(const uint8_t* entry) {
   uint8_t geos_type = entry[kEntryGeosType];
   uint8_t structure = entry[kEntryGeosStructure];
   return geos_type != 0 && geos_type <= kMostGeosType && structure <= kGeosVlir &&

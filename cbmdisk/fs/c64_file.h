@@ -59,6 +59,11 @@ struct C64File {
 DirEntry EntryFor(uint8_t type, const std::array<uint8_t, kEntryNameLength>& name);
 
 // A GEOS file by its entry: byte 24 a GEOS file type, byte 23 0 or 1, not relative.
-bool IsGeosEntry(const DirEntry& entry);
+// The one rule for every reader; IsGeosFile (holdings.h) adds that its info block is
+// a sector of the image.
+bool IsGeosEntry(const uint8_t* entry);
+inline bool IsGeosEntry(const DirEntry& entry) {
+  return IsGeosEntry(entry.data());
+}
 
 }  // namespace cbm

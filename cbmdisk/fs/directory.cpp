@@ -6,6 +6,7 @@
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/fs/block_set.h"
+#include "cbmdisk/layout/little_endian.h"
 #include "host/wildcard.h"
 
 namespace cbm {
@@ -95,7 +96,7 @@ void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block lin
   const Block sector{kind.directory_track, place.sector};
   SectorBuffer buffer;
   disk.ReadSector(sector, buffer);
-  std::copy(entry.begin() + kEntryType, entry.end(), buffer.begin() + SlotOffset(place.slot) + kEntryType);
+  PutEntry(buffer, place.slot, entry);
   if (ends_chain) {
     buffer[kLinkTrack] = 0;
     buffer[kLinkSector] = 0xFF;
@@ -130,8 +131,12 @@ void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block lin
   disk.WriteSector(link_from, map.SectorAt(linking));
 }
 
+void PutEntry(SectorBuffer& sector, uint8_t slot, const DirEntry& entry) {
+  std::copy(entry.begin() + kEntryType, entry.end(), sector.begin() + SlotOffset(slot) + kEntryType);
+}
+
 uint16_t DirSlot::Blocks() const {
-  return static_cast<uint16_t>(bytes[kEntryBlocksLow] | (bytes[kEntryBlocksHigh] << 8));
+  return Le16(bytes + kEntryBlocksLow);
 }
 
 std::string DirSlot::Name() const {

@@ -44,6 +44,10 @@ struct SlotPlace {
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
 void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain);
 
+// Puts bytes 2 to 31 of an entry into a slot of a directory sector's bytes (0 and 1 of
+// the slot are the sector's link in slot 0, and stay).
+void PutEntry(SectorBuffer& sector, uint8_t slot, const DirEntry& entry);
+
 // One directory entry in place: its sector and slot and its 32 bytes.
 struct DirSlot {
   SlotPlace place;

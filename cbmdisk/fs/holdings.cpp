@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/c64_file.h"
 
 namespace cbm {
-namespace {
-
-constexpr uint8_t kGeosSequential = 0;
-constexpr uint8_t kLastGeosType = 0x0F;
-
-}  // namespace
 
 bool IsGeosFile(const MemoryDisk& image, const DirSlot& entry) {
-  const uint8_t structure = entry.bytes[kEntryGeosStructure];
-  const uint8_t geos_type = entry.bytes[kEntryGeosType];
-  return entry.FileType() != kTypeRel && (structure == kGeosSequential || structure == kGeosVlir) &&
-         geos_type >= 1 && geos_type <= kLastGeosType && image.Sector(entry.Side()) != nullptr;
+  return IsGeosEntry(entry.bytes) && image.Sector(entry.Side()) != nullptr;
 }
 
 bool IsVlirFile(const MemoryDisk& image, const DirSlot& entry) {

@@ -7,6 +7,7 @@
 
 #include "cbmdisk/gcr/gcr.h"
 #include "cbmdisk/layout/bam_layout.h"
+#include "cbmdisk/layout/little_endian.h"
 
 namespace cbm {
 namespace {
@@ -33,9 +34,7 @@ constexpr size_t kWrapBytes = kDataBlockSize / 4 * 5 + 1 + 8;
 constexpr uint16_t kNoHeaderFound = 0xFFFF;
 
 uint32_t Little(std::span<const uint8_t> bytes, size_t at, unsigned size) {
-  uint32_t value = 0;
-  for (unsigned i = size; i > 0; --i) value = (value << 8) | bytes[at + i - 1];
-  return value;
+  return LeN(bytes.data() + at, size);
 }
 
 // A header or data block found after a sync mark.

@@ -3,6 +3,7 @@
 // its chain. Track 0 in the link ends the chain; the last block's byte 1 then holds
 // the position of its last data byte.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -10,6 +11,13 @@ namespace cbm {
 
 inline constexpr uint32_t kSectorSize = 256;
 using SectorBuffer = std::array<uint8_t, kSectorSize>;
+
+// A copy of the 256 bytes of a sector held in place.
+inline SectorBuffer SectorCopy(const uint8_t* sector) {
+  SectorBuffer buffer;
+  std::copy_n(sector, kSectorSize, buffer.begin());
+  return buffer;
+}
 
 inline constexpr unsigned kLinkTrack = 0;
 inline constexpr unsigned kLinkSector = 1;

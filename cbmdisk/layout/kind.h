@@ -59,8 +59,6 @@ inline constexpr std::array<uint8_t, 19> kFiveQuarterDirOrder = [] {
   }
   return order;
 }();
-// The 5.25" order by the name the D64 code has always used.
-inline constexpr const std::array<uint8_t, 19>& kDirSectorOrder = kFiveQuarterDirOrder;
 inline constexpr std::array<uint8_t, 38> kThreeAndHalfDirOrder = [] {
   std::array<uint8_t, 38> order{};
   for (unsigned i = 1; i != order.size(); ++i) order[i] = static_cast<uint8_t>(i + 2);
