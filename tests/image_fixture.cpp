@@ -1,6 +1,7 @@
 #include "tests/image_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -92,6 +93,14 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::map<std::string, Bytes> ReadFolder(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    files[file.path().filename()] = ReadFile(file.path());
+  }
+  return files;
 }
 
 }  // namespace testing_support

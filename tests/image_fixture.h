@@ -3,6 +3,7 @@
 // and change its bytes.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ void PutChain(Bytes& image, const std::vector<std::pair<int, int>>& blocks, cons
 
 // Reads and writes whole files.
 Bytes ReadFile(const std::string& path);
+// Every file of a folder by its name, with its bytes.
+std::map<std::string, Bytes> ReadFolder(const std::string& folder);
 void WriteFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace testing_support

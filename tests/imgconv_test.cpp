@@ -20,17 +20,9 @@ namespace {
 
 using namespace testing_support;
 
-std::map<std::string, Bytes> FilesIn(const std::string& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    files[file.path().filename()] = ReadFile(file.path());
-  }
-  return files;
-}
-
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& [name, bytes] : FilesIn(folder)) names.push_back(name);
+  for (const auto& [name, bytes] : ReadFolder(folder)) names.push_back(name);
   return names;
 }
 
@@ -63,7 +55,7 @@ class Imgconv : public CompanionTest {
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(dir / name);
     EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0) << name;
-    return FilesIn(out.path());
+    return ReadFolder(out.path());
   }
   // IMGDIR's entry lines, without the header and free lines; without the locked mark
   // when a tape cannot keep it.

@@ -61,13 +61,6 @@ std::vector<Entry> EntriesOf(const Bytes& image) {
 }
 
 // Every file of a folder, by name.
-std::map<std::string, Bytes> FilesIn(const std::string& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    files[file.path().filename()] = ReadFile(file.path());
-  }
-  return files;
-}
 
 class Imgcopy : public CompanionTest {
  protected:
@@ -79,7 +72,7 @@ class Imgcopy : public CompanionTest {
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(dir / name);
     EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0);
-    return FilesIn(out.path());
+    return ReadFolder(out.path());
   }
   // The entry lines IMGDIR lists for an image, in name order, without the locked mark
   // (P00 has no locked bit).
@@ -112,18 +105,19 @@ TEST_F(Imgcopy, RoundTripsThroughEveryContainerGiveBackTheEntriesAndTheBytes) {
                                                    : DiskKind::kD64;
       WriteFile(dir / target, KindImage(kind, "COPY", "CO").bytes);
       std::vector<std::string> args = {"-q", target};
-      for (const auto& [name, bytes] : FilesIn(containers.path())) args.push_back(containers / name);
+      for (const auto& [name, bytes] : ReadFolder(containers.path())) args.push_back(containers / name);
       ToolRun run = Run("IMGCOPY", args);
       EXPECT_EQ(run.status, 0) << run.output << run.errors;
       EXPECT_EQ(Listed(target),
                 kind == DiskKind::kD81 ? WithSuperSideSectors(Listed(source)) : Listed(source));
       EXPECT_EQ(Extracted(target), Extracted(source));
-      EXPECT_EQ(Extracted(target, {"-p"}), FilesIn(containers.path())) << "the containers come back the same";
+      EXPECT_EQ(Extracted(target, {"-p"}), ReadFolder(containers.path()))
+          << "the containers come back the same";
       EXPECT_EQ(Run("IMGCHECK", {"-q", target}).output, Crlf("0 problems, 0 notes.\n"));
       // And from that kind back into a D64.
       WriteFile(dir / "back.d64", BlankImage("BACK", "BA"));
       EXPECT_EQ(Run("IMGCOPY", {"-q", "back.d64", target}).status, 0);
-      EXPECT_EQ(Extracted("back.d64", {"-p"}), FilesIn(containers.path()));
+      EXPECT_EQ(Extracted("back.d64", {"-p"}), ReadFolder(containers.path()));
     }
   }
   // Image -> IMGCOPY keeps the locked bit too.
@@ -401,7 +395,7 @@ TEST_F(Imgcopy, PlainFilesComeBackWithTheirTypes) {
   ASSERT_EQ(RunCompanion("IMGGET", {"-q", dir / "types.d64"}, files.path()).status, 0);
   WriteFile(dir / "copy.d64", BlankImage("COPY", "CO"));
   std::vector<std::string> args = {"-q", "copy.d64"};
-  for (const auto& [name, bytes] : FilesIn(files.path())) args.push_back(files / name);
+  for (const auto& [name, bytes] : ReadFolder(files.path())) args.push_back(files / name);
   ToolRun run = Run("IMGCOPY", args);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find(" - not copied: a .rel file keeps no record length"), std::string::npos)
@@ -436,7 +430,7 @@ TEST_F(Imgcopy, ImggetSaysWhyWhereItWritesNothingIMGCOPYTakesBack) {
                              "record length 0\n"
                              "   ___EVIL.P00 - 1 block...   Copied\n"
                              "   ---------------- - 0 blocks...  directory art: no file\n"));
-  EXPECT_EQ(FilesIn(out.path()).size(), 1u);
+  EXPECT_EQ(ReadFolder(out.path()).size(), 1u);
   EXPECT_TRUE(Extracted("odd.d64").contains("___EVIL.prg"));
   run = Run("IMGCHECK", {"-q", "odd.d64"});
   EXPECT_NE(run.output.find(Crlf("Note: 1 entry of no blocks starts at 0/0: directory art.\n")),
@@ -649,7 +643,7 @@ TEST_F(Imgcopy, TheToolsThatChangeAnImageRefuseWhatTheReadersTakeAsATape) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.errors, Crlf(c.errors));
       EXPECT_EQ(ReadFile(dir / "disk.d64"), *tape);
-      EXPECT_EQ(FilesIn(dir.path()).size(), 2u) << "no file made";
+      EXPECT_EQ(ReadFolder(dir.path()).size(), 2u) << "no file made";
     }
     ToolRun put = RunTool(ToolBinary("IMGPUT"), {"disk.d64", "a.txt"}, dir.path());
     EXPECT_EQ(put.status, 1);

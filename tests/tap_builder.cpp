@@ -129,4 +129,12 @@ Bytes TapBuilder::Tap(uint8_t version, double speed_start, double speed_end, dou
   return tap;
 }
 
+Bytes Loaded(uint16_t load, const Bytes& data) {
+  Bytes loaded(data.size() + 2);
+  loaded[0] = static_cast<uint8_t>(load & 0xFF);
+  loaded[1] = static_cast<uint8_t>(load >> 8);
+  std::copy(data.begin(), data.end(), loaded.begin() + 2);
+  return loaded;
+}
+
 }  // namespace testing_support

@@ -49,4 +49,7 @@ class TapBuilder {
   std::vector<double> pulses_;  // in cycles, at the ROM's speed
 };
 
+// A program file's bytes: its load address, low byte first, then its data.
+Bytes Loaded(uint16_t load, const Bytes& data);
+
 }  // namespace testing_support

@@ -32,14 +32,6 @@ C64File Plain(uint8_t type, const std::string& name, Bytes bytes) {
   return file;
 }
 
-Bytes Loaded(uint16_t load, const Bytes& data) {
-  Bytes loaded(data.size() + 2);
-  loaded[0] = static_cast<uint8_t>(load & 0xFF);
-  loaded[1] = static_cast<uint8_t>(load >> 8);
-  std::copy(data.begin(), data.end(), loaded.begin() + 2);
-  return loaded;
-}
-
 unsigned Count(const TapImage& tape, TapEvent event) {
   return static_cast<unsigned>(
       std::count_if(tape.findings.begin(), tape.findings.end(),

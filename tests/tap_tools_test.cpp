@@ -17,22 +17,6 @@ namespace {
 
 using namespace testing_support;
 
-std::map<std::string, Bytes> FilesIn(const std::string& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    files[file.path().filename()] = ReadFile(file.path());
-  }
-  return files;
-}
-
-Bytes Loaded(uint16_t load, const Bytes& data) {
-  Bytes loaded(data.size() + 2);
-  loaded[0] = static_cast<uint8_t>(load & 0xFF);
-  loaded[1] = static_cast<uint8_t>(load >> 8);
-  std::copy(data.begin(), data.end(), loaded.begin() + 2);
-  return loaded;
-}
-
 // A game's tape: a loader program whose data block's first copy is spoilt, another
 // loader's block behind a pause, noise, a sequential file and a second program.
 // damaged_in_both spoils a byte of the last program in both copies.
@@ -54,7 +38,7 @@ class TapTools : public CompanionTest {
   std::map<std::string, Bytes> Extracted(const std::string& name, int status = 0) {
     ScratchDir out;
     EXPECT_EQ(RunCompanion("IMGGET", {"-q", dir / name}, out.path()).status, status);
-    return FilesIn(out.path());
+    return ReadFolder(out.path());
   }
 };
 
@@ -124,7 +108,7 @@ TEST_F(TapTools, ABlockWrongInBothCopiesIsAProblemNamingTheFile) {
                 "   LEVEL 2.prg - 8 blocks... oooooooo  Copied, but 1 byte read wrong in both copies\n")),
             std::string::npos)
       << get.output;
-  EXPECT_EQ(FilesIn(out.path()).at("LEVEL 2.prg").size(), 2002u);
+  EXPECT_EQ(ReadFolder(out.path()).at("LEVEL 2.prg").size(), 2002u);
 
   WriteFile(dir / "disk.d64", BlankImage("DISK", "01"));
   ToolRun copy = Run("IMGCOPY", {"disk.d64", "game.tap"});
