@@ -98,7 +98,7 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 std::map<std::string, Bytes> ReadFolder(const std::string& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    files[file.path().filename()] = ReadFile(file.path());
+    files[file.path().filename().string()] = ReadFile(file.path().string());
   }
   return files;
 }
