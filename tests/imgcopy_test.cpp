@@ -60,8 +60,6 @@ std::vector<Entry> EntriesOf(const Bytes& image) {
   return entries;
 }
 
-// Every file of a folder, by name.
-
 class Imgcopy : public CompanionTest {
  protected:
   // What IMGGET (with its options) writes out of a file of the folder.
