@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/image_fixture.h"
 #include "tests/run_tool.h"
 #include "tests/scratch_dir.h"
 
@@ -29,6 +31,16 @@ class CompanionTest : public ::testing::Test {
       if (!line.starts_with("Note: ") && line.find(" problem") == std::string::npos) problems.insert(line);
     }
     return problems;
+  }
+  // What IMGGET (with its options) writes out of a file of the folder, by host name.
+  std::map<std::string, Bytes> Extracted(const std::string& name,
+                                         const std::vector<std::string>& options = {}) {
+    ScratchDir out;
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(dir / name);
+    EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0) << name;
+    return ReadFolder(out.path());
   }
   ScratchDir dir;
 };

@@ -48,15 +48,6 @@ Bytes CollectionImage() {
 
 class Imgconv : public CompanionTest {
  protected:
-  std::map<std::string, Bytes> Extracted(const std::string& name,
-                                         const std::vector<std::string>& options = {}) {
-    ScratchDir out;
-    std::vector<std::string> args = {"-q"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(dir / name);
-    EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0) << name;
-    return ReadFolder(out.path());
-  }
   // IMGDIR's entry lines, without the header and free lines; without the locked mark
   // when a tape cannot keep it.
   std::vector<std::string> Entries(const std::string& name, bool unlocked = false) {

@@ -62,16 +62,6 @@ std::vector<Entry> EntriesOf(const Bytes& image) {
 
 class Imgcopy : public CompanionTest {
  protected:
-  // What IMGGET (with its options) writes out of a file of the folder.
-  std::map<std::string, Bytes> Extracted(const std::string& name,
-                                         const std::vector<std::string>& options = {}) {
-    ScratchDir out;
-    std::vector<std::string> args = {"-q"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(dir / name);
-    EXPECT_EQ(RunCompanion("IMGGET", args, out.path()).status, 0);
-    return ReadFolder(out.path());
-  }
   // The entry lines IMGDIR lists for an image, in name order, without the locked mark
   // (P00 has no locked bit).
   std::vector<std::string> Listed(const std::string& image) {
