@@ -51,10 +51,29 @@ std::string WithThousands(uint64_t n) {
   return shown;
 }
 
+namespace {
+
+// Each kind's two lengths, without and with error bytes, worked out when the program is
+// built: every source a run reads is measured against them.
+struct KindLengths {
+  uint64_t plain = 0;
+  uint64_t with_errors = 0;
+};
+constexpr auto kKindLengths = [] {
+  std::array<KindLengths, std::size(kKinds)> lengths{};
+  for (size_t n = 0; n < lengths.size(); ++n) {
+    lengths[n] = {kKinds[n]->geometry->ImageSize(), LengthWithErrorBytes(*kKinds[n]->geometry)};
+  }
+  return lengths;
+}();
+
+}  // namespace
+
 std::optional<ImageKind> KindOfLength(uint64_t length) {
-  for (const Kind* kind : kKinds) {
-    if (length == kind->geometry->ImageSize()) return ImageKind{kind->geometry, false, kind};
-    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageKind{kind->geometry, true, kind};
+  for (size_t n = 0; n < kKindLengths.size(); ++n) {
+    const Kind* kind = kKinds[n];
+    if (length == kKindLengths[n].plain) return ImageKind{kind->geometry, false, kind};
+    if (length == kKindLengths[n].with_errors) return ImageKind{kind->geometry, true, kind};
   }
   if (length < kD64.ImageSize()) return ImageKind{&kD64, false, &kKindD64};
   return std::nullopt;
@@ -158,8 +177,9 @@ std::string G64ChangeRefusal(std::string_view name) {
 }
 
 bool ExactImageLength(uint64_t length) {
-  std::optional<ImageKind> kind = KindOfLength(length);
-  return kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+  return std::any_of(kKindLengths.begin(), kKindLengths.end(), [&](const KindLengths& lengths) {
+    return length == lengths.plain || length == lengths.with_errors;
+  });
 }
 
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {

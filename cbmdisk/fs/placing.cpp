@@ -330,9 +330,9 @@ void Placer::Commit() {
   blocks.insert(blocks.end(), new_sectors_.begin(), new_sectors_.end());
   unwritten_.clear();
   new_sectors_.clear();
-  const Geometry& geometry = image_.geometry();
+  // Image order is track order, and sector order within a track.
   std::sort(blocks.begin(), blocks.end(),
-            [&](Block a, Block b) { return *geometry.BlockNumber(a) < *geometry.BlockNumber(b); });
+            [](Block a, Block b) { return a.track != b.track ? a.track < b.track : a.sector < b.sector; });
   image_.WriteStaged(blocks);
   auto write_map = [&](bool synced_with_blocks) {
     std::vector<Block> sectors;
