@@ -184,7 +184,7 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
   const cbm::DirSlot slot{{}, entry.data()};
   std::string what = "separator";
   std::string refusal;
-  if (step.kind == Step::Kind::kSeparator) {
+  if (step.action == Step::Action::kSeparator) {
     entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | step.entry.type.value_or(cbm::kTypeDel));
   } else {
     const cbm::Directory directory = cbm::ReadDirectory(placer.Planned());
@@ -325,7 +325,7 @@ int Run(const host::Invocation& invocation) {
   const std::vector<std::string> targets = {target};
   const cbm::TextStyle style = StyleOf(invocation);
   for (const Step& step : requests.steps) {
-    if (step.kind != Step::Kind::kSource) {
+    if (step.action != Step::Action::kCopy) {
       if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;
       continue;
     }
