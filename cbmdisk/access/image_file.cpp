@@ -59,13 +59,15 @@ struct KindLengths {
   uint64_t plain = 0;
   uint64_t with_errors = 0;
 };
-constexpr auto kKindLengths = [] {
-  std::array<KindLengths, std::size(kKinds)> lengths{};
-  for (size_t n = 0; n < lengths.size(); ++n) {
-    lengths[n] = {kKinds[n]->geometry->ImageSize(), LengthWithErrorBytes(*kKinds[n]->geometry)};
-  }
+using KindsLengths = std::array<KindLengths, std::size(kKinds)>;
+constexpr KindsLengths LengthsOfKinds() {
+  KindsLengths lengths{};
+  size_t n = 0;
+  for (const Kind* kind : kKinds)
+    lengths[n++] = {kind->geometry->ImageSize(), LengthWithErrorBytes(*kind->geometry)};
   return lengths;
-}();
+}
+constexpr KindsLengths kKindLengths = LengthsOfKinds();
 
 }  // namespace
 
