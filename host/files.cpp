@@ -71,10 +71,9 @@ File::~File() {
   if (IsOpen()) platform::CloseQuietly(*this);
 }
 
-size_t PeekStart(const File& file, void* buffer, size_t size) {
+size_t PeekAt(const File& file, uint64_t offset, void* buffer, size_t size) {
   if (!file.IsOpen()) return 0;
-  const uint64_t start = 0;
-  long long got = platform::ReadSome(file, buffer, size, &start);
+  long long got = platform::ReadSome(file, buffer, size, &offset);
   return got > 0 ? static_cast<size_t>(got) : 0;
 }
 

@@ -108,9 +108,13 @@ void RemoveUnfinishedFiles();
 void Seek(File& file, uint32_t offset, Site site);
 // Reads up to size bytes and returns how many came; fewer only at the end of the file.
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site);
-// Reads up to size bytes from a file's start, in one read; how many came. None when it
-// cannot be read at all (a folder): the steps that use the file then report why.
-size_t PeekStart(const File& file, void* buffer, size_t size);
+// Reads up to size bytes from a byte offset (from the file's start), in one read; how
+// many came. None when it cannot be read at all (a folder): the steps that use the file
+// then report why. The file's own position is not used.
+size_t PeekAt(const File& file, uint64_t offset, void* buffer, size_t size);
+inline size_t PeekStart(const File& file, void* buffer, size_t size) {
+  return PeekAt(file, 0, buffer, size);
+}
 // Reads exactly size bytes; fewer is error 100.
 void ReadExact(File& file, void* buffer, size_t size, Site site);
 // Writes exactly size bytes; a write cut short (full disk, size limit) is error 101.

@@ -184,7 +184,7 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
   const cbm::DirSlot slot{{}, entry.data()};
   std::string what = "separator";
   std::string refusal;
-  if (step.kind == Step::Kind::kSeparator) {
+  if (step.action == Step::Action::kSeparator) {
     entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | step.entry.type.value_or(cbm::kTypeDel));
   } else {
     const cbm::Directory directory = cbm::ReadDirectory(placer.Planned());
@@ -305,19 +305,14 @@ int Run(const host::Invocation& invocation) {
   const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& target = *named;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(target, /*whole=*/true);
-  if (!opening.image) {
-    host::WriteErrorLine(opening.refusal);
+  const cbm::ChangeTarget opened = cbm::OpenChangeTarget(
+      target, /*whole=*/true, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
+  if (!opened.refusal.empty()) {
+    host::WriteErrorLine(opened.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& file = *opening.image;
-  const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
-  if (!path.refusal.empty()) {
-    host::WriteErrorLine(path.refusal);
-    return host::kRefusalStatus;
-  }
-  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::ImageFileChange& file = *opened.file;
+  cbm::MemoryDisk& image = opened.Inside();
   cbm::Placer placer(image, file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
@@ -325,7 +320,7 @@ int Run(const host::Invocation& invocation) {
   const std::vector<std::string> targets = {target};
   const cbm::TextStyle style = StyleOf(invocation);
   for (const Step& step : requests.steps) {
-    if (step.kind != Step::Kind::kSource) {
+    if (step.action != Step::Action::kCopy) {
       if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;
       continue;
     }

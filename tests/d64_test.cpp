@@ -56,7 +56,7 @@ class ImageFileTest : public ::testing::Test {
   std::string path() const { return dir / "image.d64"; }
   Bytes Image() const { return ReadFile(path()); }
   ScratchDir dir;
-  cbm::FileDisk disk{cbm::kD64, path()};
+  cbm::FileDisk disk{cbm::kKindD64, path()};
 };
 
 TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {

@@ -85,7 +85,7 @@ TEST(Holdings, TheDirectoryChainNeverTakesTheBamForADirectorySector) {
   image[SectorOffset(18, 1) + 1] = 0;
   cbm::MemoryDisk disk = Disk(image);
   cbm::Holdings holdings(disk);
-  EXPECT_EQ(holdings.directory().sectors, std::vector<cbm::Block>{cbm::kFirstDirBlock});
+  EXPECT_EQ(holdings.directory().sectors, std::vector<cbm::Block>{cbm::kKindD64.FirstDirectory()});
   EXPECT_EQ(holdings.directory().chain.end, cbm::ChainEnd::kLoop);
   EXPECT_TRUE(holdings.entries().empty());
   EXPECT_FALSE(holdings.Whole());

@@ -41,14 +41,14 @@ TEST(ImageKinds, EveryLengthResolvesToItsKind) {
       {91648, &cbm::kKindD64, false},
   };
   for (const auto& c : cases) {
-    std::optional<cbm::ImageKind> kind = cbm::KindOfLength(c.length);
-    ASSERT_TRUE(kind.has_value()) << c.length;
-    EXPECT_EQ(kind->kind, c.kind) << c.length;
-    EXPECT_EQ(kind->geometry, c.kind->geometry) << c.length;
-    EXPECT_EQ(kind->error_bytes, c.error_bytes) << c.length;
+    std::optional<cbm::ImageShape> shape = cbm::ShapeOfLength(c.length);
+    ASSERT_TRUE(shape.has_value()) << c.length;
+    EXPECT_EQ(shape->kind, c.kind) << c.length;
+    EXPECT_EQ(shape->geometry, c.kind->geometry) << c.length;
+    EXPECT_EQ(shape->error_bytes, c.error_bytes) << c.length;
   }
   for (uint64_t length : {174849ull, 349697ull, 819201ull, 1000000ull}) {
-    EXPECT_FALSE(cbm::KindOfLength(length).has_value()) << length;
+    EXPECT_FALSE(cbm::ShapeOfLength(length).has_value()) << length;
   }
 }
 

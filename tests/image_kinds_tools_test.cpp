@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -122,6 +123,26 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     ExpectBlankMap(c.kind, ReadFile(dir / c.image));
     EXPECT_EQ(Run("IMGCHECK", {"-q", c.image}).output, "0 problems, 0 notes.\r\n");
   }
+}
+
+// A D71 whose header says single-sided is a 1541 disk to IMGPUT too: one side's free
+// blocks, and the second side's bytes, track 53's map sector among them, untouched.
+TEST_F(KindTools, ImgputFillsAD71ThatSaysItIsSingleSidedAsOneSide) {
+  KindImage blank(DiskKind::kD71, "DISK", "ID");
+  blank.Sector(18, 0)[3] = 0;
+  WriteFile(dir / "disk.d71", blank.bytes);
+  WriteFile(dir / "A.PRG", Data(254 * 400, 1));
+  ToolRun run = Put("disk.d71", "*.PRG");
+  EXPECT_EQ(run.output,
+            kPut + "Disk Image File: disk.d71\r\n     664 blocks free.\r\n" + Copied("A.PRG", 254 * 400));
+  KindImage image(DiskKind::kD71, ReadFile(dir / "disk.d71"));
+  const size_t side_two = blank.Offset(36, 0);
+  EXPECT_TRUE(std::equal(image.bytes.begin() + static_cast<std::ptrdiff_t>(side_two), image.bytes.end(),
+                         blank.bytes.begin() + static_cast<std::ptrdiff_t>(side_two)));
+  EXPECT_EQ(Extracted("disk.d71", "A.PRG"), Data(254 * 400, 1));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d71"}).output,
+            "Note: The map says the disk is single-sided.\r\nNote: Tracks 36 to 70 have no free map.\r\n"
+            "0 problems, 2 notes.\r\n");
 }
 
 TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {

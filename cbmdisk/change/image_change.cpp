@@ -42,6 +42,20 @@ ChangeOpening ImageFileChange::Open(std::string_view name, bool whole) {
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
 }
 
+ChangeTarget OpenChangeTarget(std::string_view name, bool whole, const std::vector<std::string>& partitions,
+                              const TextStyle& style) {
+  ChangeOpening opening = ImageFileChange::Open(name, whole);
+  ChangeTarget target;
+  if (!opening.image) {
+    target.refusal = std::move(opening.refusal);
+    return target;
+  }
+  target.file = std::make_unique<ImageFileChange>(std::move(*opening.image));
+  target.path = OpenPartitions(*target.file, partitions, style);
+  target.refusal = target.path.refusal;
+  return target;
+}
+
 void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
                      kSiteWriteSector);

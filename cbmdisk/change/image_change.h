@@ -10,6 +10,7 @@
 // and each map sector is only ever written whole. Each write is put on the medium
 // before the next goes out, so the order holds against a power loss too.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/files.h"
 
 namespace cbm {
@@ -61,6 +63,20 @@ struct ChangeOpening {
   std::optional<ImageFileChange> image;
   std::string refusal;
 };
+
+// An image opened for a change with the sub-directories the partition names lead to
+// entered: the disk a run changes is Inside(). The image is held where the views onto
+// it can rely on it. No file, or a refusal, means nothing was written: the refusal is
+// the line that says why (an image refused, a partition not found).
+struct ChangeTarget {
+  std::unique_ptr<ImageFileChange> file;
+  PartitionPath path;
+  std::string refusal;
+  MemoryDisk& Inside() const { return path.Inside(*file); }
+};
+[[nodiscard]] ChangeTarget OpenChangeTarget(std::string_view name, bool whole,
+                                            const std::vector<std::string>& partitions,
+                                            const TextStyle& style);
 
 // What scratching one entry did.
 struct Scratched {
