@@ -282,13 +282,12 @@ TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
   WriteFile(dir / "BIG", Data(100 * 254 - 10, 3));  // tracks 40 to 36 and 15 blocks of 35
   std::filesystem::create_directory(dir / "new");
   WriteFile(dir / "new/BIG", Data(300, 4));
-  std::vector<std::string> seven, eight;
+  std::vector<std::string> eight;  // one block each: eight entries fill 18/1
   for (char n = '1'; n <= '8'; ++n) {
-    WriteFile(dir / (std::string("F") + n), Data(20, static_cast<uint8_t>(n)));
-    (n < '8' ? seven : eight).push_back(std::string("F") + n);
+    eight.push_back(std::string("F") + n);
+    WriteFile(dir / eight.back(), Data(20, static_cast<uint8_t>(n)));
   }
-  eight.insert(eight.begin(), seven.begin(), seven.end());
-  // A 40-track disk with the files named on it, in that order (eight fill 18/1).
+  // A 40-track disk with the files named on it, in that order.
   auto disk = [&](const std::vector<std::string>& files) {
     std::filesystem::remove(dir / "disk.d64");
     EXPECT_EQ(Run("IMGNEW", {"-q", "--kind", "d64-40", "disk.d64", "FORTY,40"}).status, 0);
@@ -302,8 +301,8 @@ TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
   const Bytes blank = disk({});
   const Bytes full = disk({"BIG"});
   const Bytes crowded = disk(eight);
-  std::vector<std::string> seven_and_big = seven;
-  seven_and_big.push_back("BIG");
+  std::vector<std::string> seven_and_big(eight.begin(), eight.end() - 1);
+  seven_and_big.emplace_back("BIG");
   const Bytes crowded_full = disk(seven_and_big);
   Bytes unclosed = full;
   unclosed[kBamOffset + 256 + 2] = 0x02;  // BIG never closed: a retype to DEL scratches it
