@@ -61,6 +61,7 @@ File& File::operator=(File&& other) noexcept {
     handle = other.handle;
     regular = other.regular;
     size = other.size;
+    identity = other.identity;
     name = std::move(other.name);
     other.handle = kNone;
   }
@@ -69,6 +70,11 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() {
   if (IsOpen()) platform::CloseQuietly(*this);
+}
+
+bool SameFile(const File& a, const File& b) {
+  return a.identity.known && b.identity.known && a.identity.volume == b.identity.volume &&
+         a.identity.number == b.identity.number;
 }
 
 size_t PeekAt(const File& file, uint64_t offset, void* buffer, size_t size) {

@@ -26,7 +26,11 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   File(File&& other) noexcept
-      : handle(other.handle), regular(other.regular), size(other.size), name(std::move(other.name)) {
+      : handle(other.handle),
+        regular(other.regular),
+        size(other.size),
+        identity(other.identity),
+        name(std::move(other.name)) {
     other.handle = kNone;
   }
   File& operator=(File&& other) noexcept;
@@ -40,8 +44,20 @@ class File {
   intptr_t handle = kNone;
   bool regular = false;  // a read that comes back short has met the end of the file
   uint64_t size = 0;     // the length the open found
-  std::string name;      // the name it was opened by, for a runtime error's line
+  // Which file it is, whatever name or link led to it: the volume and the file's
+  // number there, as the open of an existing file learnt them (none for a pipe or a
+  // device on Windows, nor for a file the tool creates).
+  struct Identity {
+    uint64_t volume = 0;
+    uint64_t number = 0;
+    bool known = false;
+  } identity;
+  std::string name;  // the name it was opened by, for a runtime error's line
 };
+
+// True when two open files are one file (by two names or a link, too), as their opens
+// learnt it: no further call to the system.
+bool SameFile(const File& a, const File& b);
 
 // Opens an existing file for reading and writing; 0 or the error number.
 int TryOpenExisting(std::string_view name, File& file);

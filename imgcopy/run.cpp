@@ -233,16 +233,25 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
 
 // Copies the files of one source host file, marking the -m patterns that matched one;
 // false when any was not copied.
-bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::FoundFile& found,
-                const Step& step, bool first_match, const host::Invocation& invocation,
-                std::vector<bool>& matched) {
+bool CopySource(cbm::Placer& placer, const cbm::ImageFileChange& target, const cbm::MemoryDisk& image,
+                const host::FoundFile& found, const Step& step, bool first_match,
+                const host::Invocation& invocation, std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenSource, found.Path());
     return false;
   }
-  // An image that another run is changing is read once that run is done.
-  host::LockFile(file, host::kSharedLock);
+  // The target by any name or link, told by the file the open found, before it is
+  // locked: the run holds the target locked for writing.
+  if (target.IsOwnFile(file)) {
+    host::Close(file, kSiteCloseSource);
+    host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
+    return false;
+  }
+  // An image that another run is changing is read once that run is done. A file too
+  // short to hold a disk's header is none that a run changes in place: it is read at
+  // once.
+  if (file.size >= cbm::kShortestChangedImage) host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestSource, bytes, kSiteReadSource);
   host::Close(file, kSiteCloseSource);
@@ -279,12 +288,13 @@ bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::F
 
 // The first host file a source word names: a pattern's ordinary files, or, for a word
 // without wildcards, the file of that name whatever it is called (a name that begins
-// with a dot too, which a pattern passes by).
+// with a dot too, which a pattern passes by). The open learns each one's length.
 bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFile& found) {
-  if (search.FindFirst(word, host::kOrdinaryFiles, found)) return true;
+  if (search.FindFirst(word, host::kOrdinaryFiles, found, host::Sizes::kNotNeeded)) return true;
   const std::string_view name = host::NamePart(word);
   if (name.find_first_of("*?") != std::string_view::npos) return false;
-  return search.FindFirst(word, host::kAnyEntry, found) && !host::IsFolder(found.Path());
+  return search.FindFirst(word, host::kAnyEntry, found, host::Sizes::kNotNeeded) &&
+         !host::IsFolder(found.Path());
 }
 
 }  // namespace
@@ -317,7 +327,6 @@ int Run(const host::Invocation& invocation) {
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
-  const std::vector<std::string> targets = {target};
   const cbm::TextStyle style = StyleOf(invocation);
   for (const Step& step : requests.steps) {
     if (step.action != Step::Action::kCopy) {
@@ -333,11 +342,7 @@ int Run(const host::Invocation& invocation) {
     }
     bool first = true;
     do {
-      if (host::IsFolder(found.Path())) continue;
-      if (host::SameFileAsAny(found.Path(), targets)) {
-        host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
-        status = host::kRefusalStatus;
-      } else if (!CopySource(placer, image, found, step, first, invocation, matched)) {
+      if (!CopySource(placer, file, image, found, step, first, invocation, matched)) {
         status = host::kRefusalStatus;
       }
       first = false;

@@ -51,10 +51,31 @@ std::string WithThousands(uint64_t n) {
   return shown;
 }
 
+namespace {
+
+// Each kind's two lengths, without and with error bytes, worked out when the program is
+// built: every source a run reads is measured against them.
+struct KindLengths {
+  uint64_t plain = 0;
+  uint64_t with_errors = 0;
+};
+using KindsLengths = std::array<KindLengths, std::size(kKinds)>;
+constexpr KindsLengths LengthsOfKinds() {
+  KindsLengths lengths{};
+  size_t n = 0;
+  for (const Kind* kind : kKinds)
+    lengths[n++] = {kind->geometry->ImageSize(), LengthWithErrorBytes(*kind->geometry)};
+  return lengths;
+}
+constexpr KindsLengths kKindLengths = LengthsOfKinds();
+
+}  // namespace
+
 std::optional<ImageShape> ShapeOfLength(uint64_t length) {
-  for (const Kind* kind : kKinds) {
-    if (length == kind->geometry->ImageSize()) return ImageShape{kind->geometry, false, kind};
-    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageShape{kind->geometry, true, kind};
+  for (size_t n = 0; n < kKindLengths.size(); ++n) {
+    const Kind* kind = kKinds[n];
+    if (length == kKindLengths[n].plain) return ImageShape{kind->geometry, false, kind};
+    if (length == kKindLengths[n].with_errors) return ImageShape{kind->geometry, true, kind};
   }
   if (length < kD64.ImageSize()) return ImageShape{&kD64, false, &kKindD64};
   return std::nullopt;
@@ -158,9 +179,9 @@ std::string G64ChangeRefusal(std::string_view name) {
 }
 
 bool ExactImageLength(uint64_t length) {
-  std::optional<ImageShape> shape = ShapeOfLength(length);
-  return shape &&
-         (length == shape->geometry->ImageSize() || length == LengthWithErrorBytes(*shape->geometry));
+  return std::any_of(kKindLengths.begin(), kKindLengths.end(), [&](const KindLengths& lengths) {
+    return length == lengths.plain || length == lengths.with_errors;
+  });
 }
 
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {

@@ -52,6 +52,13 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
 // The longest image: a D82 with its error bytes.
 inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD82);
 
+// The shortest file a run of the tools changes in place: one that holds a 35-track
+// disk's header sector, which comes first of every kind's header. Every change reads
+// the header before it writes and refuses a file without one; only a new image made
+// over an old file passes through shorter lengths, from its start on.
+inline constexpr uint64_t kShortestChangedImage = *kD64.SectorOffset(kKindD64.header) + kSectorSize;
+static_assert(kShortestChangedImage == 91648);
+
 // The most any reader keeps of a file: a G64 image's longest.
 inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
 

@@ -50,6 +50,8 @@ class ImageFileChange : public MemoryDisk {
   void Close();
   // The image's error bytes, one per block, when it has them.
   const std::vector<uint8_t>& Errors() const { return errors_; }
+  // True when a file opened since is this image's own, whatever name or link led to it.
+  bool IsOwnFile(const host::File& other) const { return host::SameFile(file_, other); }
 
  private:
   ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file);

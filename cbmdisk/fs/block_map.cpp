@@ -77,14 +77,21 @@ BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vec
     extra_offset_ = ExtraMapOffset(sectors_[0].data());
     if (!extra_offset_ && full_extra_map) extra_offset_ = kExtraMapOffsets[0];
   }
+  located_.resize(kind.geometry->Tracks() + 1u);
+  for (uint8_t track = 1; track <= kind.geometry->Tracks(); ++track) {
+    std::optional<TrackEntry> entry = LaidOut(track);
+    if (!entry) continue;
+    const size_t count_index = *IndexOf(entry->count_sector);
+    const size_t bits_index = *IndexOf(entry->bits_sector);
+    if (present_[count_index] && present_[bits_index])
+      located_[track] = Located{*entry, count_index, bits_index};
+  }
 }
 
 std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
-  std::optional<TrackEntry> entry = LaidOut(track);
-  if (entry && (!present_[*IndexOf(entry->count_sector)] || !present_[*IndexOf(entry->bits_sector)])) {
-    return std::nullopt;
-  }
-  return entry;
+  const Located* located = LocatedOf(track);
+  if (located == nullptr) return std::nullopt;
+  return located->entry;
 }
 
 std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
@@ -128,28 +135,28 @@ std::optional<size_t> BlockMap::IndexOf(Block block) const {
   return static_cast<size_t>(at - blocks_.begin());
 }
 
-uint8_t& BlockMap::CountByte(const TrackEntry& entry) {
-  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+uint8_t& BlockMap::CountByte(const Located& at) {
+  return sectors_[at.count_index][at.entry.count_offset];
 }
-uint8_t& BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) {
-  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+uint8_t& BlockMap::BitsByte(const Located& at, uint8_t sector) {
+  return sectors_[at.bits_index][at.entry.bits_offset + sector / 8u];
 }
-uint8_t BlockMap::CountByte(const TrackEntry& entry) const {
-  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+uint8_t BlockMap::CountByte(const Located& at) const {
+  return sectors_[at.count_index][at.entry.count_offset];
 }
-uint8_t BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) const {
-  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+uint8_t BlockMap::BitsByte(const Located& at, uint8_t sector) const {
+  return sectors_[at.bits_index][at.entry.bits_offset + sector / 8u];
 }
 
 bool BlockMap::IsFree(Block block) const {
   if (!kind_->geometry->Exists(block)) return false;
-  std::optional<TrackEntry> entry = EntryOf(block.track);
-  return entry && (BitsByte(*entry, block.sector) & BamBit(block.sector)) != 0;
+  const Located* at = LocatedOf(block.track);
+  return at != nullptr && (BitsByte(*at, block.sector) & BamBit(block.sector)) != 0;
 }
 
 unsigned BlockMap::Count(uint8_t track) const {
-  std::optional<TrackEntry> entry = EntryOf(track);
-  return entry ? CountByte(*entry) : 0;
+  const Located* at = LocatedOf(track);
+  return at != nullptr ? CountByte(*at) : 0;
 }
 
 unsigned BlockMap::FreeBits(uint8_t track) const {
@@ -171,38 +178,38 @@ unsigned BlockMap::FreeBlocks() const {
 
 bool BlockMap::Take(Block block) {
   if (!IsFree(block)) return false;
-  const TrackEntry entry = *EntryOf(block.track);
-  uint8_t& bits = BitsByte(entry, block.sector);
+  const Located& at = *LocatedOf(block.track);
+  uint8_t& bits = BitsByte(at, block.sector);
   bits = static_cast<uint8_t>(bits & ~BamBit(block.sector));
-  changed_[*IndexOf(entry.bits_sector)] = true;
+  changed_[at.bits_index] = true;
   // A count already at 0 disagrees with its map; it stays 0 rather than wrapping to
   // 255, which would promise space the track does not have.
-  uint8_t& count = CountByte(entry);
+  uint8_t& count = CountByte(at);
   if (count > 0) {
     --count;
-    changed_[*IndexOf(entry.count_sector)] = true;
+    changed_[at.count_index] = true;
   }
   return true;
 }
 
 bool BlockMap::Give(Block block) {
-  std::optional<TrackEntry> entry = EntryOf(block.track);
-  if (!entry || !kind_->geometry->Exists(block) || IsFree(block)) return false;
-  BitsByte(*entry, block.sector) |= BamBit(block.sector);
-  changed_[*IndexOf(entry->bits_sector)] = true;
-  uint8_t& count = CountByte(*entry);
+  const Located* at = LocatedOf(block.track);
+  if (at == nullptr || !kind_->geometry->Exists(block) || IsFree(block)) return false;
+  BitsByte(*at, block.sector) |= BamBit(block.sector);
+  changed_[at->bits_index] = true;
+  uint8_t& count = CountByte(*at);
   if (count < 0xFF) {
     ++count;
-    changed_[*IndexOf(entry->count_sector)] = true;
+    changed_[at->count_index] = true;
   }
   return true;
 }
 
 void BlockMap::SetCount(uint8_t track, unsigned count) {
-  std::optional<TrackEntry> entry = EntryOf(track);
-  if (!entry || CountByte(*entry) == count) return;
-  CountByte(*entry) = static_cast<uint8_t>(count);
-  changed_[*IndexOf(entry->count_sector)] = true;
+  const Located* at = LocatedOf(track);
+  if (at == nullptr || CountByte(*at) == count) return;
+  CountByte(*at) = static_cast<uint8_t>(count);
+  changed_[at->count_index] = true;
 }
 
 bool BlockMap::ExtraTracksFull() const {

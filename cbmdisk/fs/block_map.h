@@ -59,7 +59,7 @@ class BlockMap {
   const Kind& kind() const { return *kind_; }
   // The entry of a track, or none for a track without a map.
   std::optional<TrackEntry> EntryOf(uint8_t track) const;
-  bool Mapped(uint8_t track) const { return EntryOf(track).has_value(); }
+  bool Mapped(uint8_t track) const { return LocatedOf(track) != nullptr; }
 
   bool IsFree(Block block) const;
   unsigned Count(uint8_t track) const;
@@ -93,11 +93,21 @@ class BlockMap {
   std::optional<size_t> IndexOf(Block block) const;
 
  private:
+  // A mapped track's entry with the indices of its sectors, worked out once: the
+  // placing code asks for them at every block it looks at.
+  struct Located {
+    TrackEntry entry;
+    size_t count_index = 0;
+    size_t bits_index = 0;
+  };
+  const Located* LocatedOf(uint8_t track) const {
+    return track < located_.size() && located_[track] ? &*located_[track] : nullptr;
+  }
   std::optional<TrackEntry> LaidOut(uint8_t track) const;
-  uint8_t& CountByte(const TrackEntry& entry);
-  uint8_t& BitsByte(const TrackEntry& entry, uint8_t sector);
-  uint8_t CountByte(const TrackEntry& entry) const;
-  uint8_t BitsByte(const TrackEntry& entry, uint8_t sector) const;
+  uint8_t& CountByte(const Located& at);
+  uint8_t& BitsByte(const Located& at, uint8_t sector);
+  uint8_t CountByte(const Located& at) const;
+  uint8_t BitsByte(const Located& at, uint8_t sector) const;
 
   const Kind* kind_;
   std::vector<Block> blocks_;
@@ -105,6 +115,7 @@ class BlockMap {
   std::vector<bool> changed_;
   std::vector<bool> present_;
   std::optional<unsigned> extra_offset_;
+  std::vector<std::optional<Located>> located_;  // by track; none for a track without a map
 };
 
 // The map of an image held in memory (a map sector past the end of a short image maps

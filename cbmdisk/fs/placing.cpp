@@ -437,9 +437,9 @@ void Placer::Commit() {
   std::vector<Block> blocks = std::move(unwritten_);
   blocks.insert(blocks.end(), new_sectors_.begin(), new_sectors_.end());
   unwritten_.clear();
-  const Geometry& geometry = image_.geometry();
+  // Image order is track order, and sector order within a track.
   std::sort(blocks.begin(), blocks.end(),
-            [&](Block a, Block b) { return *geometry.BlockNumber(a) < *geometry.BlockNumber(b); });
+            [](Block a, Block b) { return a.track != b.track ? a.track < b.track : a.sector < b.sector; });
   image_.WriteStaged(blocks);
   if (scratched_first) {
     // The entries scratched, on the medium before the map: with the directory's own
