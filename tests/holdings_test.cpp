@@ -7,6 +7,7 @@
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/fs/holdings.h"
 #include "tests/image_fixture.h"
 
@@ -166,6 +167,62 @@ TEST(Holdings, TheMapOfTracks36To40IsTakenOnlyWhenWellFormed) {
   EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), std::nullopt);
   for (int track = 36; track <= 40; ++track) put(0xAC, track, 1, 0x10000);
   EXPECT_EQ(cbm::ExtraMapOffset(bam.data()), 0xACu);
+}
+
+// A 40-track disk whose twenty bytes at $C0 are zero: a full map of tracks 36 to 40 only
+// while entries hold every block there. A scratched entry counts with its chain as it
+// stands: walked to its end, as long as its count says, sharing no block with a file.
+TEST(Holdings, AZeroMapOfTracks36To40IsFullOnlyWhileEntriesHoldEveryBlockThere) {
+  // Links blocks into a chain by their bytes alone (tracks 36 to 40 have no map bits here).
+  auto chain = [](Bytes& image, const std::vector<std::pair<int, int>>& blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      uint8_t* b = image.data() + SectorOffset(blocks[i].first, blocks[i].second);
+      b[0] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].first) : 0;
+      b[1] = i + 1 < blocks.size() ? static_cast<uint8_t>(blocks[i + 1].second) : 255;
+    }
+  };
+  auto tracks = [](int first, int last) {
+    std::vector<std::pair<int, int>> blocks;
+    for (int t = first; t <= last; ++t) {
+      for (int s = 0; s < 17; ++s) blocks.emplace_back(t, s);
+    }
+    return blocks;
+  };
+  struct Case {
+    const char* what;
+    uint8_t scratched_type;         // 0: scratched
+    int count;                      // the scratched entry's block count
+    std::pair<int, int> last_link;  // where the chain over 39 and 40 ends: 0/255 its end
+    bool full;
+  };
+  const Case cases[] = {
+      {"a file on 36-38, a scratched entry's chain on 39-40", 0, 34, {0, 255}, true},
+      {"its count one block off", 0, 35, {0, 255}, true},
+      {"its count more than one block off", 0, 30, {0, 255}, false},
+      {"its chain broken", 0, 34, {41, 0}, false},
+      {"its chain running into the file's", 0, 34, {38, 16}, false},
+      {"a second file on 39-40", 0x82, 34, {0, 255}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = BlankImage("FORTY", "40");
+    image.resize(SectorOffset(41, 0), 0);
+    PutEntry(image, 1, 0, 0x82, 36, 0, "FILE", 51);
+    chain(image, tracks(36, 38));
+    PutEntry(image, 1, 1, c.scratched_type, 39, 0, "GONE", c.count);
+    chain(image, tracks(39, 40));
+    image[SectorOffset(40, 16)] = static_cast<uint8_t>(c.last_link.first);
+    image[SectorOffset(40, 16) + 1] = static_cast<uint8_t>(c.last_link.second);
+    const cbm::MemoryDisk disk = Disk(image);
+    const cbm::BlockMap map = cbm::ReadMap(disk);
+    EXPECT_EQ(map.Mapped(36), c.full);
+    EXPECT_EQ(map.Mapped(40), c.full);
+    EXPECT_FALSE(map.IsFree({40, 16}));
+    // With the chain on 39-40 scratched and gone, the zero bytes are no map, as before.
+    Bytes no_entry = image;
+    std::fill_n(Entry(no_entry, 1) + 2, 30, 0);
+    EXPECT_FALSE(cbm::ReadMap(Disk(no_entry)).Mapped(36));
+  }
 }
 
 TEST(Holdings, ErrorBytesStandForTheDrivesErrors) {

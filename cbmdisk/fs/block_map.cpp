@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/c64_file.h"
 #include "cbmdisk/fs/chain.h"
+#include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/layout/dir_entry.h"
 
 namespace cbm {
@@ -210,47 +212,87 @@ void BlockMap::SetCount(uint8_t track, unsigned count) {
   changed_[at->count_index] = true;
 }
 
+bool BlockMap::ExtraTracksFull() const {
+  if (kind_->map != MapLayout::kD64ExtraMap || !extra_offset_ || !present_[0]) return false;
+  const uint8_t* at = sectors_[0].data() + *extra_offset_;
+  return std::all_of(at, at + 20, [](uint8_t b) { return b == 0; });
+}
+
 bool BlockMap::Changed() const {
   return std::find(changed_.begin(), changed_.end(), true) != changed_.end();
 }
 
 namespace {
 
-// True when the chains of the directory's entries (their data; a REL file's side
-// sectors, a GEOS file's info block), walked with the readers' guards, hold every
-// block of tracks 36 to 40: the map there filled up, rather than never was.
+// A scratched entry (type byte 0) keeps the rest of its bytes, its first block and its
+// block count, as the drive leaves them: the type it had is read back from them, so
+// its chains can be walked as the file's were (a GEOS file's by its GEOS bytes, a REL
+// file's side sectors by their link in bytes 21 and 22).
+DirEntry AsItWas(const uint8_t* scratched) {
+  DirEntry entry;
+  std::copy_n(scratched, kSlotSize, entry.begin());
+  entry[kEntryType] = kClosedBit | kTypePrg;
+  if (!IsGeosEntry(entry) && entry[kEntrySideTrack] != 0) entry[kEntryType] = kClosedBit | kTypeRel;
+  return entry;
+}
+
+// The blocks a scratched entry's chains still hold as the file it was: walked to their
+// ends, as many as its count says (one block either way), none that something else
+// holds. None when they are not that file any more.
+std::vector<Block> StillItsBlocks(const MemoryDisk& image, const Holdings& holdings, SlotPlace place,
+                                  const uint8_t* scratched) {
+  const DirEntry entry = AsItWas(scratched);
+  const DirSlot was{place, entry.data()};
+  std::vector<Block> blocks;
+  BlockSet its_own(image.geometry());
+  for (const HeldChain& chain : ChainsOf(image, was)) {
+    bool whole = true;
+    const ChainResult walk = WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+      whole = !holdings.Held(block) && !its_own.Has(block);
+      if (whole) {
+        blocks.push_back(block);
+        its_own.Add(block);
+      }
+      return whole;
+    });
+    if (!whole || walk.end != ChainEnd::kComplete) return {};
+  }
+  const size_t counted = was.Blocks();
+  if (blocks.size() + 1 < counted || blocks.size() > counted + 1) return {};
+  return blocks;
+}
+
+// True when the directory's files hold every block of tracks 36 to 40: the map there
+// filled up, rather than never was. So do the chains of a scratched entry that are
+// still the file it was (StillItsBlocks). A writer scratches an entry before it gives
+// its blocks back, and a kill between the two writes leaves the map full and the
+// blocks held by that entry alone; a map that was never there has no file's chain on
+// those tracks to be scratched. (Two scratched entries may both name a chain: a file
+// scratched twice over, or its blocks reused by one scratched since.)
 bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
   const Geometry& geometry = image.geometry();
-  std::vector<bool> held(geometry.Blocks(), false);
-  unsigned extra_held = 0;
-  (void)WalkChain(
-      image, image.kind().FirstDirectory(),
-      [&](Block, const uint8_t* bytes) {
-        for (unsigned slot = 0; slot < kSlotsPerSector; ++slot) {
-          const uint8_t* entry = bytes + size_t{slot} * kSlotSize;
-          if (entry[kEntryType] == 0) continue;
-          const bool side = (entry[kEntryType] & kTypeMask) == kTypeRel || entry[kEntryGeosType] != 0;
-          for (Block start : {Block{entry[kEntryFirstTrack], entry[kEntryFirstSector]},
-                              Block{side ? entry[kEntrySideTrack] : uint8_t{0}, entry[kEntrySideSector]}}) {
-            if (start.track == 0) continue;
-            (void)WalkChain(image, start, [&](Block block, const uint8_t*) {
-              const size_t number = *geometry.BlockNumber(block);
-              if (block.track >= kFirstExtraTrack && block.track <= kLastExtraTrack && !held[number]) {
-                held[number] = true;
-                ++extra_held;
-              }
-              return true;
-            });
-          }
-        }
-        return true;
-      },
-      ChainKind::kDirectory);
-  unsigned extra_blocks = 0;
+  const Holdings holdings(image);
+  BlockSet held(geometry);
   for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
-    extra_blocks += geometry.MaxSector(track) + 1u;
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const size_t holder = holdings.HolderOf({track, sector});
+      if (holder != Holdings::kNobody && !Holdings::IsTheDisks(holder)) held.Add({track, sector});
+    }
   }
-  return extra_held == extra_blocks;
+  for (Block directory_sector : holdings.directory().sectors) {
+    for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      const uint8_t* scratched = image.Sector(directory_sector) + static_cast<size_t>(slot) * kSlotSize;
+      if (scratched[kEntryType] != 0 || scratched[kEntryFirstTrack] == 0) continue;
+      const SlotPlace place{directory_sector.sector, slot};
+      for (Block block : StillItsBlocks(image, holdings, place, scratched)) held.Add(block);
+    }
+  }
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (!held.Has({track, sector})) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

@@ -83,6 +83,12 @@ class BlockMap {
   SectorBuffer& SectorAt(size_t i) { return sectors_[i]; }
   bool ChangedAt(size_t i) const { return changed_[i]; }
   bool Changed() const;
+  // After the changed sectors were written: none changed. The map keeps what it was
+  // read as (a full map of a 40-track disk's tracks 36 to 40 stays one).
+  void MarkWritten() { changed_.assign(changed_.size(), false); }
+  // True on a 40-track disk whose tracks 36 to 40 have a map with every block in use:
+  // twenty zero bytes, which are that map only while files hold every block there.
+  bool ExtraTracksFull() const;
   // The index of a map sector, or none.
   std::optional<size_t> IndexOf(Block block) const;
 
@@ -116,7 +122,11 @@ class BlockMap {
 // nothing). On a 40-track disk, twenty zero bytes at $C0 (and no map at $AC) are a
 // full map of tracks 36 to 40 where the directory's files hold every block there, and
 // no map otherwise: a map that filled up keeps its tracks, so they come back when the
-// files are scratched.
+// files are scratched. A scratched entry whose chains are still whole and its own holds
+// its blocks for this as a file does: a writer scratches an entry before it gives the
+// blocks back (and the placing library writes entries scratched before the map takes
+// their blocks), so a kill in between leaves the map full and its blocks held by that
+// entry alone, where they would otherwise be lost with the map.
 BlockMap ReadMap(const MemoryDisk& image);
 // The map of an image read sector by sector, each sector its own transfer; with held
 // the reads go through the open that the caller holds.
