@@ -114,7 +114,7 @@ class Comparison {
     }
     if (kind.map == cbm::MapLayout::kTrackRuns) CompareTrackRunMarks();
     if (kind.map != cbm::MapLayout::kThreeAndHalf) return;
-    const std::vector<cbm::Block> maps = cbm::BlockMap::SectorsOf(kind);
+    const std::vector<cbm::Block> maps = cbm::MapSectors(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
       const uint8_t* sector = image_.Sector(maps[i]);
       if (sector == nullptr) continue;

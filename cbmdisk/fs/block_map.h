@@ -46,10 +46,7 @@ struct TrackEntry {
 
 class BlockMap {
  public:
-  // The map sectors of a kind, in the order they are written.
-  static std::vector<Block> SectorsOf(const Kind& kind);
-
-  // The map over copies of its sectors, given in SectorsOf order. A sector marked
+  // The map over copies of its sectors, given in MapSectors order. A sector marked
   // absent (past the end of a short image) maps none of its tracks. With
   // full_extra_map, a 40-track disk's 20 zero bytes at $C0 are its map of tracks 36 to
   // 40 with every block in use, not the absence of one.
