@@ -239,14 +239,16 @@ std::vector<Block> StillItsBlocks(const MemoryDisk& image, const Holdings& holdi
   return blocks;
 }
 
-// True when the directory's files hold every block of tracks 36 to 40: the map there
-// filled up, rather than never was. So do the chains of a scratched entry that are
-// still the file it was (StillItsBlocks). A writer scratches an entry before it gives
-// its blocks back, and a kill between the two writes leaves the map full and the
-// blocks held by that entry alone; a map that was never there has no file's chain on
-// those tracks to be scratched. (Two scratched entries may both name a chain: a file
-// scratched twice over, or its blocks reused by one scratched since.)
-bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
+}  // namespace
+
+// The directory's files hold every block of tracks 36 to 40 where the map there filled
+// up, rather than never was. So do the chains of a scratched entry that are still the
+// file it was (StillItsBlocks). A writer scratches an entry before it gives its blocks
+// back, and a kill between the two writes leaves the map full and the blocks held by
+// that entry alone; a map that was never there has no file's chain on those tracks to
+// be scratched. (Two scratched entries may both name a chain: a file scratched twice
+// over, or its blocks reused by one scratched since.)
+bool ExtraTracksHeld(const MemoryDisk& image) {
   const Geometry& geometry = image.geometry();
   const Holdings holdings(image);
   BlockSet held(geometry);
@@ -272,8 +274,6 @@ bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
   return true;
 }
 
-}  // namespace
-
 BlockMap ReadMap(const MemoryDisk& image) {
   const Kind& kind = image.kind();
   std::vector<SectorBuffer> sectors;
@@ -288,8 +288,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
   bool full_extra_map = false;
   if (kind.map == MapLayout::kD64ExtraMap && present[0] && !ExtraMapOffset(sectors[0].data())) {
     const uint8_t* at = sectors[0].data() + kExtraMapOffsets[0];
-    full_extra_map =
-        std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && FilesHoldTheExtraTracks(image);
+    full_extra_map = std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && ExtraTracksHeld(image);
   }
   return {kind, std::move(sectors), std::move(present), full_extra_map};
 }
