@@ -338,6 +338,11 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   WriteFile(dir / "geos.d64", GeosImage());
   Bytes cvt = Extracted("geos.d64").at("GEOS DOC.cvt");
   cvt.resize(2 * 254 + 100);
+  // A relative file whose entry gives it no record length: no side sector can lay out
+  // records of none.
+  Bytes no_length = BlankImage("NO LENGTH", "NL");
+  PutEntry(no_length, 1, 0, 0x84, 35, 16, "RECORDS", 1);
+  PutChain(no_length, {{35, 16}}, Pattern(100, 7));
   const struct {
     std::string what;
     std::string source;
@@ -358,6 +363,8 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
       {"a name that begins with a dot", ".hidden", Pattern(30, 5), 0, "   .HIDDEN - 1 block...   Copied\n"},
       {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
        "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
+      {"a relative file of record length 0 in an image", "length.d64", no_length, 1,
+       "   RECORDS - 2 blocks...  Not copied: a relative file of record length 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
