@@ -454,22 +454,30 @@ TEST_F(ChangeTools, RetypesToAndFromRelNeedTheFilesStructure) {
 TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // w a write, s a sync. IMGCOPY writes in groups, each synced once per run: every new
-  // file's blocks (four next to each other: one write) and the map, then the entries.
+  // file's blocks (four next to each other: one write) and the map, then the entries;
+  // into a sub-directory just so.
+  const Bytes files = FilesImage(false);
+  Bytes stale = files;
+  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
+  KindImage sub(DiskKind::kD81);
+  sub.PutSubdirectory(3, 0, "SUB", 20, 3);
   const struct {
     std::vector<std::string> args;
+    Bytes image;
     std::string calls;
   } runs[] = {
-      {{"IMGDEL", "disk.d64", "TWO"}, "wsws"},
-      {{"IMGREN", "disk.d64", "ONE", "X"}, "ws"},
-      {{"IMGCHECK", "--fix", "disk.d64"}, "ws"},
-      {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, "wwsws"},
+      {{"IMGDEL", "disk.d64", "TWO"}, files, "wsws"},
+      {{"IMGREN", "disk.d64", "ONE", "X"}, files, "ws"},
+      {{"IMGCHECK", "--fix", "disk.d64"}, stale, "ws"},
+      {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, files, "wwsws"},
+      {{"IMGCOPY", "--partition", "SUB", "disk.d81", "a.txt", "b.txt"}, sub.bytes, "wwsws"},
   };
-  Bytes stale = FilesImage(false);
-  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
   WriteFile(dir / "a.txt", Bytes(600, 1));
   WriteFile(dir / "b.txt", Bytes(10, 2));
-  for (const auto& [args, expected] : runs) {
-    WriteFile(dir / "disk.d64", args[0] == "IMGCHECK" ? stale : FilesImage(false));
+  for (const auto& [args, image, expected] : runs) {
+    std::filesystem::remove(dir / "disk.d64");
+    std::filesystem::remove(dir / "disk.d81");
+    WriteFile(dir / (image.size() == files.size() ? "disk.d64" : "disk.d81"), image);
     ToolOptions traced;
     traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
                       std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};

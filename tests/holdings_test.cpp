@@ -107,6 +107,30 @@ TEST(Holdings, ArtInTheDirectorysOwnBlocksHoldsNothing) {
   EXPECT_TRUE(holdings.Whole());
 }
 
+// Only an entry of no blocks that starts at 0/0 is a separator line of art (a DEL
+// entry at track 0 is art by its type); one with a count, or that starts at 0/5, is a
+// file whose chain breaks at once.
+TEST(Holdings, OnlyAnEntryOfNoBlocksAtZeroZeroIsASeparator) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x81, 0, 0, "LINE", 0);
+  PutEntry(image, 1, 1, 0x82, 0, 0, "COUNTED", 3);
+  PutEntry(image, 1, 2, 0x83, 0, 5, "AT 0/5", 0);
+  PutEntry(image, 1, 3, 0x80, 0, 7, "DEL ART", 2);
+  cbm::MemoryDisk disk = Disk(image);
+  cbm::Holdings holdings(disk);
+  const struct {
+    cbm::EntryRole role;
+    bool broken;
+  } expected[] = {{cbm::EntryRole::kArt, false},
+                  {cbm::EntryRole::kFile, true},
+                  {cbm::EntryRole::kFile, true},
+                  {cbm::EntryRole::kArt, false}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(holdings.entries().at(i).role, expected[i].role) << i;
+    EXPECT_EQ(holdings.entries().at(i).faults.empty(), !expected[i].broken) << i;
+  }
+}
+
 TEST(Holdings, RepairFreesNothingUnheldWhileAChainIsBroken) {
   // Two files, a loader's block nobody holds, and a held block the map calls free.
   auto image_with = [](auto&& damage) {
