@@ -461,6 +461,15 @@ TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
   stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
   KindImage sub(DiskKind::kD81);
   sub.PutSubdirectory(3, 0, "SUB", 20, 3);
+  // A 40-track disk whose tracks 36 to 40 one file fills: a file that replaces it
+  // leaves a scratched copy of its entry, with the new file's blocks and synced before
+  // the map; then the entries, and the old blocks given back.
+  WriteFile(dir / "BIG", Bytes(100 * 254 - 10, 3));
+  ASSERT_EQ(Run("IMGNEW", {"-q", "--kind", "d64-40", "forty.d64", "FORTY,40"}).status, 0);
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "forty.d64", "BIG"}).status, 0);
+  const Bytes full_forty = ReadFile(dir / "forty.d64");
+  std::filesystem::create_directory(dir / "new");
+  WriteFile(dir / "new/BIG", Bytes(10, 4));
   const struct {
     std::vector<std::string> args;
     Bytes image;
@@ -471,13 +480,16 @@ TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
       {{"IMGCHECK", "--fix", "disk.d64"}, stale, "ws"},
       {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, files, "wwsws"},
       {{"IMGCOPY", "--partition", "SUB", "disk.d81", "a.txt", "b.txt"}, sub.bytes, "wwsws"},
+      {{"IMGCOPY", "-f", "disk.d64", "new/BIG"}, full_forty, "wwswswsws"},
   };
   WriteFile(dir / "a.txt", Bytes(600, 1));
   WriteFile(dir / "b.txt", Bytes(10, 2));
   for (const auto& [args, image, expected] : runs) {
     std::filesystem::remove(dir / "disk.d64");
     std::filesystem::remove(dir / "disk.d81");
-    WriteFile(dir / (image.size() == files.size() ? "disk.d64" : "disk.d81"), image);
+    WriteFile(dir / *std::find_if(args.begin(), args.end(),
+                                  [](const std::string& a) { return a.starts_with("disk."); }),
+              image);
     ToolOptions traced;
     traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
                       std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};

@@ -247,6 +247,43 @@ TEST(Holdings, AZeroMapOfTracks36To40IsFullOnlyWhileEntriesHoldEveryBlockThere) 
     std::fill_n(Entry(no_entry, 1) + 2, 30, 0);
     EXPECT_FALSE(cbm::ReadMap(Disk(no_entry)).Mapped(36));
   }
+  // Two files hold 36 to 40 but one block, on any track and at any sector; or every
+  // block, under twenty bytes that are no map and not zero: no map either way. A
+  // scratched REL file's side sector holds its block as its data blocks do.
+  const struct {
+    const char* what;
+    std::pair<int, int> unheld;  // a block left out of the chain on 36-38; 0/0: none
+    bool rel;                    // the scratched entry's last block its side sector
+    uint8_t map_byte;            // at $C0
+    bool full;
+  } more[] = {
+      {"36/5 held by nothing", {36, 5}, false, 0, false},
+      {"37/0 held by nothing", {37, 0}, false, 0, false},
+      {"every block held, the bytes at $C0 not zero", {0, 0}, false, 5, false},
+      {"a scratched REL file's side sector on 40", {0, 0}, true, 0, true},
+  };
+  for (const auto& c : more) {
+    SCOPED_TRACE(c.what);
+    Bytes image = BlankImage("FORTY", "40");
+    image.resize(SectorOffset(41, 0), 0);
+    image[kBamOffset + 0xC0] = c.map_byte;
+    std::vector<std::pair<int, int>> file = tracks(36, 38);
+    std::erase(file, c.unheld);
+    PutEntry(image, 1, 0, 0x82, file.front().first, file.front().second, "FILE",
+             static_cast<int>(file.size()));
+    chain(image, file);
+    std::vector<std::pair<int, int>> gone = tracks(39, 40);
+    if (c.rel) gone.pop_back();
+    PutEntry(image, 1, 1, 0, 39, 0, "GONE", 34);
+    chain(image, gone);
+    if (c.rel) {
+      chain(image, {{40, 16}});
+      Entry(image, 1)[21] = 40;
+      Entry(image, 1)[22] = 16;
+      Entry(image, 1)[23] = 20;
+    }
+    EXPECT_EQ(cbm::ReadMap(Disk(image)).Mapped(36), c.full);
+  }
 }
 
 TEST(Holdings, ErrorBytesStandForTheDrivesErrors) {
