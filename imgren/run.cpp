@@ -100,7 +100,7 @@ int ChangeHeader(const host::Invocation& invocation) {
   if (id) std::copy(id->begin(), id->end(), header.begin() + layout.id);
   if (dos_type) std::copy(dos_type->begin(), dos_type->end(), header.begin() + layout.dos_type);
   if (id && kind.map == cbm::MapLayout::kThreeAndHalf) {
-    for (cbm::Block map_sector : cbm::BlockMap::SectorsOf(kind)) {
+    for (cbm::Block map_sector : cbm::MapSectors(kind)) {
       const uint8_t* bytes = image.Sector(map_sector);
       if (bytes == nullptr || std::equal(id->begin(), id->end(), bytes + cbm::kThreeAndHalfMapId)) continue;
       cbm::SectorBuffer map;

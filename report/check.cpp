@@ -114,7 +114,7 @@ class Comparison {
     }
     if (kind.map == cbm::MapLayout::kTrackRuns) CompareTrackRunMarks();
     if (kind.map != cbm::MapLayout::kThreeAndHalf) return;
-    const std::vector<cbm::Block> maps = cbm::BlockMap::SectorsOf(kind);
+    const std::vector<cbm::Block> maps = cbm::MapSectors(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
       const uint8_t* sector = image_.Sector(maps[i]);
       if (sector == nullptr) continue;
@@ -395,6 +395,12 @@ std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
     lines.emplace_back(
         "Freed no block that nothing holds: while the directory or a chain is broken, the blocks "
         "beyond the break only look unheld.");
+  }
+  if (repair.left_free) {
+    lines.push_back("Left block " + Where(*repair.left_free) +
+                    " free, though a file holds it: taken, it would fill tracks 36 to 40 with blocks in use "
+                    "that nothing holds, and a full map there is twenty zero bytes that read as none then "
+                    "(--free-unheld frees those blocks first).");
   }
   if (repair.counts_corrected > 0) {
     lines.push_back("Corrected the counts of " + Counted(repair.counts_corrected, "track", "tracks") + ".");

@@ -5,6 +5,7 @@
 
 #include "cbmdisk/access/file_disk.h"
 #include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/dir_store.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/layout/geometry.h"
 #include "tests/image_fixture.h"

@@ -286,6 +286,53 @@ TEST(Holdings, AZeroMapOfTracks36To40IsFullOnlyWhileEntriesHoldEveryBlockThere) 
   }
 }
 
+// A repair that would fill tracks 36 to 40 of a 40-track disk leaves a held block there
+// free while blocks there in use are held by nothing: the twenty zero bytes would be no
+// map at all, and those blocks lost with it. Where a scratched entry holds them, or
+// once --free-unheld frees them, the map fills or frees as any other.
+TEST(Holdings, ARepairNeverTurnsTheMapOfTracks36To40IntoNone) {
+  for (bool scratched_holds_the_rest : {false, true}) {
+    SCOPED_TRACE(scratched_holds_the_rest ? "a scratched entry holds the rest" : "nothing holds the rest");
+    Bytes image = BlankImage("FORTY", "40");
+    image.resize(SectorOffset(41, 0), 0);
+    // Every block of 36 to 40 in use but 40/16, which FILE holds.
+    uint8_t* extra = image.data() + kBamOffset + 0xC0;
+    std::fill_n(extra, 20, 0);
+    extra[16] = 1, extra[19] = 0x01;
+    PutEntry(image, 1, 0, 0x82, 40, 16, "FILE", 1);
+    image[SectorOffset(40, 16) + 1] = 10;
+    if (scratched_holds_the_rest) {
+      PutEntry(image, 1, 1, 0x00, 36, 0, "GONE", 84);
+      std::vector<std::pair<int, int>> rest;
+      for (int t = 36; t <= 40; ++t) {
+        for (int sector = 0; sector < 17; ++sector) {
+          if (t != 40 || sector != 16) rest.emplace_back(t, sector);
+        }
+      }
+      for (size_t i = 0; i + 1 < rest.size(); ++i) {
+        image[SectorOffset(rest[i].first, rest[i].second)] = static_cast<uint8_t>(rest[i + 1].first);
+        image[SectorOffset(rest[i].first, rest[i].second) + 1] = static_cast<uint8_t>(rest[i + 1].second);
+      }
+      image[SectorOffset(40, 15) + 1] = 255;
+    }
+    cbm::MemoryDisk disk = Disk(image);
+    cbm::MapRepair repair = cbm::RepairMap(disk, false);
+    cbm::BlockMap map = cbm::ReadMap(disk);
+    EXPECT_TRUE(map.Mapped(36));
+    EXPECT_EQ(map.IsFree({40, 16}), !scratched_holds_the_rest);
+    EXPECT_EQ(repair.marked_in_use, scratched_holds_the_rest ? 1u : 0u);
+    EXPECT_EQ(repair.left_free.has_value(), !scratched_holds_the_rest);
+    EXPECT_TRUE(repair.left_free.value_or(cbm::Block{40, 16}) == (cbm::Block{40, 16}));
+    EXPECT_FALSE(cbm::RepairMap(disk, false).Changed()) << "a second repair changes nothing";
+    repair = cbm::RepairMap(disk, true);
+    EXPECT_EQ(repair.freed_unheld, 84u);
+    EXPECT_FALSE(repair.left_free.has_value());
+    map = cbm::ReadMap(disk);
+    EXPECT_FALSE(map.IsFree({40, 16}));
+    EXPECT_EQ(map.FreeBits(36) + map.FreeBits(40), 33u);
+  }
+}
+
 TEST(Holdings, ErrorBytesStandForTheDrivesErrors) {
   const std::pair<uint8_t, int> cases[] = {{0, 0},   {1, 0},   {2, 20},  {3, 21},  {5, 23},
                                            {11, 29}, {15, 74}, {16, 16}, {12, 12}, {0xFF, 255}};

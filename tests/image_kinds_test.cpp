@@ -10,6 +10,7 @@
 #include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/dir_store.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/format.h"
 #include "cbmdisk/fs/holdings.h"
@@ -138,7 +139,7 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     cbm::BlockMap map = cbm::ReadMap(image);
     EXPECT_EQ(map.FreeBlocks(), 0u);
     EXPECT_EQ(order.size(), cbm::ReadMap(Blank(*c.kind)).FreeBlocks());
-    for (cbm::Block own : cbm::BlockMap::SectorsOf(*c.kind)) {
+    for (cbm::Block own : cbm::MapSectors(*c.kind)) {
       EXPECT_EQ(std::find(order.begin(), order.end(), own), order.end());
     }
     EXPECT_EQ(order[0], c.firsts[0]);

@@ -101,10 +101,11 @@ void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry);
 
 // What a repair of the map did.
 struct MapRepair {
-  unsigned marked_in_use = 0;     // held blocks the map called free
-  unsigned freed_unheld = 0;      // blocks in use that nothing held, with free_unheld
-  unsigned counts_corrected = 0;  // tracks whose count differed from their map
-  bool free_withheld = false;     // free_unheld asked while a chain or the directory is broken
+  unsigned marked_in_use = 0;      // held blocks the map called free
+  unsigned freed_unheld = 0;       // blocks in use that nothing held, with free_unheld
+  unsigned counts_corrected = 0;   // tracks whose count differed from their map
+  bool free_withheld = false;      // free_unheld asked while a chain or the directory is broken
+  std::optional<Block> left_free;  // a held block left free, so a map of tracks 36 to 40 stays one
   bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
 };
 
@@ -113,6 +114,9 @@ struct MapRepair {
 // number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
 // unless free_unheld; even then, while the directory chain or any chain is broken or runs into another's
 // blocks, since the blocks beyond a break only look unheld.
+// On a 40-track disk whose tracks 36 to 40 the repair would fill while blocks in use
+// there are held by nothing, one held block there stays free (left_free): twenty zero
+// bytes would be no map at all then, and the blocks lost with it.
 // Every sub-directory's maps are repaired after the disk's, in the same way, and counted
 // in with them.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);

@@ -14,11 +14,9 @@ namespace {
 
 // D71: the counts of tracks 36 to 70 in 18/0, their bits in 53/0.
 constexpr unsigned kSecondSideCounts = 0xDD;
-constexpr Block kSecondSideMap{53, 0};
 constexpr uint8_t kSecondSideFirst = 36;
 // D81: a count and five map bytes a track from $10 of 40/1 (tracks 1-40) and 40/2; a
 // sub-directory's maps are the two sectors after its header in the same form.
-constexpr uint8_t kThreeAndHalfMapSectors[] = {1, 2};
 constexpr unsigned kThreeAndHalfEntries = 0x10;
 constexpr unsigned kThreeAndHalfEntrySize = 6;
 constexpr uint8_t kTracksPerThreeAndHalfMap = 40;
@@ -43,31 +41,10 @@ std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
   return std::nullopt;
 }
 
-std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
-  switch (kind.map) {
-    case MapLayout::kD64:
-    case MapLayout::kD64ExtraMap:
-      return {kind.header};
-    case MapLayout::kDoubleSided:
-      return {kSecondSideMap, kind.header};
-    case MapLayout::kThreeAndHalf: {
-      std::vector<Block> maps;
-      for (uint8_t sector : kThreeAndHalfMapSectors) maps.push_back({kind.header.track, sector});
-      return maps;
-    }
-    case MapLayout::kTrackRuns: {
-      std::vector<Block> maps;
-      for (const MapRun& run : kind.map_runs) maps.push_back(run.sector);
-      return maps;
-    }
-  }
-  return {kind.header};
-}
-
 BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present,
                    bool full_extra_map)
     : kind_(&kind),
-      blocks_(SectorsOf(kind)),
+      blocks_(MapSectors(kind)),
       sectors_(std::move(sectors)),
       changed_(blocks_.size(), false),
       present_(std::move(present)) {
@@ -262,14 +239,16 @@ std::vector<Block> StillItsBlocks(const MemoryDisk& image, const Holdings& holdi
   return blocks;
 }
 
-// True when the directory's files hold every block of tracks 36 to 40: the map there
-// filled up, rather than never was. So do the chains of a scratched entry that are
-// still the file it was (StillItsBlocks). A writer scratches an entry before it gives
-// its blocks back, and a kill between the two writes leaves the map full and the
-// blocks held by that entry alone; a map that was never there has no file's chain on
-// those tracks to be scratched. (Two scratched entries may both name a chain: a file
-// scratched twice over, or its blocks reused by one scratched since.)
-bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
+}  // namespace
+
+// The directory's files hold every block of tracks 36 to 40 where the map there filled
+// up, rather than never was. So do the chains of a scratched entry that are still the
+// file it was (StillItsBlocks). A writer scratches an entry before it gives its blocks
+// back, and a kill between the two writes leaves the map full and the blocks held by
+// that entry alone; a map that was never there has no file's chain on those tracks to
+// be scratched. (Two scratched entries may both name a chain: a file scratched twice
+// over, or its blocks reused by one scratched since.)
+bool ExtraTracksHeld(const MemoryDisk& image) {
   const Geometry& geometry = image.geometry();
   const Holdings holdings(image);
   BlockSet held(geometry);
@@ -295,13 +274,11 @@ bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
   return true;
 }
 
-}  // namespace
-
 BlockMap ReadMap(const MemoryDisk& image) {
   const Kind& kind = image.kind();
   std::vector<SectorBuffer> sectors;
   std::vector<bool> present;
-  for (Block block : BlockMap::SectorsOf(kind)) {
+  for (Block block : MapSectors(kind)) {
     SectorBuffer buffer{};
     const uint8_t* bytes = image.Sector(block);
     if (bytes != nullptr) std::copy_n(bytes, kSectorSize, buffer.begin());
@@ -311,8 +288,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
   bool full_extra_map = false;
   if (kind.map == MapLayout::kD64ExtraMap && present[0] && !ExtraMapOffset(sectors[0].data())) {
     const uint8_t* at = sectors[0].data() + kExtraMapOffsets[0];
-    full_extra_map =
-        std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && FilesHoldTheExtraTracks(image);
+    full_extra_map = std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && ExtraTracksHeld(image);
   }
   return {kind, std::move(sectors), std::move(present), full_extra_map};
 }
@@ -320,7 +296,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
 BlockMap ReadMap(Disk& disk, const host::Site* held) {
   const Kind& kind = disk.kind();
   std::vector<SectorBuffer> sectors;
-  for (Block block : BlockMap::SectorsOf(kind)) {
+  for (Block block : MapSectors(kind)) {
     SectorBuffer buffer;
     if (held != nullptr) {
       disk.ReadHeld(block, buffer, *held);

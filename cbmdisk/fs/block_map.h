@@ -46,10 +46,7 @@ struct TrackEntry {
 
 class BlockMap {
  public:
-  // The map sectors of a kind, in the order they are written.
-  static std::vector<Block> SectorsOf(const Kind& kind);
-
-  // The map over copies of its sectors, given in SectorsOf order. A sector marked
+  // The map over copies of its sectors, given in MapSectors order. A sector marked
   // absent (past the end of a short image) maps none of its tracks. With
   // full_extra_map, a 40-track disk's 20 zero bytes at $C0 are its map of tracks 36 to
   // 40 with every block in use, not the absence of one.
@@ -128,6 +125,9 @@ class BlockMap {
 // their blocks), so a kill in between leaves the map full and its blocks held by that
 // entry alone, where they would otherwise be lost with the map.
 BlockMap ReadMap(const MemoryDisk& image);
+// True when the entries of an image (its files, and scratched entries as above) hold
+// every block of tracks 36 to 40: where twenty zero bytes there are a full map.
+bool ExtraTracksHeld(const MemoryDisk& image);
 // The map of an image read sector by sector, each sector its own transfer; with held
 // the reads go through the open that the caller holds.
 BlockMap ReadMap(Disk& disk, const host::Site* held = nullptr);
