@@ -40,6 +40,8 @@ std::string_view OutcomeText(Outcome outcome) {
       return " A file of that name exists";
     case Outcome::kTooLarge:
       return " Too large: six side sectors list 720 blocks of a relative file";
+    case Outcome::kNoRecordLength:
+      return " Not copied: a relative file of record length 0";
     case Outcome::kBrokenDirectory:
       return " Not copied: the target's directory chain is broken";
     case Outcome::kNoPlace:
@@ -144,8 +146,7 @@ bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming
     refusal = Apply(step.entry, *incoming.file);
     incoming.shown = cbm::ShownName(incoming.file->Slot(), style);
   }
-  if (incoming.file->structure == cbm::Structure::kRelative &&
-      incoming.file->entry[cbm::kEntryRecordLength] == 0) {
+  if (incoming.host_relative && incoming.file->entry[cbm::kEntryRecordLength] == 0) {
     host::WriteLine("   " + incoming.shown +
                     " - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)");
     return false;

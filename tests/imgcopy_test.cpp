@@ -346,6 +346,11 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   geos_errors[174848 + 678] = 5;
   Bytes broken_vlir = GeosImage();
   broken_vlir[SectorOffset(35, 11) + 2] = 0;
+  // A relative file whose entry gives it no record length: no side sector can lay out
+  // records of none.
+  Bytes no_length = BlankImage("NO LENGTH", "NL");
+  PutEntry(no_length, 1, 0, 0x84, 35, 16, "RECORDS", 1);
+  PutChain(no_length, {{35, 16}}, Pattern(100, 7));
   const struct {
     std::string what;
     std::string source;
@@ -374,6 +379,8 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
       {"a dot and a type extension alone", ".seq", Pattern(30, 5), 0, "   .SEQ - 1 block...   Copied\n"},
       {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
        "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
+      {"a relative file of record length 0 in an image", "length.d64", no_length, 1,
+       "   RECORDS - 2 blocks...  Not copied: a relative file of record length 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -564,18 +571,21 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
                  "Note: The header counts 5 used entries; the directory holds 3 files.\n"
                  "0 problems, 2 notes.\n"));
   Bytes broken = TapeArchive("BROKEN", {{"ONE", Pattern(10, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
-                                        {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xC0},
+                                        {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xE0},
                                         {"FAR", {}, 1, 0x82, 0x0801, kStated, 50000},
-                                        {"SNAP", {}, 3, 0x82, 0x0801, kStated, std::nullopt}});
+                                        {"SNAP", {}, 3, 0x82, 0x0801, kStated, std::nullopt},
+                                        {"PADDED", Pattern(10, 2), 1, 0x82, 0x0801, 0x0805, std::nullopt}});
   WriteFile(dir / "broken.t64", broken);
   run = Run("IMGCHECK", {"-q", "broken.t64"});
   EXPECT_EQ(run.status, 1);
+  // PADDED's end address ends it before the archive's end, the bytes after it padding.
   EXPECT_EQ(run.output,
-            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
-                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
+            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 244 bytes.\n"
+                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 224.\n"
                  "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
                  "Note: Entry 4 is of type 3, which is no file: passed by.\n"
-                 "2 problems, 2 notes.\n"));
+                 "Note: \"PADDED\" (entry 5) has the end address $0805; its data ends it at $080B.\n"
+                 "2 problems, 3 notes.\n"));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
 }

@@ -261,6 +261,9 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   if (file.structure == Structure::kRelative && file.data.blocks > MostRelBlocks(image_.kind())) {
     return Outcome::kTooLarge;
   }
+  if (file.structure == Structure::kRelative && file.entry[kEntryRecordLength] == 0) {
+    return Outcome::kNoRecordLength;
+  }
   const uint32_t blocks = BlocksOf(file);
   if (blocks > taker_.Left()) return Outcome::kNoSpace;
   std::optional<EntryPlace> place;

@@ -71,6 +71,7 @@ enum class Outcome {
   kDirectoryFull,    // no free slot, and no free sector for the directory to grow by
   kNameExists,       // an entry of that name, and no replacing
   kTooLarge,         // a relative file of more data blocks than its side sectors can list
+  kNoRecordLength,   // a relative file of record length 0, which has no records to list
   kBrokenDirectory,  // the directory chain breaks: nothing is added to it
   kNoPlace,          // the placement cannot be met (its track has no free block)
 };
