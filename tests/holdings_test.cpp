@@ -107,6 +107,30 @@ TEST(Holdings, ArtInTheDirectorysOwnBlocksHoldsNothing) {
   EXPECT_TRUE(holdings.Whole());
 }
 
+// Only an entry of no blocks that starts at 0/0 is a separator line of art (a DEL
+// entry at track 0 is art by its type); one with a count, or that starts at 0/5, is a
+// file whose chain breaks at once.
+TEST(Holdings, OnlyAnEntryOfNoBlocksAtZeroZeroIsASeparator) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x81, 0, 0, "LINE", 0);
+  PutEntry(image, 1, 1, 0x82, 0, 0, "COUNTED", 3);
+  PutEntry(image, 1, 2, 0x83, 0, 5, "AT 0/5", 0);
+  PutEntry(image, 1, 3, 0x80, 0, 7, "DEL ART", 2);
+  cbm::MemoryDisk disk = Disk(image);
+  cbm::Holdings holdings(disk);
+  const struct {
+    cbm::EntryRole role;
+    bool broken;
+  } expected[] = {{cbm::EntryRole::kArt, false},
+                  {cbm::EntryRole::kFile, true},
+                  {cbm::EntryRole::kFile, true},
+                  {cbm::EntryRole::kArt, false}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(holdings.entries().at(i).role, expected[i].role) << i;
+    EXPECT_EQ(holdings.entries().at(i).faults.empty(), !expected[i].broken) << i;
+  }
+}
+
 TEST(Holdings, RepairFreesNothingUnheldWhileAChainIsBroken) {
   // Two files, a loader's block nobody holds, and a held block the map calls free.
   auto image_with = [](auto&& damage) {
@@ -222,6 +246,43 @@ TEST(Holdings, AZeroMapOfTracks36To40IsFullOnlyWhileEntriesHoldEveryBlockThere) 
     Bytes no_entry = image;
     std::fill_n(Entry(no_entry, 1) + 2, 30, 0);
     EXPECT_FALSE(cbm::ReadMap(Disk(no_entry)).Mapped(36));
+  }
+  // Two files hold 36 to 40 but one block, on any track and at any sector; or every
+  // block, under twenty bytes that are no map and not zero: no map either way. A
+  // scratched REL file's side sector holds its block as its data blocks do.
+  const struct {
+    const char* what;
+    std::pair<int, int> unheld;  // a block left out of the chain on 36-38; 0/0: none
+    bool rel;                    // the scratched entry's last block its side sector
+    uint8_t map_byte;            // at $C0
+    bool full;
+  } more[] = {
+      {"36/5 held by nothing", {36, 5}, false, 0, false},
+      {"37/0 held by nothing", {37, 0}, false, 0, false},
+      {"every block held, the bytes at $C0 not zero", {0, 0}, false, 5, false},
+      {"a scratched REL file's side sector on 40", {0, 0}, true, 0, true},
+  };
+  for (const auto& c : more) {
+    SCOPED_TRACE(c.what);
+    Bytes image = BlankImage("FORTY", "40");
+    image.resize(SectorOffset(41, 0), 0);
+    image[kBamOffset + 0xC0] = c.map_byte;
+    std::vector<std::pair<int, int>> file = tracks(36, 38);
+    std::erase(file, c.unheld);
+    PutEntry(image, 1, 0, 0x82, file.front().first, file.front().second, "FILE",
+             static_cast<int>(file.size()));
+    chain(image, file);
+    std::vector<std::pair<int, int>> gone = tracks(39, 40);
+    if (c.rel) gone.pop_back();
+    PutEntry(image, 1, 1, 0, 39, 0, "GONE", 34);
+    chain(image, gone);
+    if (c.rel) {
+      chain(image, {{40, 16}});
+      Entry(image, 1)[21] = 40;
+      Entry(image, 1)[22] = 16;
+      Entry(image, 1)[23] = 20;
+    }
+    EXPECT_EQ(cbm::ReadMap(Disk(image)).Mapped(36), c.full);
   }
 }
 

@@ -51,6 +51,18 @@ TEST(ImageKinds, EveryLengthResolvesToItsKind) {
   for (uint64_t length : {174849ull, 349697ull, 819201ull, 1000000ull}) {
     EXPECT_FALSE(cbm::ShapeOfLength(length).has_value()) << length;
   }
+  // A D71's header says its sides by the top bit of byte 3, as the drive reads it;
+  // another kind is itself whatever the byte holds.
+  for (const auto& [sides, kind] :
+       std::vector<std::pair<uint8_t, const cbm::Kind*>>{{0x80, &cbm::kKindD71},
+                                                         {0xC1, &cbm::kKindD71},
+                                                         {0x00, &cbm::kKindD71OneSide},
+                                                         {0x01, &cbm::kKindD71OneSide}}) {
+    uint8_t header[256] = {};
+    header[3] = sides;
+    EXPECT_EQ(&cbm::KindByHeader(cbm::kKindD71, header), kind) << int{sides};
+    EXPECT_EQ(&cbm::KindByHeader(cbm::kKindD64, header), &cbm::kKindD64) << int{sides};
+  }
 }
 
 TEST(ImageKinds, BlankDisksOfEveryKind) {

@@ -286,9 +286,13 @@ TEST_F(KindTools, AFullMapOfTracks36To40StaysAMap) {
 // entry, in a sector the directory grows by where no slot is free.
 TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
   if (UnderWine() || ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace runs Linux programs";
-  WriteFile(dir / "BIG", Data(100 * 254 - 10, 3));  // tracks 40 to 36 and 15 blocks of 35
+  WriteFile(dir / "BIG", Data(100 * 254 - 10, 3));   // tracks 40 to 36 and 15 blocks of 35
+  WriteFile(dir / "HALF1", Data(50 * 254 - 10, 5));  // 40, 39 and 16 blocks of 38
+  WriteFile(dir / "HALF2", Data(50 * 254 - 10, 6));  // 38, 37, 36 and 15 blocks of 35
   std::filesystem::create_directory(dir / "new");
   WriteFile(dir / "new/BIG", Data(300, 4));
+  WriteFile(dir / "new/HALF1", Data(300, 7));
+  WriteFile(dir / "new/HALF2", Data(300, 8));
   std::vector<std::string> eight;  // one block each: eight entries fill 18/1
   for (char n = '1'; n <= '8'; ++n) {
     eight.push_back(std::string("F") + n);
@@ -311,6 +315,7 @@ TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
   std::vector<std::string> seven_and_big(eight.begin(), eight.end() - 1);
   seven_and_big.emplace_back("BIG");
   const Bytes crowded_full = disk(seven_and_big);
+  const Bytes two_full = disk({"HALF1", "HALF2"});
   Bytes unclosed = full;
   unclosed[kBamOffset + 256 + 2] = 0x02;  // BIG never closed: a retype to DEL scratches it
   const struct {
@@ -323,6 +328,7 @@ TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
       {"IMGCOPY on a disk whose 18/1 is full", {"disk.d64", "BIG"}, crowded},
       {"IMGCOPY -f on a full disk", {"-f", "disk.d64", "new/BIG"}, full},
       {"IMGCOPY -f on a full disk whose 18/1 is full", {"-f", "disk.d64", "new/BIG"}, crowded_full},
+      {"IMGCOPY -f of two files on a full disk", {"-f", "disk.d64", "new/HALF1", "new/HALF2"}, two_full},
       {"IMGREN -t del on a full disk", {"-t", "del", "disk.d64", "BIG"}, unclosed},
   };
   for (const auto& c : cases) {

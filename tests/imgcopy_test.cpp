@@ -337,7 +337,15 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   // GEOS DOC's container (its info block and 400 bytes in 2 blocks) cut after 100 bytes.
   WriteFile(dir / "geos.d64", GeosImage());
   Bytes cvt = Extracted("geos.d64").at("GEOS DOC.cvt");
+  const Bytes whole_cvt = cvt;
   cvt.resize(2 * 254 + 100);
+  // GEOS APP's record 3 (35/12), beyond its record block, read with error 23; and its
+  // info block (35/11) no info block.
+  Bytes geos_errors = GeosImage();
+  geos_errors.resize(174848 + 683, 1);
+  geos_errors[174848 + 678] = 5;
+  Bytes broken_vlir = GeosImage();
+  broken_vlir[SectorOffset(35, 11) + 2] = 0;
   // A relative file whose entry gives it no record length: no side sector can lay out
   // records of none.
   Bytes no_length = BlankImage("NO LENGTH", "NL");
@@ -358,9 +366,17 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
        "   TWO - skipped: its data would lie past the end of the archive\n"},
       {"a CVT cut short", "doc.cvt", cvt, 1,
        "   GEOS DOC - 2 blocks...   Copied, but 1 of its 3 blocks are missing: the container is cut short\n"},
+      {"a GEOS file read with an error beyond its first chain", "geos_errors.d64", geos_errors, 0,
+       "   GEOS APP - 6 blocks...   Copied, but block 35/12 was read with error 23\n"
+       "   GEOS DOC - 3 blocks...   Copied\n"},
+      {"a GEOS VLIR file without its info block", "broken_vlir.d64", broken_vlir, 1,
+       "   GEOS APP - skipped: a GEOS VLIR file with no valid info block or record block\n"
+       "   GEOS DOC - 3 blocks...   Copied\n"},
+      {"a CVT's extension in capitals", "WHOLE.CVT", whole_cvt, 0, "   GEOS DOC - 3 blocks...   Copied\n"},
       {"a lower-case type extension", "note.seq", Pattern(300, 3), 0, "   NOTE - 2 blocks...   Copied\n"},
       {"an upper-case one is a name", "BETA.SEQ", Pattern(30, 4), 0, "   BETA.SEQ - 1 block...   Copied\n"},
       {"a name that begins with a dot", ".hidden", Pattern(30, 5), 0, "   .HIDDEN - 1 block...   Copied\n"},
+      {"a dot and a type extension alone", ".seq", Pattern(30, 5), 0, "   .SEQ - 1 block...   Copied\n"},
       {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
        "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
       {"a relative file of record length 0 in an image", "length.d64", no_length, 1,
@@ -375,6 +391,9 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
     EXPECT_EQ(run.output, Crlf(c.output));
     EXPECT_EQ(Problems(), std::set<std::string>());
   }
+  // A tape's file cut short fails the run when it is the only one taken.
+  WriteFile(dir / "disk.d64", BlankImage());
+  EXPECT_EQ(Run("IMGCOPY", {"-q", "-m", "ONE", "disk.d64", "cut.t64"}).status, 1);
   // The types the extensions gave, and what is there of the damaged files.
   WriteFile(dir / "disk.d64", BlankImage());
   ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d64", "note.seq", "BETA.SEQ", "cut.t64", "doc.cvt"}).status, 1);
