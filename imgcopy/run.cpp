@@ -287,15 +287,31 @@ bool CopySource(cbm::Placer& placer, const cbm::ImageFileChange& target, const c
   return all;
 }
 
-// The first host file a source word names: a pattern's ordinary files, or, for a word
-// without wildcards, the file of that name whatever it is called (a name that begins
-// with a dot too, which a pattern passes by). The open learns each one's length.
-bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFile& found) {
-  if (search.FindFirst(word, host::kOrdinaryFiles, found, host::Sizes::kNotNeeded)) return true;
+// The host files a source word names, in the search's order: a pattern's ordinary
+// files, or, for a word without wildcards, the file of that name whatever it is called
+// (a name that begins with a dot too, which a pattern passes by). Such a word names one
+// file: where the search, which ignores letter case, finds the name as typed among
+// others (GAME.prg beside game.PRG on Linux), that one alone. The open learns each
+// one's length.
+std::vector<host::FoundFile> SourcesOf(const std::string& word) {
+  host::DirSearch search;
+  host::FoundFile found;
+  std::vector<host::FoundFile> sources;
   const std::string_view name = host::NamePart(word);
-  if (name.find_first_of("*?") != std::string_view::npos) return false;
-  return search.FindFirst(word, host::kAnyEntry, found, host::Sizes::kNotNeeded) &&
-         !host::IsFolder(found.Path());
+  const bool pattern = name.find_first_of("*?") != std::string_view::npos;
+  if (search.FindFirst(word, host::kOrdinaryFiles, found, host::Sizes::kNotNeeded)) {
+    do {
+      sources.push_back(found);
+    } while (search.FindNext(found));
+  } else if (!pattern && search.FindFirst(word, host::kAnyEntry, found, host::Sizes::kNotNeeded) &&
+             !host::IsFolder(found.Path())) {
+    sources.push_back(found);
+  }
+  if (pattern) return sources;
+  const auto typed = std::find_if(sources.begin(), sources.end(),
+                                  [&](const host::FoundFile& source) { return source.name == name; });
+  if (typed != sources.end()) return {*typed};
+  return sources;
 }
 
 }  // namespace
@@ -334,20 +350,19 @@ int Run(const host::Invocation& invocation) {
       if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;
       continue;
     }
-    host::DirSearch search;
-    host::FoundFile found;
-    if (!FindSources(search, step.word, found)) {
+    const std::vector<host::FoundFile> sources = SourcesOf(step.word);
+    if (sources.empty()) {
       host::WriteErrorLine("ERROR: No file matches " + step.word);
       status = host::kRefusalStatus;
       continue;
     }
     bool first = true;
-    do {
+    for (const host::FoundFile& found : sources) {
       if (!CopySource(placer, file, image, found, step, first, invocation, matched)) {
         status = host::kRefusalStatus;
       }
       first = false;
-    } while (search.FindNext(found));
+    }
   }
   // The map and the entries of every file copied, each group put on the medium once.
   placer.Commit();

@@ -294,6 +294,18 @@ TEST_F(Imgcopy, LinesAndStatuses) {
       EXPECT_EQ(ReadFile(dir / "disk.d64"), big_tape);
     }
   }
+  // A word without wildcards names one file: on a host where GAME.prg and game.PRG are
+  // two, the one typed, though a search ignores letter case (as the shell's * passes
+  // both, each once). A name typed in another case still finds its file.
+  if (!UnderWine()) {
+    WriteFile(dir / "GAME.prg", Pattern(30, 1));
+    WriteFile(dir / "game.PRG", Pattern(30, 2));
+    WriteFile(dir / "disk.d64", BlankImage());
+    ToolRun run = Run("IMGCOPY", {"-q", "disk.d64", "GAME.prg", "game.PRG", "A.TXT"});
+    EXPECT_EQ(run.output, Crlf("   GAME - 1 block...   Copied\n   GAME.PRG - 1 block...   Copied\n"
+                               "   A.TXT - 3 blocks...   Copied\n"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+  }
   // -f gave the old file's blocks back: one block taken, three freed.
   WriteFile(dir / "disk.d64", TypesImage());
   Run("IMGCOPY", {"-f", "disk.d64", "program.p00"});
