@@ -4,12 +4,15 @@
 # bytes followed by one sync (dd conv=fdatasync), run in pairs: medians and the median
 # ratio of the pairs (target at most 1.5); IMGPUT on the D64's files beside it. Then
 # IMGCOPY's system calls by kind against the number its steps need:
-#   once a run: the target opened, locked and read in one read (openat, newfstatat,
-#     flock, read, and the mmap and munmap of its buffer), its close; the search
-#     (getdents64 into a buffer on the stack)
-#   per file: the search's look at its size, the two looks that it is not the target
-#     (newfstatat), the source opened for reading, locked and read in one read, and
-#     closed (openat, newfstatat, flock, read, close)
+#   once a run: the target opened, looked at, locked and read in one read (openat,
+#     newfstatat, flock, read, and the mmap and munmap of its buffer), its close; the
+#     search (the folder opened, getdents64 into a buffer on the stack until it gives
+#     no more, closed): the listing tells a regular file, so no match needs a look
+#   per file: the source opened for reading, looked at on its open descriptor (its
+#     length, that it is no folder, and which file it is, so that the target by any
+#     name is refused), read in one read and closed (openat, newfstatat, read,
+#     close); a file too short to hold a disk's header is no image another run
+#     changes in place, so it takes no lock
 #   once a run, the writes in one order and two groups, each synced once (fdatasync):
 #     the blocks and the new directory sectors (one pwrite64 for each run of sectors
 #     next to each other on the image) and the map (one write per map sector
@@ -69,8 +72,8 @@ trace() {
   compare_syscalls "trace_$kind.txt" \
     "fcntl 3" "rt_sigaction 4" "ioctl 1" "exit_group 1" "getdents64 2" "mmap 1" "munmap 1" \
     "openat $((1 + files + 1))" \
-    "newfstatat $((4 * files + 1))" \
-    "flock $((1 + files))" \
+    "newfstatat $((files + 1))" \
+    "flock 1" \
     "read $((1 + files))" \
     "pwrite64 $((block_writes + map_writes + 1))" \
     "fdatasync 2" \

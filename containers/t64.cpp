@@ -139,8 +139,10 @@ Parsed<T64Archive> ReadT64(std::vector<uint8_t> bytes) {
     if (given != UINT64_MAX && given > there && stated > 0 && static_cast<uint64_t>(stated) == to_next) {
       entry.missing = static_cast<uint32_t>(given - there);
     }
-    const uint64_t span = std::min(to_next, there);
-    entry.end_disagrees = stated < 0 || static_cast<uint64_t>(stated) != span;
+    entry.room = static_cast<uint32_t>(std::min(to_next, there));
+    // An end address is the load address plus the length in 16 bits: a file that loads
+    // on past $FFFF has an end below its load address, and that agrees with its data.
+    entry.end_disagrees = ((entry.load + entry.room) & 0xFFFF) != entry.end;
   }
   archive.bytes = std::move(bytes);
   return {std::move(archive), {}, {}};

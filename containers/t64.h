@@ -55,13 +55,14 @@ struct T64Entry {
   std::array<uint8_t, cbm::kEntryNameLength> name{};  // as a directory holds it: padded with $A0
   // Worked out from the offsets:
   uint32_t length = 0;    // the data's bytes there are, without the load address
+  uint32_t room = 0;      // the bytes the offsets give it: up to the next file's or the archive's end
   bool past_end = false;  // the offset lies past the archive's end
   // The data's bytes the archive lacks: it ends before the data's end, where the end
   // address and the next file's offset agree it is (either alone, often wrong, never
   // says a file is cut short), or, past its end, all of the data the entry gives it.
   uint32_t missing = 0;
   bool shares_data = false;    // another file's data starts at the same offset
-  bool end_disagrees = false;  // end - load is not the data's length
+  bool end_disagrees = false;  // end - load, in 16 bits, is not the data's length
 
   bool IsFile() const { return kind == kT64File; }
   // What a file's line says of the data the archive lacks: "1,200 bytes of its data

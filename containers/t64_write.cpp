@@ -38,6 +38,10 @@ std::optional<std::string> T64CannotHold(const C64File& file) {
     return "a T64 holds DEL, SEQ, PRG and USR files only";
   }
   if (file.data.bytes.size() < 3) return "a T64 keeps a file as a load address and at least one byte of data";
+  // The end address has 16 bits: a longer file's would name an end within its data,
+  // where a reader ends the file.
+  if (file.data.bytes.size() - 2 > 0xFFFF)
+    return "a T64 keeps at most 65,535 bytes of a file after its load address";
   return std::nullopt;
 }
 

@@ -101,25 +101,25 @@ int Run(const host::Invocation& invocation) {
     return host::kRefusalStatus;
   }
   // A Zipcode disk carries 35 tracks and no error bytes.
-  std::optional<cbm::ImageKind> kind = cbm::KindOfLength(length);
-  if (!kind) {
+  std::optional<cbm::ImageShape> shape = cbm::ShapeOfLength(length);
+  if (!shape) {
     host::WriteErrorLine(cbm::NotAnImageLine(length));
     return host::kRefusalStatus;
   }
   // A 5.25" disk of one side only: a 40- or 42-track image is taken when its tracks
   // past 35 are empty.
-  if (kind->kind->name != cbm::kKindD64.name) {
-    host::WriteErrorLine("ERROR: " + image_name + " is a " + std::string(kind->kind->name) +
+  if (shape->kind->name != cbm::kKindD64.name) {
+    host::WriteErrorLine("ERROR: " + image_name + " is a " + std::string(shape->kind->name) +
                          " image, and a Zipcode disk holds a 35-track disk");
     return host::kRefusalStatus;
   }
   if (length < cbm::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);
-  if (std::optional<cbm::Block> block = FirstBlockPastTrack35(bytes, *kind->geometry)) {
+  if (std::optional<cbm::Block> block = FirstBlockPastTrack35(bytes, *shape->geometry)) {
     host::WriteErrorLine("ERROR: Block " + std::to_string(block->track) + "/" +
                          std::to_string(block->sector) + " holds data, and a Zipcode disk has 35 tracks");
     return host::kRefusalStatus;
   }
-  if (kind->error_bytes) host::WriteLine("The error bytes are not kept: a Zipcode disk has none.");
+  if (shape->error_bytes) host::WriteLine("The error bytes are not kept: a Zipcode disk has none.");
   bytes.resize(cbm::kD64.ImageSize());
   const cbm::MemoryDisk image(cbm::kD64, std::move(bytes));
 

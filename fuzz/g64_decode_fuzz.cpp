@@ -13,6 +13,7 @@
 #include "cbmdisk/gcr/g64_decode.h"
 #include "cbmdisk/gcr/g64_encode.h"
 #include "cbmdisk/gcr/g64_layout.h"
+#include "cbmdisk/layout/kind.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Require(bool condition, int line) {
 
 // The error byte a sector has after a G64 of it is written and read back.
 uint8_t WrittenBack(uint8_t error, cbm::Block block) {
-  bool gives_id = block == cbm::kBamBlock;
+  bool gives_id = block == cbm::kKindD64.header;
   if (error == 4 || error == 5 || error == 9) return error;
   if ((error == 2 || error == 11) && !gives_id) return error;
   return 1;

@@ -58,7 +58,7 @@ std::vector<std::unique_ptr<const cbm::SubdirectoryDisk>> Subdirectories(const c
 // The map sectors of every sub-directory within, at any depth.
 void SubdirectoryMaps(const cbm::MemoryDisk& image, std::vector<cbm::Block>& maps) {
   for (const auto& inside : Subdirectories(image)) {
-    for (cbm::Block block : cbm::BlockMap::SectorsOf(inside->kind())) maps.push_back(block);
+    for (cbm::Block block : cbm::MapSectors(inside->kind())) maps.push_back(block);
     SubdirectoryMaps(*inside, maps);
   }
 }
@@ -75,7 +75,7 @@ bool MayChange(const cbm::MemoryDisk& image, const cbm::Directory& directory, si
       }
     }
   }
-  std::vector<cbm::Block> may = cbm::BlockMap::SectorsOf(image.kind());
+  std::vector<cbm::Block> may = cbm::MapSectors(image.kind());
   may.push_back(image.kind().header);
   may.insert(may.end(), directory.sectors.begin(), directory.sectors.end());
   SubdirectoryMaps(image, may);

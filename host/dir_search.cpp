@@ -29,7 +29,7 @@ std::string_view NamePart(std::string_view pattern) {
   return pattern.substr(DirectoryPart(pattern).size());
 }
 
-bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& found) {
+bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& found, Sizes sizes) {
   matches_.clear();
   next_ = 0;
   directory_ = DirectoryPart(pattern);
@@ -41,7 +41,7 @@ bool DirSearch::FindFirst(std::string_view pattern, SearchSet set, FoundFile& fo
     // Letter case as the host's file system folds it.
     const std::string folded_pattern = CaseFoldedName(name_pattern);
     platform::ListEntries(
-        directory_, set,
+        directory_, set, sizes,
         [&](std::string_view name) { return WildcardMatch(folded_pattern, CaseFoldedName(name)); }, add);
     if (matches_.empty() && !HoldsWildcard(name_pattern)) {
       platform::FindOtherName(directory_, name_pattern, set, add);

@@ -25,9 +25,15 @@ enum SearchSet {
   kAnyEntry,       // every entry but devices, hidden ones and directories too
 };
 
+// Whether a search learns each match's size. A tool that learns it when it opens the
+// file needs none: on Linux the folder's listing then tells most entries' kinds
+// without a look at each (a link, or a file system whose listing does not tell, still
+// takes one).
+enum class Sizes { kLearnt, kNotNeeded };
+
 struct FoundFile {
   std::string name;       // the entry's own name, without directory part
-  uint32_t size = 0;      // in bytes, saturating at 4294967295
+  uint32_t size = 0;      // in bytes, saturating at 4294967295; 0 when not needed
   std::string directory;  // the directory part of the pattern, '/' included, or empty
 
   // The path by which the found file is opened: in the directory where it was found.
@@ -38,7 +44,8 @@ class DirSearch {
  public:
   // True and the first match in found; false for none. A directory that does not
   // exist or cannot be read gives no match. The pattern is used whole.
-  [[nodiscard]] bool FindFirst(std::string_view pattern, SearchSet set, FoundFile& found);
+  [[nodiscard]] bool FindFirst(std::string_view pattern, SearchSet set, FoundFile& found,
+                               Sizes sizes = Sizes::kLearnt);
   // True and the next match in found; false when there are no more.
   [[nodiscard]] bool FindNext(FoundFile& found);
 
@@ -73,7 +80,7 @@ namespace platform {
 // Calls found(name, size) for every entry of a directory ("" for the current one)
 // whose name is wanted and that the set admits ("." and ".." never); a
 // directory that cannot be read gives none. Only wanted names are looked at further.
-void ListEntries(const std::string& directory, SearchSet set,
+void ListEntries(const std::string& directory, SearchSet set, Sizes sizes,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found);
 // Calls found(name, size) with the entry's own name when a name without wildcards,

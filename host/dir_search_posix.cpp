@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "host/dir_search.h"
 
@@ -15,10 +16,31 @@ namespace {
 
 // Ordinary files are regular files (after links) whose name does not start with a dot,
 // the hidden files of Linux; read-only ones are included. No search takes a device.
-bool Admits(SearchSet set, std::string_view name, const struct stat& st) {
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return false;
+bool Admits(SearchSet set, std::string_view name, mode_t mode) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return false;
   if (set == kAnyEntry) return true;
-  return S_ISREG(st.st_mode) && !name.starts_with('.');
+  return S_ISREG(mode) && !name.starts_with('.');
+}
+
+// What the folder's listing says an entry is, where that is what a look would say: not
+// for a link, which a look follows, nor where the file system does not tell.
+std::optional<mode_t> ListedKind(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return S_IFREG;
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_FIFO:
+      return S_IFIFO;
+    case DT_SOCK:
+      return S_IFSOCK;
+    case DT_CHR:
+      return S_IFCHR;
+    case DT_BLK:
+      return S_IFBLK;
+    default:
+      return std::nullopt;
+  }
 }
 
 uint32_t SaturatedSize(const struct stat& st) {
@@ -29,7 +51,7 @@ uint32_t SaturatedSize(const struct stat& st) {
 
 }  // namespace
 
-void ListEntries(const std::string& directory, SearchSet set,
+void ListEntries(const std::string& directory, SearchSet set, Sizes sizes,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
   // The folder's entries read straight into a buffer on the stack: the library's
@@ -48,11 +70,15 @@ void ListEntries(const std::string& directory, SearchSet set,
       at += entry.d_reclen;
       if (entry.d_reclen == 0) break;
       if (name == "." || name == ".." || !wanted(name)) continue;
+      if (std::optional<mode_t> kind = ListedKind(entry.d_type); kind && sizes == Sizes::kNotNeeded) {
+        if (Admits(set, name, *kind)) found(name, 0);
+        continue;
+      }
       path.resize(directory.size());
       path += name;
       struct stat st;
       bool known = ::stat(path.c_str(), &st) == 0 || (set == kAnyEntry && ::lstat(path.c_str(), &st) == 0);
-      if (known && Admits(set, name, st)) found(name, SaturatedSize(st));
+      if (known && Admits(set, name, st.st_mode)) found(name, SaturatedSize(st));
     }
   }
   ::close(fd);

@@ -34,8 +34,8 @@ bool HoldsNoNameCharacter(std::string_view name) {
 }  // namespace
 
 // Every entry of the folder, matched by the tools' own rules on its long name: the
-// system's matcher would also match 8.3 short names.
-void ListEntries(const std::string& directory, SearchSet set,
+// system's matcher would also match 8.3 short names. The listing gives every size.
+void ListEntries(const std::string& directory, SearchSet set, Sizes /*sizes*/,
                  const std::function<bool(std::string_view)>& wanted,
                  const std::function<void(std::string_view, uint32_t)>& found) {
   std::string pattern = directory + "*";

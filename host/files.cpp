@@ -61,6 +61,7 @@ File& File::operator=(File&& other) noexcept {
     handle = other.handle;
     regular = other.regular;
     size = other.size;
+    identity = other.identity;
     name = std::move(other.name);
     other.handle = kNone;
   }
@@ -71,10 +72,14 @@ File::~File() {
   if (IsOpen()) platform::CloseQuietly(*this);
 }
 
-size_t PeekStart(const File& file, void* buffer, size_t size) {
+bool SameFile(const File& a, const File& b) {
+  return a.identity.known && b.identity.known && a.identity.volume == b.identity.volume &&
+         a.identity.number == b.identity.number;
+}
+
+size_t PeekAt(const File& file, uint64_t offset, void* buffer, size_t size) {
   if (!file.IsOpen()) return 0;
-  const uint64_t start = 0;
-  long long got = platform::ReadSome(file, buffer, size, &start);
+  long long got = platform::ReadSome(file, buffer, size, &offset);
   return got > 0 ? static_cast<size_t>(got) : 0;
 }
 

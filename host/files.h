@@ -26,7 +26,11 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   File(File&& other) noexcept
-      : handle(other.handle), regular(other.regular), size(other.size), name(std::move(other.name)) {
+      : handle(other.handle),
+        regular(other.regular),
+        size(other.size),
+        identity(other.identity),
+        name(std::move(other.name)) {
     other.handle = kNone;
   }
   File& operator=(File&& other) noexcept;
@@ -40,8 +44,20 @@ class File {
   intptr_t handle = kNone;
   bool regular = false;  // a read that comes back short has met the end of the file
   uint64_t size = 0;     // the length the open found
-  std::string name;      // the name it was opened by, for a runtime error's line
+  // Which file it is, whatever name or link led to it: the volume and the file's
+  // number there, as the open of an existing file learnt them (none for a pipe or a
+  // device on Windows, nor for a file the tool creates).
+  struct Identity {
+    uint64_t volume = 0;
+    uint64_t number = 0;
+    bool known = false;
+  } identity;
+  std::string name;  // the name it was opened by, for a runtime error's line
 };
+
+// True when two open files are one file (by two names or a link, too), as their opens
+// learnt it: no further call to the system.
+bool SameFile(const File& a, const File& b);
 
 // Opens an existing file for reading and writing; 0 or the error number.
 int TryOpenExisting(std::string_view name, File& file);
@@ -108,9 +124,13 @@ void RemoveUnfinishedFiles();
 void Seek(File& file, uint32_t offset, Site site);
 // Reads up to size bytes and returns how many came; fewer only at the end of the file.
 size_t ReadUpTo(File& file, void* buffer, size_t size, Site site);
-// Reads up to size bytes from a file's start, in one read; how many came. None when it
-// cannot be read at all (a folder): the steps that use the file then report why.
-size_t PeekStart(const File& file, void* buffer, size_t size);
+// Reads up to size bytes from a byte offset (from the file's start), in one read; how
+// many came. None when it cannot be read at all (a folder): the steps that use the file
+// then report why. The file's own position is not used.
+size_t PeekAt(const File& file, uint64_t offset, void* buffer, size_t size);
+inline size_t PeekStart(const File& file, void* buffer, size_t size) {
+  return PeekAt(file, 0, buffer, size);
+}
 // Reads exactly size bytes; fewer is error 100.
 void ReadExact(File& file, void* buffer, size_t size, Site site);
 // Writes exactly size bytes; a write cut short (full disk, size limit) is error 101.

@@ -56,6 +56,7 @@ int OpenChecked(std::string_view name, int flags, File& file) {
     return kAccessDenied;
   }
   Adopt(file, name, fd, S_ISREG(st.st_mode), st.st_size);
+  file.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
   return 0;
 }
 

@@ -67,6 +67,8 @@ int OpenChecked(std::string_view name, DWORD access, File& file) {
     return kAccessDenied;
   }
   Adopt(file, name, handle, true, (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  file.identity = {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                   true};
   return 0;
 }
 

@@ -35,6 +35,8 @@ std::string_view OutcomeText(cbm::Outcome outcome) {
       return " A file of that name exists";
     case cbm::Outcome::kTooLarge:
       return " Too large: its side sectors cannot list so many blocks of a relative file";
+    case cbm::Outcome::kNoRecordLength:
+      return " Not copied: a relative file of record length 0";
     case cbm::Outcome::kBrokenDirectory:
       return " Not copied: the target's directory chain is broken";
     case cbm::Outcome::kNoPlace:

@@ -37,7 +37,7 @@ std::string Where(cbm::Block block) {
 
 // The decoded image and its report: a line per track, the sectors read with errors.
 std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
-  const cbm::Geometry& geometry = *disk.kind.geometry;
+  const cbm::Geometry& geometry = *disk.shape.geometry;
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) host::WriteLine(TrackLine(geometry, disk.errors, t));
   if (disk.half_tracks) host::WriteLine("Half tracks hold data; they are not read.");
   std::vector<uint8_t> bytes = cbm::DecodedImageBytes(*disk.image, disk.errors);
@@ -60,19 +60,19 @@ std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
   return bytes;
 }
 
-std::vector<uint8_t> ToG64(const cbm::ImageKind& kind, std::vector<uint8_t> bytes) {
-  const uint32_t size = kind.geometry->ImageSize();
+std::vector<uint8_t> ToG64(const cbm::ImageShape& shape, std::vector<uint8_t> bytes) {
+  const uint32_t size = shape.geometry->ImageSize();
   std::span<const uint8_t> errors;
-  if (kind.error_bytes) errors = std::span<const uint8_t>(bytes).subspan(size);
+  if (shape.error_bytes) errors = std::span<const uint8_t>(bytes).subspan(size);
   cbm::EncodedG64 encoded =
-      cbm::EncodeG64(*kind.geometry, std::span<const uint8_t>(bytes).first(size), errors);
+      cbm::EncodeG64(*shape.geometry, std::span<const uint8_t>(bytes).first(size), errors);
   if (!encoded.refusal.empty()) {
     host::WriteErrorLine("ERROR: The G64 image cannot be written: " + encoded.refusal);
     return {};
   }
   if (const std::vector<cbm::Block>& fine = encoded.written_fine; !fine.empty()) {
     const cbm::Block first = fine.front();
-    const int error = *cbm::DriveError(errors[*kind.geometry->BlockNumber(first)]);
+    const int error = *cbm::DriveError(errors[*shape.geometry->BlockNumber(first)]);
     host::WriteLine(std::to_string(fine.size()) + (fine.size() == 1 ? " sector is" : " sectors are") +
                     " written as reading fine, as a G64 image has no form for " +
                     (fine.size() == 1 ? "its error" : "their errors") + " (the first, " + Where(first) +
@@ -98,8 +98,8 @@ std::string TrackLine(const cbm::Geometry& geometry, std::span<const uint8_t> er
 
 namespace {
 
-std::string_view DiskName(const cbm::ImageKind& kind) {
-  return kind.kind->name;
+std::string_view DiskName(const cbm::ImageShape& shape) {
+  return shape.kind->name;
 }
 
 // The conversion of a whole medium, file by file: the source's entries read, the target
@@ -139,7 +139,7 @@ std::optional<Built> ByFile(std::vector<uint8_t> bytes, uint64_t length, const T
     built.all = false;
   }
   if (target.medium == Medium::kG64) {
-    built.bytes = ToG64(cbm::ImageKind{&cbm::kD64, false, &cbm::kKindD64}, std::move(built.bytes));
+    built.bytes = ToG64(cbm::ImageShape{&cbm::kD64, false, &cbm::kKindD64}, std::move(built.bytes));
     if (built.bytes.empty()) return std::nullopt;
   }
   if (!built.all) status = host::kRefusalStatus;
@@ -168,7 +168,7 @@ int Run(const host::Invocation& invocation) {
   // The source's kind: a G64 or a TAP file by its signature, a T64 archive by its
   // signature at a length no image has, any other by its length.
   std::string_view source_kind;
-  std::optional<cbm::ImageKind> kind;
+  std::optional<cbm::ImageShape> shape;
   if (cbm::IsG64(bytes)) {
     source_kind = "G64";
   } else if (containers::IsTap(bytes)) {
@@ -176,12 +176,12 @@ int Run(const host::Invocation& invocation) {
   } else if (cbm::IsTapeArchive(bytes, *length)) {
     source_kind = "T64";
   } else {
-    kind = cbm::KindOfLength(*length);
-    if (!kind) {
+    shape = cbm::ShapeOfLength(*length);
+    if (!shape) {
       host::WriteErrorLine(cbm::NotAnImageLine(*length));
       return host::kRefusalStatus;
     }
-    source_kind = DiskName(*kind);
+    source_kind = DiskName(*shape);
   }
   if (source_kind == target_kind->name) {
     const bool tape = source_kind == "T64" || source_kind == "TAP";
@@ -202,12 +202,12 @@ int Run(const host::Invocation& invocation) {
       return host::kRefusalStatus;
     }
     converted = FromG64(disk);
-  } else if (kind && kind->kind->name == cbm::kKindD64.name && target_kind->medium == Medium::kG64) {
+  } else if (shape && shape->kind->name == cbm::kKindD64.name && target_kind->medium == Medium::kG64) {
     if (*length < cbm::kD64.ImageSize()) {
       return Refuse("The image is " + cbm::WithThousands(*length) + " bytes, short of a whole disk's " +
                     cbm::WithThousands(cbm::kD64.ImageSize()));
     }
-    converted = ToG64(*kind, std::move(bytes));
+    converted = ToG64(*shape, std::move(bytes));
     if (converted.empty()) return host::kRefusalStatus;
   } else {
     std::optional<Built> built = ByFile(std::move(bytes), *length, *target_kind, invocation.Quiet(), status);

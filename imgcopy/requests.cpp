@@ -62,13 +62,13 @@ class Reader {
     } else if (option == "--separator") {
       std::optional<std::string> bytes = Typed(value, 0, "A name holds up to 16 bytes: ");
       if (!bytes) return false;
-      Add(Step::Kind::kSeparator, value, *bytes, {});
+      Add(Step::Action::kSeparator, value, *bytes, {});
     } else if (option == "--alias") {
       const size_t equals = value.find('=');
       if (equals == std::string::npos) return Fail("--alias takes NAME=EXISTING: " + value);
       std::optional<std::string> bytes = Typed(value.substr(0, equals), 1, "A name holds 1 to 16 bytes: ");
       if (!bytes) return false;
-      Add(Step::Kind::kAlias, value, *bytes, value.substr(equals + 1));
+      Add(Step::Action::kAlias, value, *bytes, value.substr(equals + 1));
     }
     return true;
   }
@@ -123,9 +123,9 @@ class Reader {
 
   // A separator or an alias takes the type and the lock that stand before it; a host
   // file's name and record length wait for the next host file.
-  void Add(Step::Kind kind, const std::string& word, std::string name, std::string existing) {
+  void Add(Step::Action action, const std::string& word, std::string name, std::string existing) {
     Step step;
-    step.kind = kind;
+    step.action = action;
     step.word = word;
     step.name = std::move(name);
     step.existing = std::move(existing);

@@ -42,8 +42,9 @@ struct EntryOptions {
 };
 
 struct Step {
-  enum class Kind { kSource, kSeparator, kAlias };
-  Kind kind = Kind::kSource;
+  // What a step adds: a source's files, a separator line, or a second entry for a file.
+  enum class Action { kCopy, kSeparator, kAlias };
+  Action action = Action::kCopy;
   std::string word;      // a source's word, or the name as typed
   std::string name;      // a separator's or an alias's name, its bytes
   std::string existing;  // an alias's file, as typed

@@ -40,6 +40,8 @@ std::string_view OutcomeText(Outcome outcome) {
       return " A file of that name exists";
     case Outcome::kTooLarge:
       return " Too large: six side sectors list 720 blocks of a relative file";
+    case Outcome::kNoRecordLength:
+      return " Not copied: a relative file of record length 0";
     case Outcome::kBrokenDirectory:
       return " Not copied: the target's directory chain is broken";
     case Outcome::kNoPlace:
@@ -144,8 +146,7 @@ bool CopyIn(cbm::Placer& placer, const cbm::MemoryDisk& image, Incoming incoming
     refusal = Apply(step.entry, *incoming.file);
     incoming.shown = cbm::ShownName(incoming.file->Slot(), style);
   }
-  if (incoming.file->structure == cbm::Structure::kRelative &&
-      incoming.file->entry[cbm::kEntryRecordLength] == 0) {
+  if (incoming.host_relative && incoming.file->entry[cbm::kEntryRecordLength] == 0) {
     host::WriteLine("   " + incoming.shown +
                     " - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)");
     return false;
@@ -184,7 +185,7 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
   const cbm::DirSlot slot{{}, entry.data()};
   std::string what = "separator";
   std::string refusal;
-  if (step.kind == Step::Kind::kSeparator) {
+  if (step.action == Step::Action::kSeparator) {
     entry[cbm::kEntryType] = static_cast<uint8_t>(cbm::kClosedBit | step.entry.type.value_or(cbm::kTypeDel));
   } else {
     const cbm::Directory directory = cbm::ReadDirectory(placer.Planned());
@@ -233,16 +234,25 @@ bool AddEntry(cbm::Placer& placer, const Step& step, const cbm::TextStyle& style
 
 // Copies the files of one source host file, marking the -m patterns that matched one;
 // false when any was not copied.
-bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::FoundFile& found,
-                const Step& step, bool first_match, const host::Invocation& invocation,
-                std::vector<bool>& matched) {
+bool CopySource(cbm::Placer& placer, const cbm::ImageFileChange& target, const cbm::MemoryDisk& image,
+                const host::FoundFile& found, const Step& step, bool first_match,
+                const host::Invocation& invocation, std::vector<bool>& matched) {
   host::File file;
   if (int error = host::TryOpenForReading(found.Path(), file); error != 0) {
     host::ReportRuntimeError(error, kSiteOpenSource, found.Path());
     return false;
   }
-  // An image that another run is changing is read once that run is done.
-  host::LockFile(file, host::kSharedLock);
+  // The target by any name or link, told by the file the open found, before it is
+  // locked: the run holds the target locked for writing.
+  if (target.IsOwnFile(file)) {
+    host::Close(file, kSiteCloseSource);
+    host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
+    return false;
+  }
+  // An image that another run is changing is read once that run is done. A file too
+  // short to hold a disk's header is none that a run changes in place: it is read at
+  // once.
+  if (file.size >= cbm::kShortestChangedImage) host::LockFile(file, host::kSharedLock);
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestSource, bytes, kSiteReadSource);
   host::Close(file, kSiteCloseSource);
@@ -279,12 +289,13 @@ bool CopySource(cbm::Placer& placer, const cbm::MemoryDisk& image, const host::F
 
 // The first host file a source word names: a pattern's ordinary files, or, for a word
 // without wildcards, the file of that name whatever it is called (a name that begins
-// with a dot too, which a pattern passes by).
+// with a dot too, which a pattern passes by). The open learns each one's length.
 bool FindSources(host::DirSearch& search, const std::string& word, host::FoundFile& found) {
-  if (search.FindFirst(word, host::kOrdinaryFiles, found)) return true;
+  if (search.FindFirst(word, host::kOrdinaryFiles, found, host::Sizes::kNotNeeded)) return true;
   const std::string_view name = host::NamePart(word);
   if (name.find_first_of("*?") != std::string_view::npos) return false;
-  return search.FindFirst(word, host::kAnyEntry, found) && !host::IsFolder(found.Path());
+  return search.FindFirst(word, host::kAnyEntry, found, host::Sizes::kNotNeeded) &&
+         !host::IsFolder(found.Path());
 }
 
 }  // namespace
@@ -305,27 +316,21 @@ int Run(const host::Invocation& invocation) {
   const std::optional<std::string> named = host::OneImageNamedBy(words.Word(1));
   if (!named) return host::kRefusalStatus;
   const std::string& target = *named;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(target, /*whole=*/true);
-  if (!opening.image) {
-    host::WriteErrorLine(opening.refusal);
+  const cbm::ChangeTarget opened = cbm::OpenChangeTarget(
+      target, /*whole=*/true, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
+  if (!opened.refusal.empty()) {
+    host::WriteErrorLine(opened.refusal);
     return host::kRefusalStatus;
   }
-  cbm::ImageFileChange& file = *opening.image;
-  const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), StyleOf(invocation));
-  if (!path.refusal.empty()) {
-    host::WriteErrorLine(path.refusal);
-    return host::kRefusalStatus;
-  }
-  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::ImageFileChange& file = *opened.file;
+  cbm::MemoryDisk& image = opened.Inside();
   cbm::Placer placer(image, file.Errors());
   int status = 0;
   const std::vector<std::string> patterns = invocation.Values("-m");
   std::vector<bool> matched(patterns.size(), false);
-  const std::vector<std::string> targets = {target};
   const cbm::TextStyle style = StyleOf(invocation);
   for (const Step& step : requests.steps) {
-    if (step.kind != Step::Kind::kSource) {
+    if (step.action != Step::Action::kCopy) {
       if (!AddEntry(placer, step, style)) status = host::kRefusalStatus;
       continue;
     }
@@ -338,11 +343,7 @@ int Run(const host::Invocation& invocation) {
     }
     bool first = true;
     do {
-      if (host::IsFolder(found.Path())) continue;
-      if (host::SameFileAsAny(found.Path(), targets)) {
-        host::WriteErrorLine("ERROR: " + found.Path() + " is the target image");
-        status = host::kRefusalStatus;
-      } else if (!CopySource(placer, image, found, step, first, invocation, matched)) {
+      if (!CopySource(placer, file, image, found, step, first, invocation, matched)) {
         status = host::kRefusalStatus;
       }
       first = false;

@@ -265,6 +265,7 @@ Source ReadSource(std::string_view host_name, std::vector<uint8_t> bytes,
   if (host_type.relative) file.structure = cbm::Structure::kRelative;
   file.data = containers::AsChain(std::move(bytes));
   source.files.push_back(FromFile(std::move(file), style));
+  source.files.back().host_relative = host_type.relative;
   source.one_file = true;
   return source;
 }

@@ -27,6 +27,7 @@ struct Incoming {
   // ", but 3 of its 5 blocks are missing: ..."; fails when the source lacks part of it.
   std::string note;
   bool fails = false;
+  bool host_relative = false;  // a plain host .rel file: only -r gives its record length
 };
 
 struct Source {

@@ -46,21 +46,16 @@ int Run(const host::Invocation& invocation) {
   const host::CommandLine& words = invocation.words;
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(*image_name);
-  if (!opening.image) {
-    host::WriteErrorLine(opening.refusal);
-    return host::kRefusalStatus;
-  }
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
-  cbm::ImageFileChange& file = *opening.image;
-  const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
-  if (!path.refusal.empty()) {
-    host::WriteErrorLine(path.refusal);
+  const cbm::ChangeTarget target =
+      cbm::OpenChangeTarget(*image_name, false, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!target.refusal.empty()) {
+    host::WriteErrorLine(target.refusal);
     return host::kRefusalStatus;
   }
-  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::ImageFileChange& file = *target.file;
+  cbm::MemoryDisk& image = target.Inside();
   int status = 0;
   std::vector<bool> matched(static_cast<size_t>(words.Count() + 1), false);
   cbm::Directory directory = cbm::ReadDirectory(image);

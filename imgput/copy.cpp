@@ -6,6 +6,7 @@
 
 #include "cbmdisk/access/image_file.h"
 #include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/dir_store.h"
 #include "cbmdisk/fs/directory.h"
 #include "host/console.h"
 #include "host/dir_search.h"

@@ -35,10 +35,14 @@ void ReportImage(const RunValues& run, cbm::Disk& image) {
 
 }  // namespace
 
-const cbm::Kind& PutKind(uint64_t length) {
-  std::optional<cbm::ImageKind> kind = cbm::KindOfLength(length);
-  if (kind && kind->kind->name != cbm::kKindD64.name) return *kind->kind;
-  return cbm::kKindD64;
+const cbm::Kind& PutKind(const host::File& image, uint64_t length) {
+  std::optional<cbm::ImageShape> shape = cbm::ShapeOfLength(length);
+  if (!shape || shape->kind->name == cbm::kKindD64.name) return cbm::kKindD64;
+  if (shape->kind != &cbm::kKindD71) return *shape->kind;
+  cbm::SectorBuffer header{};
+  const uint64_t at = *cbm::kD71.SectorOffset(cbm::kKindD71.header);
+  if (host::PeekAt(image, at, header.data(), header.size()) != header.size()) return cbm::kKindD71;
+  return cbm::KindByHeader(cbm::kKindD71, header.data());
 }
 
 bool FindImage(std::string_view word, host::FoundFile& image) {
@@ -92,7 +96,7 @@ int Run(const host::Invocation& invocation) {
                     run.image_search.name);
     return host::kRefusalStatus;
   }
-  cbm::FileDisk disk(*PutKind(run.image_search.size).geometry, run.image_search.Path());
+  cbm::FileDisk disk(PutKind(lock, run.image_search.size), run.image_search.Path());
   Target image(disk, run.image_search.Path());
 
   ReportImage(run, disk);

@@ -6,6 +6,7 @@
 
 #include "cbmdisk/layout/kind.h"
 #include "host/dir_search.h"
+#include "host/files.h"
 #include "host/program.h"
 
 namespace imgput {
@@ -25,8 +26,9 @@ bool FindImage(std::string_view word, host::FoundFile& image);
 
 // The layout the copy follows on an image of a length, as the search found it: a D71's,
 // D80's, D81's or D82's; on every D64 kind and any other length the 35-track disk's, which reads
-// and writes no byte beyond its 683 blocks.
-const cbm::Kind& PutKind(uint64_t length);
+// and writes no byte beyond its 683 blocks. A D71 whose header (read through the image's
+// lock descriptor) says single-sided is a one-sided disk, as the drive takes it.
+const cbm::Kind& PutKind(const host::File& image, uint64_t length);
 
 // Upper-cases the letters a to z of a text; every other byte stays.
 std::string UpperCase(std::string_view text);

@@ -79,20 +79,15 @@ int ChangeHeader(const host::Invocation& invocation) {
 
   std::optional<std::string> image_name = host::OneImageNamedBy(invocation.words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(*image_name);
-  if (!opening.image) {
-    host::WriteErrorLine(opening.refusal);
-    return host::kRefusalStatus;
-  }
   const cbm::TextStyle style = cbm::ConsoleTextStyle(cbm::CharacterSet::kUpperGraphics);
-  cbm::ImageFileChange& file = *opening.image;
-  const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
-  if (!path.refusal.empty()) {
-    host::WriteErrorLine(path.refusal);
+  const cbm::ChangeTarget target =
+      cbm::OpenChangeTarget(*image_name, false, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!target.refusal.empty()) {
+    host::WriteErrorLine(target.refusal);
     return host::kRefusalStatus;
   }
-  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::ImageFileChange& file = *target.file;
+  cbm::MemoryDisk& image = target.Inside();
   const cbm::Kind& kind = image.kind();
   const cbm::HeaderLayout& layout = kind.header_layout;
   cbm::SectorBuffer header;
@@ -105,7 +100,7 @@ int ChangeHeader(const host::Invocation& invocation) {
   if (id) std::copy(id->begin(), id->end(), header.begin() + layout.id);
   if (dos_type) std::copy(dos_type->begin(), dos_type->end(), header.begin() + layout.dos_type);
   if (id && kind.map == cbm::MapLayout::kThreeAndHalf) {
-    for (cbm::Block map_sector : cbm::BlockMap::SectorsOf(kind)) {
+    for (cbm::Block map_sector : cbm::MapSectors(kind)) {
       const uint8_t* bytes = image.Sector(map_sector);
       if (bytes == nullptr || std::equal(id->begin(), id->end(), bytes + cbm::kThreeAndHalfMapId)) continue;
       cbm::SectorBuffer map;
@@ -168,21 +163,16 @@ int Run(const host::Invocation& invocation) {
 
   std::optional<std::string> image_name = host::OneImageNamedBy(words.Word(1));
   if (!image_name) return host::kRefusalStatus;
-  cbm::ChangeOpening opening = cbm::ImageFileChange::Open(*image_name);
-  if (!opening.image) {
-    host::WriteErrorLine(opening.refusal);
-    return host::kRefusalStatus;
-  }
   const cbm::TextStyle style = cbm::ConsoleTextStyle(
       invocation.Has("-l") ? cbm::CharacterSet::kLowerUpper : cbm::CharacterSet::kUpperGraphics);
-  cbm::ImageFileChange& file = *opening.image;
-  const cbm::PartitionPath path =
-      cbm::OpenPartitions(file, invocation.Values(cbm::kPartitionOption.name), style);
-  if (!path.refusal.empty()) {
-    host::WriteErrorLine(path.refusal);
+  const cbm::ChangeTarget target =
+      cbm::OpenChangeTarget(*image_name, false, invocation.Values(cbm::kPartitionOption.name), style);
+  if (!target.refusal.empty()) {
+    host::WriteErrorLine(target.refusal);
     return host::kRefusalStatus;
   }
-  cbm::MemoryDisk& image = path.Inside(file);
+  cbm::ImageFileChange& file = *target.file;
+  cbm::MemoryDisk& image = target.Inside();
   cbm::Directory directory = cbm::ReadDirectory(image);
   std::vector<cbm::DirSlot> named;
   bool new_taken = false;

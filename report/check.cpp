@@ -106,15 +106,16 @@ class Comparison {
   // problem (the drive refuses such a disk), which --fix leaves alone.
   void CompareOwnMarks() {
     const cbm::Kind& kind = image_.kind();
-    // (Such a disk is read as the drive reads it, as tracks 1 to 35 of one side.)
+    // (Such a disk is read as the drive reads it, as tracks 1 to 35 of one side.) The
+    // drive tests the one bit, as KindByHeader does: $C0 is a double-sided disk.
     if (&kind == &cbm::kKindD71OneSide || (kind.map == cbm::MapLayout::kDoubleSided &&
-                                           image_.Header()[cbm::kHeaderSides] != cbm::kDoubleSided)) {
+                                           (image_.Header()[cbm::kHeaderSides] & cbm::kDoubleSided) == 0)) {
       findings_.notes.push_back({FindingCode::kSingleSided, "The map says the disk is single-sided.",
                                  kind.header, std::nullopt, std::nullopt});
     }
     if (kind.map == cbm::MapLayout::kTrackRuns) CompareTrackRunMarks();
     if (kind.map != cbm::MapLayout::kThreeAndHalf) return;
-    const std::vector<cbm::Block> maps = cbm::BlockMap::SectorsOf(kind);
+    const std::vector<cbm::Block> maps = cbm::MapSectors(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
       const uint8_t* sector = image_.Sector(maps[i]);
       if (sector == nullptr) continue;
@@ -395,6 +396,12 @@ std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
     lines.emplace_back(
         "Freed no block that nothing holds: while the directory or a chain is broken, the blocks "
         "beyond the break only look unheld.");
+  }
+  if (repair.left_free) {
+    lines.push_back("Left block " + Where(*repair.left_free) +
+                    " free, though a file holds it: taken, it would fill tracks 36 to 40 with blocks in use "
+                    "that nothing holds, and a full map there is twenty zero bytes that read as none then "
+                    "(--free-unheld frees those blocks first).");
   }
   if (repair.counts_corrected > 0) {
     lines.push_back("Corrected the counts of " + Counted(repair.counts_corrected, "track", "tracks") + ".");

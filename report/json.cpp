@@ -127,6 +127,10 @@ std::string CheckJson(std::string_view image, const CheckRun& run) {
     json.Key("freed_unheld").Number(repair.freed_unheld);
     json.Key("counts_corrected").Number(repair.counts_corrected);
     json.Key("free_withheld").Bool(repair.free_withheld);
+    if (repair.left_free) {
+      json.Key("left_free")
+          .String(std::to_string(repair.left_free->track) + "/" + std::to_string(repair.left_free->sector));
+    }
     json.Key("lines").BeginArray();
     for (const std::string& line : RepairLines(repair)) json.String(line);
     json.EndArray();

@@ -59,7 +59,7 @@ Findings CheckTape(const containers::T64Archive& archive) {
     if (entry.end_disagrees) {
       findings.notes.push_back({FindingCode::kTapeEndAddress,
                                 name + " has the end address " + Hex(entry.end) + "; its data ends it at " +
-                                    Hex((entry.load + entry.length) & 0xFFFF) + ".",
+                                    Hex((entry.load + entry.room) & 0xFFFF) + ".",
                                 std::nullopt, std::nullopt, entry.number});
     }
   }

@@ -30,7 +30,7 @@ void MarkFree(Bytes& image, int track, int sector) {
   ++entry[0];
 }
 
-struct Kind {
+struct D64Variant {
   std::string name;
   size_t blocks;  // in the image, for its error bytes
   int tracks = 35;
@@ -48,7 +48,7 @@ struct Kind {
 //   1/0 free and read with an error
 // With 40 tracks, F FAR on 36/0 (on 42 tracks on 41/0, where no map reaches), and
 // 36/0 and 36/1 in use where tracks 36 to 40 have a map.
-Bytes EveryClass(const Kind& kind) {
+Bytes EveryClass(const D64Variant& kind) {
   Bytes image = BlankImage("EVERY CLASS", "EC");
   PutEntry(image, 1, 0, 0x82, 17, 0, "FIRST", 2);
   PutChain(image, {{17, 0}, {17, 1}}, Bytes(300, 1));
@@ -170,7 +170,7 @@ class BlockMap : public ::testing::Test {
   ScratchDir dir;
 };
 
-const Kind kD64Kinds[] = {
+const D64Variant kD64Kinds[] = {
     {"35 tracks", 683},
     {"40 tracks with their map", 768, 40, true},
     {"40 tracks without their map", 768, 40, false},
@@ -186,7 +186,7 @@ TEST_F(BlockMap, EachCellShowsItsBlocksClassOnEachKind) {
       {17, 1, '!'}, {18, 0, '='}, {18, 1, '='}, {18, 2, '.'}, {18, 19, ' '}, {18, 20, ' '}, {20, 5, '!'},
       {25, 0, '+'}, {25, 1, '+'}, {25, 2, '~'}, {30, 3, '!'}, {30, 4, '.'},  {35, 16, '.'}, {35, 17, ' '},
   };
-  for (const Kind& kind : kD64Kinds) {
+  for (const D64Variant& kind : kD64Kinds) {
     SCOPED_TRACE(kind.name);
     WriteFile(dir / "disk.d64", EveryClass(kind));
     ToolRun run = Run({"-q", "--map", "disk.d64"});

@@ -454,22 +454,42 @@ TEST_F(ChangeTools, RetypesToAndFromRelNeedTheFilesStructure) {
 TEST_F(ChangeTools, EachWriteReachesTheMediumBeforeTheNext) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   // w a write, s a sync. IMGCOPY writes in groups, each synced once per run: every new
-  // file's blocks (four next to each other: one write) and the map, then the entries.
+  // file's blocks (four next to each other: one write) and the map, then the entries;
+  // into a sub-directory just so.
+  const Bytes files = FilesImage(false);
+  Bytes stale = files;
+  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
+  KindImage sub(DiskKind::kD81);
+  sub.PutSubdirectory(3, 0, "SUB", 20, 3);
+  // A 40-track disk whose tracks 36 to 40 one file fills: a file that replaces it
+  // leaves a scratched copy of its entry, with the new file's blocks and synced before
+  // the map; then the entries, and the old blocks given back.
+  WriteFile(dir / "BIG", Bytes(100 * 254 - 10, 3));
+  ASSERT_EQ(Run("IMGNEW", {"-q", "--kind", "d64-40", "forty.d64", "FORTY,40"}).status, 0);
+  ASSERT_EQ(Run("IMGCOPY", {"-q", "forty.d64", "BIG"}).status, 0);
+  const Bytes full_forty = ReadFile(dir / "forty.d64");
+  std::filesystem::create_directory(dir / "new");
+  WriteFile(dir / "new/BIG", Bytes(10, 4));
   const struct {
     std::vector<std::string> args;
+    Bytes image;
     std::string calls;
   } runs[] = {
-      {{"IMGDEL", "disk.d64", "TWO"}, "wsws"},
-      {{"IMGREN", "disk.d64", "ONE", "X"}, "ws"},
-      {{"IMGCHECK", "--fix", "disk.d64"}, "ws"},
-      {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, "wwsws"},
+      {{"IMGDEL", "disk.d64", "TWO"}, files, "wsws"},
+      {{"IMGREN", "disk.d64", "ONE", "X"}, files, "ws"},
+      {{"IMGCHECK", "--fix", "disk.d64"}, stale, "ws"},
+      {{"IMGCOPY", "disk.d64", "a.txt", "b.txt"}, files, "wwsws"},
+      {{"IMGCOPY", "--partition", "SUB", "disk.d81", "a.txt", "b.txt"}, sub.bytes, "wwsws"},
+      {{"IMGCOPY", "-f", "disk.d64", "new/BIG"}, full_forty, "wwswswsws"},
   };
-  Bytes stale = FilesImage(false);
-  stale[kBamOffset + 4 * 35 + 2] |= 0x10;  // 35/12 free
   WriteFile(dir / "a.txt", Bytes(600, 1));
   WriteFile(dir / "b.txt", Bytes(10, 2));
-  for (const auto& [args, expected] : runs) {
-    WriteFile(dir / "disk.d64", args[0] == "IMGCHECK" ? stale : FilesImage(false));
+  for (const auto& [args, image, expected] : runs) {
+    std::filesystem::remove(dir / "disk.d64");
+    std::filesystem::remove(dir / "disk.d81");
+    WriteFile(dir / *std::find_if(args.begin(), args.end(),
+                                  [](const std::string& a) { return a.starts_with("disk."); }),
+              image);
     ToolOptions traced;
     traced.wrapper = {"/usr/bin/strace",          "-f", "-o",
                       std::string(dir / "trace"), "-e", "trace=pwrite64,fdatasync"};

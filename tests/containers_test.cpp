@@ -111,6 +111,25 @@ TEST(Containers, TapeEntriesAtTheirEdges) {
   ASSERT_TRUE(read);
   EXPECT_TRUE(read.value->directory[3].past_end);
   EXPECT_EQ(read.value->directory[2].missing, 0u) << "the end address and the next offset agree: whole";
+  // A tape type that is no disk's is a program, and so is a REL file's, which no tape
+  // can keep; an entry of another kind keeps its own.
+  for (const auto& [stored, type] :
+       std::vector<std::pair<uint8_t, uint8_t>>{{0x84, 0x82}, {0x02, 0x82}, {0x81, 0x81}, {0xC3, 0xC3}}) {
+    containers::T64Entry entry;
+    entry.stored_type = stored;
+    EXPECT_EQ(entry.Type(), type) << int{stored};
+  }
+  // An archive that gives no entry count lists its used count; a tape name padded
+  // with $00 is trimmed.
+  Bytes uncounted =
+      TapeArchive("NO COUNT", {{"ONE", Pattern(10, 4), 1, 0x82, 0x0801, kStated, std::nullopt},
+                               {"TWO", Pattern(10, 5), 1, 0x82, 0x0801, kStated, std::nullopt}});
+  uncounted[0x22] = uncounted[0x23] = 0;
+  std::fill(uncounted.begin() + 0x28 + 8, uncounted.begin() + 0x40, 0);
+  read = containers::ReadT64(uncounted);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.value->Files(), 2u);
+  EXPECT_EQ(containers::TapeName(*read.value), Bytes({'N', 'O', ' ', 'C', 'O', 'U', 'N', 'T'}));
 }
 
 TEST(Containers, TapeArchiveIsToldByItsOwnSignatureNotByC64Alone) {
@@ -163,11 +182,12 @@ TEST(Containers, P00FamilyKeepsNameTypeAndRecordLength) {
     EXPECT_EQ(containers::WriteP00(*read.value), bytes);
     EXPECT_EQ(containers::P00Extension(c.type, 7).substr(0, 2), "." + std::string(1, c.host_name[2] & ~0x20));
   }
-  for (std::string name : {"A.PRG", "A.P0", "A.X00", "A.P0A", "P00"}) {
+  for (std::string name : {"A.PRG", "A.P0", "A.X00", "A.P0A", "P00", "A.P001"}) {
     EXPECT_FALSE(containers::P00TypeOfName(name)) << name;
   }
   EXPECT_FALSE(containers::ReadP00(P00Container("REL", {}, 0), cbm::kTypeRel)) << "no record length";
   EXPECT_FALSE(containers::ReadP00(Bytes(20, 0), cbm::kTypePrg));
+  EXPECT_TRUE(containers::ReadP00(P00Container("EMPTY", {}), cbm::kTypeSeq)) << "a file of no bytes";
   Bytes wrong = P00Container("X", {});
   wrong[0] = 'D';
   EXPECT_FALSE(containers::ReadP00(wrong, cbm::kTypePrg));
@@ -214,6 +234,22 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   ASSERT_TRUE(sequential);
   EXPECT_EQ(std::string(sequential.value->begin() + 0x1E, sequential.value->begin() + 0x21), "SEQ");
   EXPECT_EQ(sequential.value->size(), 2 * 254 + 400u);
+  // A record of two blocks whose second holds nothing keeps them; one of a single byte
+  // has it.
+  Bytes odd_records = bytes;
+  odd_records[2 * 254 + 1] = 1;
+  odd_records[2 * 254 + 7] = 2;
+  containers::Parsed<C64File> odd = containers::ReadCvt(odd_records);
+  ASSERT_TRUE(odd) << odd.error;
+  EXPECT_EQ(odd.value->records[0].chain->blocks, 2u);
+  EXPECT_EQ(odd.value->records[0].chain->bytes.size(), 254u);
+  EXPECT_EQ(odd.value->records[3].chain->bytes.size(), 1u);
+  // A sequential file cut where one of its blocks ends may have ended there: its count
+  // allows one empty block more.
+  const Bytes& seq = *sequential.value;
+  EXPECT_EQ(containers::ReadCvt(Bytes(seq.begin(), seq.begin() + 3 * 254)).missing, "");
+  EXPECT_EQ(containers::ReadCvt(Bytes(seq.begin(), seq.begin() + 3 * 254 - 1)).missing,
+            "1 of its 3 blocks are missing: the container is cut short");
 
   // Back into a blank image: the same records and info block, the same CVT.
   cbm::MemoryDisk copy(cbm::kD64, BlankImage());
@@ -238,6 +274,11 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   EXPECT_EQ(*containers::WriteCvt(copied[1]).value, *sequential.value);
   cbm::DirSlot entry = cbm::ReadDirectory(copy).entries[0];
   EXPECT_EQ(entry.Blocks(), 6);
+  // The info block and the record block end no chain: their links are 0/$FF.
+  for (cbm::Block single : {entry.Side(), entry.First()}) {
+    EXPECT_EQ(copy.Sector(single)[0], 0);
+    EXPECT_EQ(copy.Sector(single)[1], 0xFF);
+  }
   EXPECT_TRUE(
       std::equal(entry.bytes + 23, entry.bytes + 30, cbm::ReadDirectory(image).entries[0].bytes + 23));
 
@@ -257,6 +298,9 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   Bytes unsigned_cvt = bytes;
   unsigned_cvt[0x1E + 4] = 'X';
   EXPECT_FALSE(containers::ReadCvt(unsigned_cvt));
+  Bytes not_geos = bytes;
+  not_geos[24 - 2] = 0;  // the entry's GEOS file type
+  EXPECT_FALSE(containers::ReadCvt(not_geos));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ namespace {
 
 using imgcopy::Step;
 
-// A step as a short text: kind, word or name, the entry's options, the placement.
+// A step as a short text: action, word or name, the entry's options, the placement.
 std::string Describe(const Step& step) {
-  std::string text = step.kind == Step::Kind::kSource      ? "file " + step.word
-                     : step.kind == Step::Kind::kSeparator ? "separator " + step.name
-                                                           : "alias " + step.name + "=" + step.existing;
+  std::string text = step.action == Step::Action::kCopy        ? "file " + step.word
+                     : step.action == Step::Action::kSeparator ? "separator " + step.name
+                                                               : "alias " + step.name + "=" + step.existing;
   if (step.entry.name) text += " -n " + *step.entry.name;
   if (step.entry.type) text += " -t " + std::to_string(*step.entry.type);
   if (step.entry.record_length) text += " -r " + std::to_string(*step.entry.record_length);

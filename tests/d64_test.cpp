@@ -5,6 +5,7 @@
 
 #include "cbmdisk/access/file_disk.h"
 #include "cbmdisk/fs/bam.h"
+#include "cbmdisk/fs/dir_store.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/layout/geometry.h"
 #include "tests/image_fixture.h"
@@ -56,7 +57,7 @@ class ImageFileTest : public ::testing::Test {
   std::string path() const { return dir / "image.d64"; }
   Bytes Image() const { return ReadFile(path()); }
   ScratchDir dir;
-  cbm::FileDisk disk{cbm::kD64, path()};
+  cbm::FileDisk disk{cbm::kKindD64, path()};
 };
 
 TEST_F(ImageFileTest, EveryBlockReadsAndWritesBackUnchanged) {

@@ -134,6 +134,7 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
   // Real disks carry ids in their headers that differ from the BAM's.
   Bytes image = PatternedImage(35, "01");
   std::map<int, Bytes> tracks;
+  size_t start = 0;
   auto build = [&](bool with_bam_header) {
     tracks.clear();
     for (int t = 1; t <= 35; ++t) {
@@ -141,11 +142,17 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
       for (int s = 0; s < SectorsOf(t); ++s) {
         SectorFault fault =
             t == 18 && s == 0 && !with_bam_header ? SectorFault::kNoHeader : SectorFault::kNone;
-        // Track 10 sector 1 has the id of the BAM, the rest "XY".
+        // Track 10 sector 1 has the id of the BAM, sector 2 only the first byte of the
+        // disk's, track 18 sector 5 its own; the rest "XY".
         bool bam_id = t == 10 && s == 1;
-        WriteSector(track, SectorOf(image, t, s), t, s, bam_id ? '0' : 'X', bam_id ? '1' : 'Y', fault);
+        uint8_t id1 = bam_id ? '0' : 'X', id2 = bam_id ? '1' : 'Y';
+        if (t == 10 && s == 2) id2 = '1';
+        if (t == 18 && s == 5) id1 = id2 = 'Q';
+        // Track 18 starts at sector 5's header: the first header on it is not sector 0's.
+        if (t == 18 && s == 5) start = track.Size();
+        WriteSector(track, SectorOf(image, t, s), t, s, id1, id2, fault);
       }
-      tracks[2 * (t - 1)] = track.Finish();
+      tracks[2 * (t - 1)] = track.Finish(t == 18 ? start : 0);
     }
     return cbm::DecodeG64(G64File(tracks));
   };
@@ -153,12 +160,18 @@ TEST(G64Decoding, TheDisksIdIsTheOneOnTrack18Sector0sHeader) {
   ASSERT_TRUE(decoding.disk);
   const cbm::DecodedG64& disk = *decoding.disk;
   EXPECT_EQ(ErrorOf(disk, 10, 1), 11);
+  EXPECT_EQ(ErrorOf(disk, 10, 2), 11);
+  EXPECT_EQ(ErrorOf(disk, 18, 5), 11);
   EXPECT_EQ(ErrorOf(disk, 10, 0), 1);
   EXPECT_EQ(ErrorOf(disk, 18, 0), 1);
+  EXPECT_EQ(ErrorOf(disk, 18, 4), 1);
   // Without that header the disk cannot be read at all, as the drive finds it.
   decoding = build(false);
   EXPECT_FALSE(decoding.disk);
   EXPECT_EQ(decoding.fault, "its header block, track 18 sector 0, cannot be read (error 20)");
+  decoding = cbm::DecodeG64(G64OfImage(image, {{{18, 0}, SectorFault::kNoDataBlock}}));
+  EXPECT_FALSE(decoding.disk);
+  EXPECT_EQ(decoding.fault, "its header block, track 18 sector 0, cannot be read (error 22)");
 }
 
 TEST(G64Decoding, HalfTracksAreNotedAndNotRead) {
@@ -209,6 +222,11 @@ TEST(G64Decoding, TheKindIsTheHighestTrackWithItsOwnSectors) {
   }
   tracks[2 * 35] = extra.Finish();
   EXPECT_EQ(Decode(G64File(tracks)).geometry, &cbm::kD64);
+  // With sectors of its own track 36 alone makes a 40-track disk.
+  BitTrack own;
+  for (int s = 0; s < 17; ++s) WriteSector(own, SectorOf(image, 35, s), 36, s, 'A', 'B');
+  tracks[2 * 35] = own.Finish();
+  EXPECT_EQ(Decode(G64File(tracks)).geometry, &cbm::kD64FortyTracks);
 }
 
 TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
@@ -287,6 +305,56 @@ TEST(G64Decoding, SyncsHeadersAndTracksAtTheirEdges) {
          WriteSector(t, other, 5, 3, 'A', 'B', SectorFault::kDataChecksum);
        },
        {}},
+      {"a sync of 10 ones, 7 of them at the track's end and 3 at its start",
+       [&](BitTrack& t) {
+         BitTrack whole;
+         whole.Bits(0, 1);
+         const size_t sync = whole.Size();
+         whole.Sync(10);
+         whole.Gcr(HeaderBlock(5, 0, 'A', 'B'));
+         whole.Gap(9);
+         whole.Bits(0, 1);
+         whole.Sync(10);
+         whole.Gcr(DataBlock(SectorOf(image, 5, 0).data()));
+         whole.Gap(8);
+         for (int s = 1; s < 21; ++s) WriteSector(whole, SectorOf(image, 5, s), 5, s, 'A', 'B');
+         t.Bytes(whole.Finish(sync + 7));
+       },
+       {}},
+      {"the last sector's header at the track's end, its data block at the start",
+       [&](BitTrack& t) {
+         BitTrack whole;
+         for (int s = 0; s < 20; ++s) WriteSector(whole, SectorOf(image, 5, s), 5, s, 'A', 'B');
+         whole.Sync(40);
+         whole.Gcr(HeaderBlock(5, 20, 'A', 'B'));
+         whole.Gap(9);
+         const size_t data = whole.Size();
+         whole.Sync(40);
+         whole.Gcr(DataBlock(SectorOf(image, 5, 20).data()));
+         whole.Gap(8);
+         t.Bytes(whole.Finish(data));
+       },
+       {}},
+      {"a group that is no code in a byte the header's checksum covers: 24, not 27",
+       [&](BitTrack& t) {
+         for (int s = 0; s < 21; ++s) {
+           if (s != 3) {
+             WriteSector(t, SectorOf(image, 5, s), 5, s, 'A', 'B');
+             continue;
+           }
+           const Bytes header = HeaderBlock(5, 3, 'A', 'B');
+           t.Sync(40);
+           t.Gcr(Bytes(header.begin(), header.begin() + 4));
+           t.BadGroup();
+           t.Bits(0x12, 5);  // the group of 2, the low half of 'B'
+           t.Gcr(Bytes(header.begin() + 5, header.end()));
+           t.Gap(9);
+           t.Sync(40);
+           t.Gcr(DataBlock(SectorOf(image, 5, 3).data()));
+           t.Gap(8);
+         }
+       },
+       {{3, 6}}},
       {"more than 255 blocks before the sectors",
        [&](BitTrack& t) {
          for (int n = 0; n < 300; ++n) {

@@ -77,18 +77,26 @@ TEST_F(DirSearchTest, OrdinaryFilesAreRegularVisibleFilesInUpperCasedOrder) {
   std::filesystem::create_symlink(dir / "b.prg", dir / "link.prg");
   std::filesystem::create_symlink(dir / "missing", dir / "dangling.prg");
   ::mkfifo((dir / "fifo.prg").c_str(), 0644);
-  std::vector<uint32_t> sizes;
-  EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles, &sizes),
-            (std::vector<std::string>{"A.PRG", "a.prg", "b.prg", "link.prg", "readonly.prg"}));
-  EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3, 3, 7}));
+  // The same files whether each one is looked at for its size or told by the listing.
+  for (host::Sizes learnt : {host::Sizes::kLearnt, host::Sizes::kNotNeeded}) {
+    std::vector<uint32_t> sizes;
+    EXPECT_EQ(Names("*.prg", host::kOrdinaryFiles, &sizes, learnt),
+              (std::vector<std::string>{"A.PRG", "a.prg", "b.prg", "link.prg", "readonly.prg"}));
+    if (learnt == host::Sizes::kLearnt) {
+      EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 2, 3, 3, 7}));
+    }
+  }
 }
 
 TEST_F(DirSearchTest, AnyEntryTakesHiddenEntriesAndDirectoriesButNeverDotEntries) {
   Touch(".hidden");
   std::filesystem::create_directory(dir / "sub");
   std::filesystem::create_symlink(dir / "missing", dir / "dangling");
-  EXPECT_EQ(Names("*", host::kAnyEntry), (std::vector<std::string>{".hidden", "dangling", "sub"}));
-  EXPECT_EQ(Names(".*", host::kAnyEntry), (std::vector<std::string>{".hidden"}));
+  for (host::Sizes learnt : {host::Sizes::kLearnt, host::Sizes::kNotNeeded}) {
+    EXPECT_EQ(Names("*", host::kAnyEntry, nullptr, learnt),
+              (std::vector<std::string>{".hidden", "dangling", "sub"}));
+    EXPECT_EQ(Names(".*", host::kAnyEntry, nullptr, learnt), (std::vector<std::string>{".hidden"}));
+  }
 }
 
 TEST_F(DirSearchTest, SizeSaturatesAt32Bits) {

@@ -19,11 +19,12 @@ class DirSearchTest : public ::testing::Test {
     std::ofstream(dir / name, std::ios::binary) << std::string(size, 'x');
   }
   std::vector<std::string> Names(const std::string& pattern, host::SearchSet set,
-                                 std::vector<uint32_t>* sizes = nullptr) {
+                                 std::vector<uint32_t>* sizes = nullptr,
+                                 host::Sizes learnt = host::Sizes::kLearnt) {
     host::DirSearch search;
     host::FoundFile found;
     std::vector<std::string> names;
-    for (bool more = search.FindFirst(dir.path() + "/" + pattern, set, found); more;
+    for (bool more = search.FindFirst(dir.path() + "/" + pattern, set, found, learnt); more;
          more = search.FindNext(found)) {
       EXPECT_EQ(found.directory, dir.path() + "/");
       names.push_back(found.name);

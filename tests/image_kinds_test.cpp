@@ -10,6 +10,7 @@
 #include "cbmdisk/change/image_change.h"
 #include "cbmdisk/fs/bam.h"
 #include "cbmdisk/fs/block_map.h"
+#include "cbmdisk/fs/dir_store.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/format.h"
 #include "cbmdisk/fs/holdings.h"
@@ -41,14 +42,26 @@ TEST(ImageKinds, EveryLengthResolvesToItsKind) {
       {91648, &cbm::kKindD64, false},
   };
   for (const auto& c : cases) {
-    std::optional<cbm::ImageKind> kind = cbm::KindOfLength(c.length);
-    ASSERT_TRUE(kind.has_value()) << c.length;
-    EXPECT_EQ(kind->kind, c.kind) << c.length;
-    EXPECT_EQ(kind->geometry, c.kind->geometry) << c.length;
-    EXPECT_EQ(kind->error_bytes, c.error_bytes) << c.length;
+    std::optional<cbm::ImageShape> shape = cbm::ShapeOfLength(c.length);
+    ASSERT_TRUE(shape.has_value()) << c.length;
+    EXPECT_EQ(shape->kind, c.kind) << c.length;
+    EXPECT_EQ(shape->geometry, c.kind->geometry) << c.length;
+    EXPECT_EQ(shape->error_bytes, c.error_bytes) << c.length;
   }
   for (uint64_t length : {174849ull, 349697ull, 819201ull, 1000000ull}) {
-    EXPECT_FALSE(cbm::KindOfLength(length).has_value()) << length;
+    EXPECT_FALSE(cbm::ShapeOfLength(length).has_value()) << length;
+  }
+  // A D71's header says its sides by the top bit of byte 3, as the drive reads it;
+  // another kind is itself whatever the byte holds.
+  for (const auto& [sides, kind] :
+       std::vector<std::pair<uint8_t, const cbm::Kind*>>{{0x80, &cbm::kKindD71},
+                                                         {0xC1, &cbm::kKindD71},
+                                                         {0x00, &cbm::kKindD71OneSide},
+                                                         {0x01, &cbm::kKindD71OneSide}}) {
+    uint8_t header[256] = {};
+    header[3] = sides;
+    EXPECT_EQ(&cbm::KindByHeader(cbm::kKindD71, header), kind) << int{sides};
+    EXPECT_EQ(&cbm::KindByHeader(cbm::kKindD64, header), &cbm::kKindD64) << int{sides};
   }
 }
 
@@ -126,7 +139,7 @@ TEST(ImageKinds, BlocksGoFromTheEndOfTheDiskDownPassingTheKeptTracks) {
     cbm::BlockMap map = cbm::ReadMap(image);
     EXPECT_EQ(map.FreeBlocks(), 0u);
     EXPECT_EQ(order.size(), cbm::ReadMap(Blank(*c.kind)).FreeBlocks());
-    for (cbm::Block own : cbm::BlockMap::SectorsOf(*c.kind)) {
+    for (cbm::Block own : cbm::MapSectors(*c.kind)) {
       EXPECT_EQ(std::find(order.begin(), order.end(), own), order.end());
     }
     EXPECT_EQ(order[0], c.firsts[0]);

@@ -3,9 +3,13 @@
 // for byte, and that scratching gives every map its blocks back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/image_fixture.h"
 #include "tests/kind_fixture.h"
@@ -119,6 +123,26 @@ TEST_F(KindTools, ImgputFillsEachKindFromItsEndAndTheFilesComeBack) {
     ExpectBlankMap(c.kind, ReadFile(dir / c.image));
     EXPECT_EQ(Run("IMGCHECK", {"-q", c.image}).output, "0 problems, 0 notes.\r\n");
   }
+}
+
+// A D71 whose header says single-sided is a 1541 disk to IMGPUT too: one side's free
+// blocks, and the second side's bytes, track 53's map sector among them, untouched.
+TEST_F(KindTools, ImgputFillsAD71ThatSaysItIsSingleSidedAsOneSide) {
+  KindImage blank(DiskKind::kD71, "DISK", "ID");
+  blank.Sector(18, 0)[3] = 0;
+  WriteFile(dir / "disk.d71", blank.bytes);
+  WriteFile(dir / "A.PRG", Data(254 * 400, 1));
+  ToolRun run = Put("disk.d71", "*.PRG");
+  EXPECT_EQ(run.output,
+            kPut + "Disk Image File: disk.d71\r\n     664 blocks free.\r\n" + Copied("A.PRG", 254 * 400));
+  KindImage image(DiskKind::kD71, ReadFile(dir / "disk.d71"));
+  const size_t side_two = blank.Offset(36, 0);
+  EXPECT_TRUE(std::equal(image.bytes.begin() + static_cast<std::ptrdiff_t>(side_two), image.bytes.end(),
+                         blank.bytes.begin() + static_cast<std::ptrdiff_t>(side_two)));
+  EXPECT_EQ(Extracted("disk.d71", "A.PRG"), Data(254 * 400, 1));
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d71"}).output,
+            "Note: The map says the disk is single-sided.\r\nNote: Tracks 36 to 70 have no free map.\r\n"
+            "0 problems, 2 notes.\r\n");
 }
 
 TEST_F(KindTools, AD81PartitionIsHeldAndScratchedOnlyWithF) {
@@ -244,4 +268,84 @@ TEST_F(KindTools, AFullMapOfTracks36To40StaysAMap) {
   EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "BIG"}).output, "   BIG - 100 blocks freed\r\n");
   ExpectBlankMap(DiskKind::kD64Forty, ReadFile(dir / "disk.d64"));
   EXPECT_NE(Run("IMGDIR", {"-q", "disk.d64"}).output.find("749 BLOCKS FREE."), std::string::npos);
+}
+
+// The same full map through a run killed at any write, of every writer that fills
+// tracks 36 to 40, empties them, or leaves an entry's blocks held by nothing there: the
+// twenty zero bytes must never read as no map, so that after IMGCHECK --fix
+// --free-unheld every block is free or a listed file's. The writers scratch an entry
+// before its blocks go back, and write an entry they add scratched before the map
+// takes its blocks; a file that replaces another leaves a scratched copy of the old
+// entry, in a sector the directory grows by where no slot is free.
+TEST_F(KindTools, AKillAtAnyWriteLosesNoBlockOfAFullMapOfTracks36To40) {
+  if (UnderWine() || ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace runs Linux programs";
+  WriteFile(dir / "BIG", Data(100 * 254 - 10, 3));   // tracks 40 to 36 and 15 blocks of 35
+  WriteFile(dir / "HALF1", Data(50 * 254 - 10, 5));  // 40, 39 and 16 blocks of 38
+  WriteFile(dir / "HALF2", Data(50 * 254 - 10, 6));  // 38, 37, 36 and 15 blocks of 35
+  std::filesystem::create_directory(dir / "new");
+  WriteFile(dir / "new/BIG", Data(300, 4));
+  WriteFile(dir / "new/HALF1", Data(300, 7));
+  WriteFile(dir / "new/HALF2", Data(300, 8));
+  std::vector<std::string> eight;  // one block each: eight entries fill 18/1
+  for (char n = '1'; n <= '8'; ++n) {
+    eight.push_back(std::string("F") + n);
+    WriteFile(dir / eight.back(), Data(20, static_cast<uint8_t>(n)));
+  }
+  // A 40-track disk with the files named on it, in that order.
+  auto disk = [&](const std::vector<std::string>& files) {
+    std::filesystem::remove(dir / "disk.d64");
+    EXPECT_EQ(Run("IMGNEW", {"-q", "--kind", "d64-40", "disk.d64", "FORTY,40"}).status, 0);
+    std::vector<std::string> args = {"-q", "disk.d64"};
+    args.insert(args.end(), files.begin(), files.end());
+    if (!files.empty()) {
+      EXPECT_EQ(Run("IMGCOPY", args).status, 0);
+    }
+    return ReadFile(dir / "disk.d64");
+  };
+  const Bytes blank = disk({});
+  const Bytes full = disk({"BIG"});
+  const Bytes crowded = disk(eight);
+  std::vector<std::string> seven_and_big(eight.begin(), eight.end() - 1);
+  seven_and_big.emplace_back("BIG");
+  const Bytes crowded_full = disk(seven_and_big);
+  const Bytes two_full = disk({"HALF1", "HALF2"});
+  Bytes unclosed = full;
+  unclosed[kBamOffset + 256 + 2] = 0x02;  // BIG never closed: a retype to DEL scratches it
+  const struct {
+    std::string what;  // the program, and the disk it runs on
+    std::vector<std::string> args;
+    const Bytes& image;
+  } cases[] = {
+      {"IMGDEL on a full disk", {"disk.d64", "BIG"}, full},
+      {"IMGCOPY on a blank disk", {"disk.d64", "BIG"}, blank},
+      {"IMGCOPY on a disk whose 18/1 is full", {"disk.d64", "BIG"}, crowded},
+      {"IMGCOPY -f on a full disk", {"-f", "disk.d64", "new/BIG"}, full},
+      {"IMGCOPY -f on a full disk whose 18/1 is full", {"-f", "disk.d64", "new/BIG"}, crowded_full},
+      {"IMGCOPY -f of two files on a full disk", {"-f", "disk.d64", "new/HALF1", "new/HALF2"}, two_full},
+      {"IMGREN -t del on a full disk", {"-t", "del", "disk.d64", "BIG"}, unclosed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = c.what.substr(0, c.what.find(' '));
+    WriteFile(dir / "disk.d64", c.image);
+    const int problems_before = Run("IMGCHECK", {"-q", "disk.d64"}).status;  // the file never closed
+    bool completed = false;
+    for (int n = 1; !completed && n < 20; ++n) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      WriteFile(dir / "disk.d64", c.image);
+      completed = RunCompanion(program, c.args, dir.path(), InjectedAt("pwrite64", n)).signal == 0;
+      const ToolRun check = Run("IMGCHECK", {"-q", "disk.d64"});
+      EXPECT_LE(check.status, problems_before) << check.output;
+      EXPECT_EQ(check.output.find("have no free map"), std::string::npos) << check.output;
+      (void)Run("IMGCHECK", {"-q", "--fix", "--free-unheld", "disk.d64"});
+      // The listed files' blocks and the free ones, line by line.
+      std::istringstream lines(Run("IMGDIR", {"-q", "disk.d64"}).output);
+      std::string line;
+      std::getline(lines, line);  // the header
+      unsigned accounted = 0;
+      while (std::getline(lines, line)) accounted += static_cast<unsigned>(std::stoul(line));
+      EXPECT_EQ(accounted, 749u);
+    }
+    EXPECT_TRUE(completed);
+  }
 }

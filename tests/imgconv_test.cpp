@@ -150,6 +150,26 @@ TEST_F(Imgconv, DiskToAnotherKindAndBackKeepsEveryFile) {
   }
 }
 
+// A relative file whose entry gives no record length is left out with a line, as
+// IMGCOPY leaves it out: no side sector of the target could lay out its records (on a
+// D81 with a super side sector: 3 blocks).
+TEST_F(Imgconv, ARelativeFileOfNoRecordLengthIsPassedBy) {
+  Bytes image = CollectionImage();
+  PutEntry(image, 1, 6, 0x84, 35, 7, "RECORDS", 1);
+  PutChain(image, {{35, 7}}, Pattern(100, 7));
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGCONV", {"-q", "disk.d64", "disk.d81"});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(
+      run.output.find(CrLf("   RECORDS - 3 blocks...  Not copied: a relative file of record length 0\n")),
+      std::string::npos)
+      << run.output;
+  std::vector<std::string> expected = Entries("disk.d64");
+  expected.pop_back();
+  EXPECT_EQ(Entries("disk.d81"), expected);
+  EXPECT_EQ(Run("IMGCHECK", {"-q", "disk.d81"}).status, 0);
+}
+
 TEST_F(Imgconv, ARefusedOrCutShortRunLeavesNoTarget) {
   WriteFile(dir / "disk.d64", CollectionImage());
   WriteFile(dir / "taken.tap", {1, 2, 3});

@@ -1,7 +1,8 @@
 // IMGCOPY as a disk's author uses it: names, types and locks from the command line,
 // the interleave and start track of each file, separators and aliases, on a D64, a D71
 // and a D81, against images built in code with the exact directory and chain bytes;
-// the refusals that leave the image as it was; the escaped listing typed back.
+// the refusals that leave the image as it was; where a file goes past its track and
+// what bytes each entry keeps; the escaped listing typed back.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/companion_test.h"
+#include "tests/container_fixture.h"
 #include "tests/image_fixture.h"
 #include "tests/kind_fixture.h"
 #include "tests/run_tool.h"
@@ -164,6 +166,16 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
   d64.PutChain({{18, 2}}, Data(10, 3));
   for (int s = 3; s < 19; ++s) d64.MarkUsed(18, s);
   KindImage d71(DiskKind::kD71, "REFUSE", "01");
+  // Tracks 36 to 40 without a map: twenty zero bytes at $C0 and no file there.
+  KindImage forty(DiskKind::kD64Forty, "REFUSE", "01");
+  std::fill_n(forty.Sector(18, 0) + 0xC0, 20, 0);
+  KindImage twice = d64;
+  twice.PutEntry(1, 1, 0x82, 18, 2, "HELD", 1);
+  // A full first directory sector and a full track 17: the directory would grow by
+  // 18/4 for a file that finds no block on the track asked for.
+  KindImage eight(DiskKind::kD64, "REFUSE", "01");
+  for (int slot = 0; slot < 8; ++slot) eight.PutEntry(1, slot, 0x80, 0, 0, "ART" + std::to_string(slot), 0);
+  for (int s = 0; s < 21; ++s) eight.MarkUsed(17, s);
   const struct {
     KindImage image;
     std::vector<std::string> args;
@@ -177,6 +189,10 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
        "   A.BIN - 2 blocks...  Not copied: track 0 does not exist on this disk\r\n"},
       {d64, {"--track", "18", "a.bin"}, "   A.BIN - 2 blocks...  Not copied: track 18 has no free block\r\n"},
       {d71, {"--track", "53", "a.bin"}, "   A.BIN - 2 blocks...  Not copied: track 53 is the disk's own\r\n"},
+      {forty, {"--track", "37", "a.bin"}, "   A.BIN - 2 blocks...  Not copied: track 37 has no free map\r\n"},
+      {eight,
+       {"--track", "17", "a.bin"},
+       "   A.BIN - 2 blocks...  Not copied: track 17 has no free block\r\n"},
       {d64,
        {"--interleave", "0", "a.bin"},
        "   A.BIN - 2 blocks...  Not copied: the interleave 0 is not 1 to 16, as a track of this disk has 17 "
@@ -200,6 +216,9 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
       {d64,
        {"--alias", "HELD=HELD"},
        "   HELD - alias of \"HELD\", 0 blocks...  A file of that name exists\r\n"},
+      {twice,
+       {"--alias", "X=HELD"},
+       "   X - alias of HELD, 0 blocks...  2 files on the disk are named HELD\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -249,6 +268,83 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
       "entries\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(ReadFile(dir / "disk.d64") == d64.bytes);
+}
+
+// The tracks a chain runs over from an entry's first block, each with its number of
+// blocks, in chain order.
+std::vector<std::pair<int, int>> TrackRuns(KindImage& image, int dir_sector, int slot) {
+  const uint8_t* entry = image.Sector(image.DirectoryTrack(), dir_sector) + 32 * slot;
+  std::vector<std::pair<int, int>> runs;
+  int track = entry[3], sector = entry[4];
+  for (int n = 0; track != 0 && n < 1000; ++n) {
+    if (runs.empty() || runs.back().first != track) runs.emplace_back(track, 0);
+    ++runs.back().second;
+    const uint8_t* block = image.Sector(track, sector);
+    track = block[0], sector = block[1];
+  }
+  return runs;
+}
+
+// Past the track asked for, a file goes on in the kind's order: from the last track
+// down without an interleave; with one, on from the track after it and round. The
+// options before a pattern stand for its first match alone.
+TEST_F(CopyAuthoring, AFileGoesOnInTheKindsOrderAndOptionsStandForTheFirstMatch) {
+  WriteFile(dir / "long.bin", Data(254 * 25, 1));
+  WriteFile(dir / "longer.bin", Data(254 * 46, 2));
+  WriteFile(dir / "f1.bin", Data(100, 3));
+  WriteFile(dir / "f2.bin", Data(100, 4));
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::vector<std::pair<int, int>>> runs;  // of each entry in turn
+    std::vector<uint8_t> types;
+  } cases[] = {
+      {{"--track", "2", "long.bin"}, {{{2, 21}, {35, 4}}}, {0x82}},
+      {{"--track", "2", "--interleave", "10", "longer.bin"}, {{{2, 21}, {1, 21}, {35, 4}}}, {0x82}},
+      {{"-t", "seq", "--track", "17", "f*.bin"}, {{{17, 1}}, {{35, 1}}}, {0x81, 0x82}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    WriteFile(dir / "disk.d64", KindImage(DiskKind::kD64).bytes);
+    std::vector<std::string> args = {"-q", "disk.d64"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun run = Run("IMGCOPY", args);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    KindImage image(DiskKind::kD64, ReadFile(dir / "disk.d64"));
+    for (size_t n = 0; n < c.runs.size(); ++n) {
+      EXPECT_EQ(TrackRuns(image, 1, static_cast<int>(n)), c.runs[n]) << n;
+      EXPECT_EQ(image.Sector(18, 1)[32 * n + 2], c.types[n]) << n;
+    }
+    EXPECT_EQ(Problems("disk.d64"), std::set<std::string>());
+  }
+}
+
+// Each entry keeps only the bytes its type has: an alias of a REL file its side
+// sectors and record length, an alias or a file retyped from REL none of them, a
+// separator its lock.
+TEST_F(CopyAuthoring, EntriesKeepOnlyTheBytesTheirTypeHas) {
+  WriteFile(dir / "rel.r00", P00Container("RECORDS", Data(300, 5), 40));
+  WriteFile(dir / "disk.d64", KindImage(DiskKind::kD64).bytes);
+  ToolRun run =
+      Run("IMGCOPY", {"-q", "disk.d64", "rel.r00", "--alias", "R2=RECORDS", "-t", "prg", "--alias",
+                      "P=RECORDS", "-t", "prg", "-n", "PLAIN", "rel.r00", "-L", "--separator", "----"});
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  KindImage image(DiskKind::kD64, ReadFile(dir / "disk.d64"));
+  const uint8_t* records = image.Sector(18, 1);
+  const uint8_t* r2 = records + 32;
+  const uint8_t* p = records + 64;
+  const uint8_t* plain = records + 96;
+  EXPECT_EQ(records[2], 0x84);
+  EXPECT_NE(records[21], 0);
+  EXPECT_EQ(records[23], 40);
+  EXPECT_EQ(r2[2], 0x84);
+  EXPECT_TRUE(std::equal(records + 21, records + 24, r2 + 21)) << "the same side sectors";
+  EXPECT_EQ(p[2], 0x82);
+  EXPECT_EQ(p[3], records[3]);
+  EXPECT_EQ(p[21] | p[22] | p[23], 0);
+  EXPECT_EQ(plain[2], 0x82);
+  EXPECT_EQ(plain[21] | plain[22] | plain[23], 0);
+  EXPECT_EQ(records[4 * 32 + 2], 0xC0) << "a locked DEL separator";
+  EXPECT_EQ(Problems("disk.d64"), std::set<std::string>());
 }
 
 // The names a listing shows for its entries, escaped: what stands between the quotes

@@ -1,8 +1,9 @@
 // IMGCOPY's placing through the real tool, on targets built in code: a file that fits
 // exactly or not at all, relative files at and past their side sectors' limits, -f
 // over files that share blocks, a full directory, sources it passes by, targets it
-// refuses, blocks the error bytes mark unreadable, and a D71 that says it is
-// single-sided. After every run the image has no problem it did not have.
+// refuses, blocks the error bytes mark unreadable, a D71 that says it is single-sided,
+// a run's second file after its first, a directory's third sector. After every run the
+// image has no problem it did not have.
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,12 @@ class ImgcopyPlacing : public CompanionTest {
 };
 
 TEST_F(ImgcopyPlacing, EdgeCases) {
-  // Three blocks left: 35/16 to 35/14.
+  // Three blocks left for files: 35/16 to 35/14, and the directory track's as a blank
+  // disk has them, which no file takes.
   KindImage three_left(DiskKind::kD64);
   for (int track = 1; track <= 35; ++track) {
     for (int sector = 0; sector < three_left.SectorsOf(track); ++sector) {
-      if (track != 35 || sector < 14) three_left.MarkUsed(track, sector);
+      if (track != 18 && (track != 35 || sector < 14)) three_left.MarkUsed(track, sector);
     }
   }
   // X's chain and Y's run into one block, 35/15; A and B start at one block, 35/16.
@@ -94,6 +96,26 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
     eight_entries.PutEntry(1, slot, 0x80, 0, 0, "ART" + std::to_string(slot), 0);
   const Bytes unreadable = WithErrors(eight_entries.bytes, 683, {682, 361});
   const Bytes unreadable_d81 = WithErrors(KindImage(DiskKind::kD81).bytes, 3200, {3199});
+  // Error bytes of 0 read as fine, as 1 does.
+  Bytes all_zero = KindImage(DiskKind::kD64).bytes;
+  all_zero.resize(all_zero.size() + 683, 0);
+  // Two full directory sectors, 18/1 and 18/4: the third, 18/7, is linked from the last.
+  KindImage two_sectors(DiskKind::kD64);
+  two_sectors.LinkDirectory(1, 4);
+  for (int slot = 0; slot < 16; ++slot)
+    two_sectors.PutEntry(slot < 8 ? 1 : 4, slot % 8, 0x80, 0, 0, "ART" + std::to_string(slot), 0);
+  // A name that differs from a file's only in its sixteenth byte.
+  KindImage sixteen(DiskKind::kD64);
+  sixteen.PutEntry(1, 0, 0x82, 35, 16, "ABCDEFGHIJKLMNOP", 1);
+  sixteen.PutChain({{35, 16}}, Pattern(100, 12));
+  // A D81 source with a partition beside a file.
+  KindImage partition(DiskKind::kD81);
+  partition.PutEntry(3, 0, 0x85, 30, 0, "AREA", 80);
+  for (int track = 30; track <= 31; ++track) {
+    for (int sector = 0; sector < 40; ++sector) partition.MarkUsed(track, sector);
+  }
+  partition.PutEntry(3, 1, 0x82, 1, 0, "TOP", 1);
+  partition.PutChain({{1, 0}}, Pattern(100, 13));
   KindImage one_side(DiskKind::kD71);
   one_side.Sector(18, 0)[3] = 0;
   Bytes short_image = KindImage(DiskKind::kD64).bytes;
@@ -127,6 +149,14 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
        1,
        "   FOUR.TXT - 4 blocks...  Not enough disk space\n",
        ""},
+      {"a file of the run that no longer fits after another",
+       "disk.d64",
+       three_left.bytes,
+       {"one.txt", "three.txt"},
+       1,
+       "   ONE.TXT - 1 block...   Copied\n   THREE.TXT - 3 blocks...  Not enough disk space\n",
+       "",
+       [](KindImage& image) { EXPECT_EQ(*image.CountOf(35), 2); }},
       {"a REL file of 720 data blocks: six side sectors",
        "disk.d71",
        KindImage(DiskKind::kD71).bytes,
@@ -134,7 +164,11 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
        0,
        "   RELATIVE - 726 blocks...   Copied\n",
        "",
-       [](KindImage& image) { EXPECT_EQ(image.Sector(18, 1)[2], 0x84); }},
+       [](KindImage& image) {
+         const uint8_t* entry = image.Sector(18, 1);
+         EXPECT_EQ(entry[2], 0x84);
+         EXPECT_EQ(entry[30] | (entry[31] << 8), 726) << "the count's high byte too";
+       }},
       {"a REL file of 721 data blocks on a 5.25\" disk",
        "disk.d71",
        KindImage(DiskKind::kD71).bytes,
@@ -234,6 +268,55 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
        "   THREE.TXT - 3 blocks...   Copied\n",
        "",
        [](KindImage& image) { EXPECT_EQ(image.Sector(40, 3)[4], 38); }},
+      {"error bytes of 0 mark no block unreadable",
+       "disk.d64",
+       all_zero,
+       {"three.txt"},
+       0,
+       "   THREE.TXT - 3 blocks...   Copied\n",
+       "",
+       [](KindImage& image) { EXPECT_EQ(image.Sector(18, 1)[4], 16) << "the file starts at 35/16"; }},
+      {"a third directory sector is linked from the second",
+       "disk.d64",
+       two_sectors.bytes,
+       {"three.txt"},
+       0,
+       "   THREE.TXT - 3 blocks...   Copied\n",
+       "",
+       [](KindImage& image) {
+         EXPECT_EQ(image.Sector(18, 1)[1], 4);
+         EXPECT_EQ(image.Sector(18, 4)[0], 18);
+         EXPECT_EQ(image.Sector(18, 4)[1], 7);
+         EXPECT_EQ(image.Sector(18, 7)[2], 0x82);
+       }},
+      {"a name that differs in its sixteenth byte is another",
+       "disk.d64",
+       sixteen.bytes,
+       {"sixteen.p00"},
+       0,
+       "   ABCDEFGHIJKLMNOQ - 1 block...   Copied\n",
+       ""},
+      {"two entries of blocks that start at one block are two files",
+       "disk.d64",
+       KindImage(DiskKind::kD64).bytes,
+       {"one_start.d64"},
+       0,
+       "   A - 1 block...   Copied\n   B - 1 block...   Copied\n",
+       ""},
+      {"a partition in a source is passed by",
+       "disk.d64",
+       KindImage(DiskKind::kD64).bytes,
+       {"partition.d81"},
+       1,
+       "   AREA - skipped: a partition is an area of the disk, not a file\n   TOP - 1 block...   Copied\n",
+       ""},
+      {"an image's extension in capitals, of a wrong length",
+       "disk.d64",
+       KindImage(DiskKind::kD64).bytes,
+       {"OTHER.D81"},
+       1,
+       "",
+       "ERROR: OTHER.D81: the image is 819,000 " + refused_length},
       {"a D71 that says it is single-sided is filled as one side",
        "disk.d71",
        one_side.bytes,
@@ -259,6 +342,11 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
     WriteFile(dir / "a.p00", P00Container("A", Pattern(100, 11)));
     WriteFile(dir / "unclosed.d64", unclosed.bytes);
     WriteFile(dir / "odd.d81", Bytes(819000, 0));
+    WriteFile(dir / "OTHER.D81", Bytes(819000, 0));
+    WriteFile(dir / "one.txt", Pattern(200, 14));
+    WriteFile(dir / "sixteen.p00", P00Container("ABCDEFGHIJKLMNOQ", Pattern(100, 15)));
+    WriteFile(dir / "one_start.d64", one_start.bytes);
+    WriteFile(dir / "partition.d81", partition.bytes);
     const bool readable = c.image.size() != 819000 && c.image.size() != 100000;
     const std::set<std::string> before = readable ? Problems(c.target) : std::set<std::string>{};
     std::vector<std::string> args = {"-q"};

@@ -243,6 +243,12 @@ TEST_F(Imgcopy, LinesAndStatuses) {
        1,
        "   A.TXT - 3 blocks...   Copied\n",
        "ERROR: No file matches nothing*\nERROR: disk.d64 is the target image\n"},
+      {"the target by another name",
+       BlankImage(),
+       {"-q", "disk.d64", "./disk.d64", "a.txt"},
+       1,
+       "   A.TXT - 3 blocks...   Copied\n",
+       "ERROR: ./disk.d64 is the target image\n"},
       {"a container that is none",
        BlankImage(),
        {"-q", "disk.d64", "bad.s00"},
@@ -331,7 +337,20 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   // GEOS DOC's container (its info block and 400 bytes in 2 blocks) cut after 100 bytes.
   WriteFile(dir / "geos.d64", GeosImage());
   Bytes cvt = Extracted("geos.d64").at("GEOS DOC.cvt");
+  const Bytes whole_cvt = cvt;
   cvt.resize(2 * 254 + 100);
+  // GEOS APP's record 3 (35/12), beyond its record block, read with error 23; and its
+  // info block (35/11) no info block.
+  Bytes geos_errors = GeosImage();
+  geos_errors.resize(174848 + 683, 1);
+  geos_errors[174848 + 678] = 5;
+  Bytes broken_vlir = GeosImage();
+  broken_vlir[SectorOffset(35, 11) + 2] = 0;
+  // A relative file whose entry gives it no record length: no side sector can lay out
+  // records of none.
+  Bytes no_length = BlankImage("NO LENGTH", "NL");
+  PutEntry(no_length, 1, 0, 0x84, 35, 16, "RECORDS", 1);
+  PutChain(no_length, {{35, 16}}, Pattern(100, 7));
   const struct {
     std::string what;
     std::string source;
@@ -347,11 +366,21 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
        "   TWO - skipped: its data would lie past the end of the archive\n"},
       {"a CVT cut short", "doc.cvt", cvt, 1,
        "   GEOS DOC - 2 blocks...   Copied, but 1 of its 3 blocks are missing: the container is cut short\n"},
+      {"a GEOS file read with an error beyond its first chain", "geos_errors.d64", geos_errors, 0,
+       "   GEOS APP - 6 blocks...   Copied, but block 35/12 was read with error 23\n"
+       "   GEOS DOC - 3 blocks...   Copied\n"},
+      {"a GEOS VLIR file without its info block", "broken_vlir.d64", broken_vlir, 1,
+       "   GEOS APP - skipped: a GEOS VLIR file with no valid info block or record block\n"
+       "   GEOS DOC - 3 blocks...   Copied\n"},
+      {"a CVT's extension in capitals", "WHOLE.CVT", whole_cvt, 0, "   GEOS DOC - 3 blocks...   Copied\n"},
       {"a lower-case type extension", "note.seq", Pattern(300, 3), 0, "   NOTE - 2 blocks...   Copied\n"},
       {"an upper-case one is a name", "BETA.SEQ", Pattern(30, 4), 0, "   BETA.SEQ - 1 block...   Copied\n"},
       {"a name that begins with a dot", ".hidden", Pattern(30, 5), 0, "   .HIDDEN - 1 block...   Copied\n"},
+      {"a dot and a type extension alone", ".seq", Pattern(30, 5), 0, "   .SEQ - 1 block...   Copied\n"},
       {"a relative file has no record length on the host", "data.rel", Pattern(30, 6), 1,
        "   DATA - not copied: a .rel file keeps no record length (IMGGET -p keeps it in a .R00)\n"},
+      {"a relative file of record length 0 in an image", "length.d64", no_length, 1,
+       "   RECORDS - 2 blocks...  Not copied: a relative file of record length 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,6 +391,9 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
     EXPECT_EQ(run.output, Crlf(c.output));
     EXPECT_EQ(Problems(), std::set<std::string>());
   }
+  // A tape's file cut short fails the run when it is the only one taken.
+  WriteFile(dir / "disk.d64", BlankImage());
+  EXPECT_EQ(Run("IMGCOPY", {"-q", "-m", "ONE", "disk.d64", "cut.t64"}).status, 1);
   // The types the extensions gave, and what is there of the damaged files.
   WriteFile(dir / "disk.d64", BlankImage());
   ASSERT_EQ(Run("IMGCOPY", {"-q", "disk.d64", "note.seq", "BETA.SEQ", "cut.t64", "doc.cvt"}).status, 1);
@@ -539,18 +571,21 @@ TEST_F(Imgcopy, ImgdirAndImgcheckOnATape) {
                  "Note: The header counts 5 used entries; the directory holds 3 files.\n"
                  "0 problems, 2 notes.\n"));
   Bytes broken = TapeArchive("BROKEN", {{"ONE", Pattern(10, 1), 1, 0x82, 0x0801, kStated, std::nullopt},
-                                        {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xC0},
+                                        {"TWO", {}, 1, 0x82, 0x0801, kStated, 0xE0},
                                         {"FAR", {}, 1, 0x82, 0x0801, kStated, 50000},
-                                        {"SNAP", {}, 3, 0x82, 0x0801, kStated, std::nullopt}});
+                                        {"SNAP", {}, 3, 0x82, 0x0801, kStated, std::nullopt},
+                                        {"PADDED", Pattern(10, 2), 1, 0x82, 0x0801, 0x0805, std::nullopt}});
   WriteFile(dir / "broken.t64", broken);
   run = Run("IMGCHECK", {"-q", "broken.t64"});
   EXPECT_EQ(run.status, 1);
+  // PADDED's end address ends it before the archive's end, the bytes after it padding.
   EXPECT_EQ(run.output,
-            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 202 bytes.\n"
-                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 192.\n"
+            Crlf("\"FAR\" (entry 3) has its data at offset 50,000, past the end of the archive's 244 bytes.\n"
+                 "\"ONE\" (entry 1) and \"TWO\" (entry 2) share the data at offset 224.\n"
                  "Note: \"TWO\" (entry 2) has the end address $0801; its data ends it at $080B.\n"
                  "Note: Entry 4 is of type 3, which is no file: passed by.\n"
-                 "2 problems, 2 notes.\n"));
+                 "Note: \"PADDED\" (entry 5) has the end address $0805; its data ends it at $080B.\n"
+                 "2 problems, 3 notes.\n"));
   EXPECT_EQ(Run("IMGCHECK", {"-q", "--fix", "tape.t64"}).status, 1);
   EXPECT_EQ(ReadFile(dir / "tape.t64"), Tape()) << "--fix writes nothing into a tape";
 }

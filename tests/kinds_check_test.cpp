@@ -159,6 +159,9 @@ TEST_F(Kinds, EachKindsOwnBlocksAndMapsAreChecked) {
        "Block 53/2 is in both the disk itself and \"NEAR\" (entry 1).\r\n"},
       {"a D71 that calls itself single-sided", DiskKind::kD71, [](KindImage& i) { i.Sector(18, 0)[3] = 0; },
        "Note: The map says the disk is single-sided.\r\n"},
+      {"a D71 whose side byte holds $80 among other bits is double-sided, its second side checked",
+       DiskKind::kD71, [](KindImage& i) { i.Sector(18, 0)[3] = 0xC0, i.MarkFree(36, 0); },
+       "Block 36/0 of \"FAR\" (entry 2) is marked free in the map.\r\n1 problem, 0 notes.\r\n"},
       {"a D81's header block free", DiskKind::kD81, [](KindImage& i) { i.MarkFree(40, 0); },
        "Block 40/0 of the disk itself is marked free in the map.\r\n"},
       {"a D81 file block free on the second map", DiskKind::kD81, [](KindImage& i) { i.MarkFree(80, 38); },
@@ -360,6 +363,22 @@ TEST_F(SideSectors, EveryByteOfTheLayoutIsCheckedAgainstTheChain) {
   }
   for (int s = 0; s < 7; ++s) big.sides.emplace_back(30, s);
   big.super = std::pair<int, int>{31, 0};
+  // 120 data blocks: one side sector lists them all; 121 want a second.
+  RelFile full;
+  for (int t = 1; full.data.size() < 121; ++t) {
+    for (int s = 0; s < 21 && full.data.size() < 121; ++s) full.data.emplace_back(t, s);
+  }
+  full.sides = {{16, 0}};
+  RelFile one_over = full;
+  full.data.pop_back();
+  RelFile two_sides = full;
+  two_sides.sides = {{16, 0}, {16, 1}};
+  RelFile seven_sides = small;  // a second group with no super side sector
+  seven_sides.sides.clear();
+  for (int s = 0; s < 7; ++s) seven_sides.sides.emplace_back(16, s);
+  RelFile super_alone = small;
+  super_alone.sides.clear();
+  super_alone.super = std::pair<int, int>{16, 0};
   struct Case {
     std::string what;
     DiskKind kind;
@@ -394,6 +413,28 @@ TEST_F(SideSectors, EveryByteOfTheLayoutIsCheckedAgainstTheChain) {
        "The super side sector 31/0 of \"RECORDS\" (entry 1) names 30/5 as the first side sector of group 1, "
        "not "
        "30/6."},
+      {"a second group the super side sector lacks", DiskKind::kD81, &big,
+       [](KindImage& i) { i.Sector(31, 0)[5] = i.Sector(31, 0)[6] = 0; },
+       "The super side sector 31/0 of \"RECORDS\" (entry 1) names 0/0 as the first side sector of group 1, "
+       "not "
+       "30/6."},
+      {"a third group the super side sector names", DiskKind::kD81, &big,
+       [](KindImage& i) {
+         i.Sector(31, 0)[7] = 30;
+         i.Sector(31, 0)[8] = 9;
+       },
+       "The super side sector 31/0 of \"RECORDS\" (entry 1) names 3 groups or more; its side sectors make "
+       "2."},
+      {"a super side sector alone", DiskKind::kD81, &super_alone, nullptr,
+       "The side sectors of \"RECORDS\" (entry 1) list no data block."},
+      {"seven side sectors with no super side sector", DiskKind::kD64, &seven_sides, nullptr,
+       "The side sectors of \"RECORDS\" (entry 1) are 7, more than one group holds, with no super side "
+       "sector."},
+      {"120 data blocks in one side sector", DiskKind::kD64, &full, nullptr, ""},
+      {"121 data blocks in one side sector", DiskKind::kD64, &one_over, nullptr,
+       "The side sectors of \"RECORDS\" (entry 1) list 120 data blocks at most; the chain has 121."},
+      {"120 data blocks in two side sectors", DiskKind::kD64, &two_sides, nullptr,
+       "The side sectors of \"RECORDS\" (entry 1) are 2 for a chain of 120 data blocks."},
       {"a data block of the second group", DiskKind::kD81, &big,
        [](KindImage& i) { i.Sector(30, 6)[16] = 20; },
        "The side sector 30/6 of \"RECORDS\" (entry 1) lists 20/0 as data block 721; the chain has 19/0."},

@@ -123,6 +123,41 @@ TEST_F(Locks, AWriterThatWaitsSaysSoAndCtrlCStillEndsTheWait) {
   }
 }
 
+// A source image that another run is changing is read as that run leaves it, once it
+// is done; a host file too short to be any image is read at once.
+TEST_F(Locks, ASourceImageIsReadOnceTheRunThatChangesItIsDone) {
+  auto image_holding = [](const std::string& name) {
+    Bytes image = BlankImage("SOURCE", "02");
+    PutEntry(image, 1, 0, 0x82, 35, 16, name, 1);
+    PutChain(image, {{35, 16}}, Bytes(100, 0x21));
+    return image;
+  };
+  const struct {
+    std::string source;
+    std::string copied;  // the file the run copies
+    bool waits;
+  } cases[] = {{"source.d64", "CHANGED", true}, {"GAME.PRG", "GAME.PRG", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    WriteFile(Image(), BlankImage("TARGET", "01"));
+    WriteFile(dir / "source.d64", image_holding("BEFORE"));
+    const std::string source = dir / c.source;
+    int writer = ::open(source.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      if (c.waits) WriteFile(source, image_holding("CHANGED"));
+      ::close(writer);
+    });
+    ToolRun run = RunCompanion("IMGCOPY", {"-q", "disk.d64", c.source}, dir.path());
+    holder.join();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find(c.copied + " - "), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.find("in use by another program") != std::string::npos, c.waits) << run.errors;
+  }
+}
+
 TEST_F(Locks, OnlyAFileSystemWithoutLocksLetsARunGoOnUnlocked) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   auto failing_lock = [](const std::string& error) {

@@ -166,6 +166,11 @@ TEST(Tap, WritersPassByWhatTheyCannotHold) {
   geos.structure = containers::Structure::kGeosSequential;
   Bytes past = {0x00, 0xF0};
   past.resize(0x1003, 1);
+  // A T64's end address is 16 bits: beyond 65,535 bytes after the load address it
+  // would name an end within the data, and a reader would cut the file there.
+  Bytes longest = Pattern(2 + 0xFFFF, 4);
+  Bytes too_long = Pattern(2 + 0x10000, 4);
+  longest.back() = too_long.back() = 1;
   struct Case {
     C64File file;
     std::optional<std::string> tap, t64;
@@ -177,6 +182,9 @@ TEST(Tap, WritersPassByWhatTheyCannotHold) {
       {Plain(0x82, "ONE", {1}), "a program on a tape needs a load address, and it has fewer than 2 bytes",
        "a T64 keeps a file as a load address and at least one byte of data"},
       {Plain(0x82, "PAST", past), "a program on a tape ends by $FFFF", std::nullopt},
+      {Plain(0x81, "LONGEST", longest), std::nullopt, std::nullopt},
+      {Plain(0x81, "TOO LONG", too_long), std::nullopt,
+       "a T64 keeps at most 65,535 bytes of a file after its load address"},
       {Plain(0x81, "ZERO", {1, 2, 0}),
        "a sequential file on a tape ends at its last byte that is not $00, and it ends with $00",
        std::nullopt},
@@ -192,18 +200,26 @@ TEST(Tap, WritersPassByWhatTheyCannotHold) {
 }
 
 TEST(Tap, WrittenT64ReadsBackWithItsUsedCount) {
-  const std::vector<C64File> files = {Plain(0x82, "GAME", Pattern(600, 1)),
-                                      Plain(0x81, "TEXT", Pattern(3, 2)),
-                                      Plain(0xC3, "LOCKED USR", Pattern(300, 3))};
+  // WRAPS loads up to $FFFF and on from $0000, and LONGEST is as long as an end address
+  // can say: each end address, taken modulo $10000, agrees with its data.
+  Bytes wraps = Pattern(0x1003, 4);
+  wraps[0] = 0x00;
+  wraps[1] = 0xF0;
+  Bytes longest = Pattern(2 + 0xFFFF, 5);
+  longest[0] = 0x01;
+  longest[1] = 0x08;
+  const std::vector<C64File> files = {
+      Plain(0x82, "GAME", Pattern(600, 1)), Plain(0x81, "TEXT", Pattern(3, 2)), Plain(0x82, "WRAPS", wraps),
+      Plain(0x81, "LONGEST", longest), Plain(0xC3, "LOCKED USR", Pattern(300, 3))};
   const std::string name = "MY DISK";
   Bytes bytes = containers::WriteT64(files, Bytes(name.begin(), name.end()));
   containers::Parsed<containers::T64Archive> read = containers::ReadT64(bytes);
   ASSERT_TRUE(read);
   const containers::T64Archive& archive = *read.value;
-  EXPECT_EQ(archive.used_entries, 3);
-  EXPECT_EQ(archive.entries, 3);
+  EXPECT_EQ(archive.used_entries, files.size());
+  EXPECT_EQ(archive.entries, files.size());
   EXPECT_EQ(containers::TapeName(archive), Bytes(name.begin(), name.end()));
-  ASSERT_EQ(archive.directory.size(), 3u);
+  ASSERT_EQ(archive.directory.size(), files.size());
   for (size_t n = 0; n < files.size(); ++n) {
     const containers::T64Entry& entry = archive.directory[n];
     EXPECT_FALSE(entry.end_disagrees) << n;

@@ -14,7 +14,7 @@ namespace cbm {
 
 class FileDisk : public Disk {
  public:
-  FileDisk(const Geometry& geometry, std::string_view path) : Disk(geometry), path_(path) {}
+  FileDisk(const Kind& kind, std::string_view path) : Disk(kind), path_(path) {}
 
   void ReadSector(Block block, SectorBuffer& buffer) override;
   void WriteSector(Block block, const SectorBuffer& buffer) override;

@@ -32,7 +32,7 @@ ResolvedImage ResolveG64(std::span<const uint8_t> bytes) {
     return resolved;
   }
   DecodedG64& disk = *decoding.disk;
-  resolved.kind = ImageKind{disk.geometry, !disk.errors.empty(), &KindOf(*disk.geometry), true};
+  resolved.shape = ImageShape{disk.geometry, !disk.errors.empty(), &KindOf(*disk.geometry), true};
   resolved.image.emplace(*disk.geometry, std::move(disk.image));
   resolved.errors = std::move(disk.errors);
   resolved.half_tracks = disk.half_tracks;
@@ -51,12 +51,33 @@ std::string WithThousands(uint64_t n) {
   return shown;
 }
 
-std::optional<ImageKind> KindOfLength(uint64_t length) {
-  for (const Kind* kind : kKinds) {
-    if (length == kind->geometry->ImageSize()) return ImageKind{kind->geometry, false, kind};
-    if (length == LengthWithErrorBytes(*kind->geometry)) return ImageKind{kind->geometry, true, kind};
+namespace {
+
+// Each kind's two lengths, without and with error bytes, worked out when the program is
+// built: every source a run reads is measured against them.
+struct KindLengths {
+  uint64_t plain = 0;
+  uint64_t with_errors = 0;
+};
+using KindsLengths = std::array<KindLengths, std::size(kKinds)>;
+constexpr KindsLengths LengthsOfKinds() {
+  KindsLengths lengths{};
+  size_t n = 0;
+  for (const Kind* kind : kKinds)
+    lengths[n++] = {kind->geometry->ImageSize(), LengthWithErrorBytes(*kind->geometry)};
+  return lengths;
+}
+constexpr KindsLengths kKindLengths = LengthsOfKinds();
+
+}  // namespace
+
+std::optional<ImageShape> ShapeOfLength(uint64_t length) {
+  for (size_t n = 0; n < kKindLengths.size(); ++n) {
+    const Kind* kind = kKinds[n];
+    if (length == kKindLengths[n].plain) return ImageShape{kind->geometry, false, kind};
+    if (length == kKindLengths[n].with_errors) return ImageShape{kind->geometry, true, kind};
   }
-  if (length < kD64.ImageSize()) return ImageKind{&kD64, false, &kKindD64};
+  if (length < kD64.ImageSize()) return ImageShape{&kD64, false, &kKindD64};
   return std::nullopt;
 }
 
@@ -69,20 +90,20 @@ std::string NotAnImageLine(uint64_t length) {
 ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
   if (IsG64(bytes)) return ResolveG64(bytes);
   ResolvedImage resolved;
-  std::optional<ImageKind> kind = KindOfLength(length);
-  if (!kind) {
+  std::optional<ImageShape> shape = ShapeOfLength(length);
+  if (!shape) {
     resolved.refusal = NotAnImageLine(length);
     return resolved;
   }
-  resolved.kind = *kind;
-  if (kind->error_bytes) {
-    resolved.errors.assign(bytes.begin() + kind->geometry->ImageSize(), bytes.end());
-    bytes.resize(kind->geometry->ImageSize());
+  resolved.shape = *shape;
+  if (shape->error_bytes) {
+    resolved.errors.assign(bytes.begin() + shape->geometry->ImageSize(), bytes.end());
+    bytes.resize(shape->geometry->ImageSize());
   }
-  MemoryDisk image(*kind->geometry, std::move(bytes));
-  if (const Kind& by_header = KindByHeader(*kind->kind, image.Sector(kind->kind->header));
-      &by_header != kind->kind) {
-    resolved.kind.kind = &by_header;
+  MemoryDisk image(*shape->geometry, std::move(bytes));
+  if (const Kind& by_header = KindByHeader(*shape->kind, image.Sector(shape->kind->header));
+      &by_header != shape->kind) {
+    resolved.shape.kind = &by_header;
     image = MemoryDisk(by_header, std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end()));
   }
   if (!image.HoldsDirectory()) {
@@ -128,7 +149,7 @@ LoadedImage ImageFromBytes(std::vector<uint8_t> bytes, uint64_t length, const Ot
     return {};
   }
   return {std::move(resolved.image), std::move(resolved.errors), 0, {},
-          resolved.half_tracks,      resolved.kind.g64};
+          resolved.half_tracks,      resolved.shape.g64};
 }
 
 LoadedImage LoadImageWithDirectory(std::string_view name, int refusal_status, const OtherInput* other) {
@@ -158,8 +179,9 @@ std::string G64ChangeRefusal(std::string_view name) {
 }
 
 bool ExactImageLength(uint64_t length) {
-  std::optional<ImageKind> kind = KindOfLength(length);
-  return kind && (length == kind->geometry->ImageSize() || length == LengthWithErrorBytes(*kind->geometry));
+  return std::any_of(kKindLengths.begin(), kKindLengths.end(), [&](const KindLengths& lengths) {
+    return length == lengths.plain || length == lengths.with_errors;
+  });
 }
 
 bool IsTapeArchive(std::span<const uint8_t> start, uint64_t length) {
@@ -189,11 +211,14 @@ PlainImage LoadImage(std::string_view name) {
   std::vector<uint8_t> bytes;
   uint64_t length = host::ReadToEnd(file, kLongestImageLength, bytes, kSiteReadImage);
   host::Close(file, kSiteCloseImage);
-  ImageKind kind = KindOfLength(length).value_or(ImageKind{&kD64, false});
+  ImageShape shape = ShapeOfLength(length).value_or(ImageShape{&kD64, false});
   std::vector<uint8_t> errors;
-  if (kind.error_bytes) errors.assign(bytes.begin() + kind.geometry->ImageSize(), bytes.end());
-  bytes.resize(std::min<size_t>(bytes.size(), kind.geometry->ImageSize()));
-  return {MemoryDisk(*kind.geometry, std::move(bytes)), std::move(errors)};
+  if (shape.error_bytes) errors.assign(bytes.begin() + shape.geometry->ImageSize(), bytes.end());
+  bytes.resize(std::min<size_t>(bytes.size(), shape.geometry->ImageSize()));
+  const uint32_t header = *shape.geometry->SectorOffset(shape.kind->header);
+  const Kind& kind =
+      bytes.size() >= header + kSectorSize ? KindByHeader(*shape.kind, bytes.data() + header) : *shape.kind;
+  return {MemoryDisk(kind, std::move(bytes)), std::move(errors)};
 }
 
 std::optional<int> DriveError(uint8_t error_byte) {

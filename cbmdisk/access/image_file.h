@@ -32,7 +32,10 @@
 
 namespace cbm {
 
-struct ImageKind {
+// How an image file holds its disk, as its length (and a G64's signature) tells: the
+// geometry, whether error bytes follow the sectors, and the kind of disk. The kind is
+// the disk's own layout; this is the file's.
+struct ImageShape {
   const Geometry* geometry;
   bool error_bytes;
   const Kind* kind = &kKindD64;
@@ -49,11 +52,18 @@ constexpr uint64_t LengthWithErrorBytes(const Geometry& geometry) {
 // The longest image: a D82 with its error bytes.
 inline constexpr uint64_t kLongestImageLength = LengthWithErrorBytes(kD82);
 
+// The shortest file a run of the tools changes in place: one that holds a 35-track
+// disk's header sector, which comes first of every kind's header. Every change reads
+// the header before it writes and refuses a file without one; only a new image made
+// over an old file passes through shorter lengths, from its start on.
+inline constexpr uint64_t kShortestChangedImage = *kD64.SectorOffset(kKindD64.header) + kSectorSize;
+static_assert(kShortestChangedImage == 91648);
+
 // The most any reader keeps of a file: a G64 image's longest.
 inline constexpr uint64_t kLongestRead = std::max(kLongestImageLength, kLongestG64Length);
 
-// The kind of an image of a length; none for a length no kind has.
-std::optional<ImageKind> KindOfLength(uint64_t length);
+// The shape of an image of a length; none for a length no kind has.
+std::optional<ImageShape> ShapeOfLength(uint64_t length);
 
 // The line that refuses an image too short to hold track 18 sectors 0 and 1.
 inline constexpr std::string_view kImageTooShort = "ERROR: The image is too short to hold a directory";
@@ -73,7 +83,7 @@ struct ResolvedImage {
   std::optional<MemoryDisk> image;
   std::vector<uint8_t> errors;  // one error byte per block, when the image has them
   std::string refusal;          // when there is no image
-  ImageKind kind{&kD64, false};
+  ImageShape shape{&kD64, false};
   bool half_tracks = false;  // a G64 image whose half tracks hold data, not read
 };
 [[nodiscard]] ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length);
@@ -139,8 +149,8 @@ enum class OnlyRead { kNo, kG64, kTape };
 OnlyRead OnlyReadKind(const host::File& file, uint64_t length);
 
 // For a tool that holds the image's lock itself: the image as its kind by length has
-// it, with its error bytes; an image of a length no kind has as 35 tracks, as far as
-// they go.
+// it (a D71 whose header says single-sided as one side), with its error bytes; an
+// image of a length no kind has as 35 tracks, as far as they go.
 struct PlainImage {
   MemoryDisk image;
   std::vector<uint8_t> errors;

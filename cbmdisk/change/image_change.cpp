@@ -42,6 +42,20 @@ ChangeOpening ImageFileChange::Open(std::string_view name, bool whole) {
   return {ImageFileChange(std::move(*resolved.image), std::move(resolved.errors), std::move(file)), {}};
 }
 
+ChangeTarget OpenChangeTarget(std::string_view name, bool whole, const std::vector<std::string>& partitions,
+                              const TextStyle& style) {
+  ChangeOpening opening = ImageFileChange::Open(name, whole);
+  ChangeTarget target;
+  if (!opening.image) {
+    target.refusal = std::move(opening.refusal);
+    return target;
+  }
+  target.file = std::make_unique<ImageFileChange>(std::move(*opening.image));
+  target.path = OpenPartitions(*target.file, partitions, style);
+  target.refusal = target.path.refusal;
+  return target;
+}
+
 void ImageFileChange::WriteSector(Block block, const SectorBuffer& buffer) {
   host::WriteExactAt(file_, OffsetOf(block, kSiteWriteSector), buffer.data(), buffer.size(),
                      kSiteWriteSector);
@@ -114,20 +128,21 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   return result;
 }
 
-MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
+namespace {
+
+// The map as the repair leaves it, every block it marks and frees counted; spared, a
+// held block it leaves free.
+BlockMap Repaired(const MemoryDisk& image, const Holdings& holdings, bool free_unheld, MapRepair& repair,
+                  std::optional<Block> spared = std::nullopt) {
   const Geometry& geometry = image.geometry();
-  Holdings holdings(image);
   BlockMap map = ReadMap(image);
-  MapRepair repair;
-  repair.free_withheld = free_unheld && !holdings.Whole();
-  free_unheld = free_unheld && !repair.free_withheld;
   for (uint8_t track = 1; track <= geometry.Tracks(); ++track) {
     if (!map.Mapped(track)) continue;
     const unsigned counted = map.Count(track);
     for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
       const Block block{track, sector};
       bool free = map.IsFree(block);
-      if (free && holdings.Held(block)) {
+      if (free && holdings.Held(block) && !(spared && *spared == block)) {
         (void)map.Take(block);
         ++repair.marked_in_use;
       } else if (!free && !holdings.Held(block) && free_unheld) {
@@ -138,6 +153,41 @@ MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
     const unsigned free_bits = map.FreeBits(track);
     map.SetCount(track, free_bits);
     if (counted != free_bits) ++repair.counts_corrected;
+  }
+  return map;
+}
+
+// The last held block of tracks 36 to 40 that a map calls free.
+std::optional<Block> LastHeldFreeBeyond35(const MemoryDisk& image, const Holdings& holdings,
+                                          const BlockMap& map) {
+  std::optional<Block> last;
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    for (uint8_t sector = 0; sector <= image.geometry().MaxSector(track); ++sector) {
+      if (map.IsFree({track, sector}) && holdings.Held({track, sector})) last = Block{track, sector};
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
+  Holdings holdings(image);
+  MapRepair repair;
+  repair.free_withheld = free_unheld && !holdings.Whole();
+  free_unheld = free_unheld && !repair.free_withheld;
+  BlockMap map = Repaired(image, holdings, free_unheld, repair);
+  // A 40-track disk's map of tracks 36 to 40 with every block in use is twenty zero
+  // bytes, which are that map only while entries hold every block there (ReadMap):
+  // with blocks in use there that nothing holds, the last held block taken would
+  // turn the map into none, and those blocks would be lost for good. That block stays
+  // free, a problem as before, until --free-unheld frees the others first.
+  if (map.ExtraTracksFull() && !ReadMap(image).ExtraTracksFull() && !ExtraTracksHeld(image)) {
+    const bool free_withheld = repair.free_withheld;
+    repair = MapRepair{};
+    repair.free_withheld = free_withheld;
+    repair.left_free = LastHeldFreeBeyond35(image, holdings, ReadMap(image));
+    map = Repaired(image, holdings, free_unheld, repair, repair.left_free);
   }
   WriteMap(image, map);
   // Then each sub-directory's maps, by the same rules over what its own directory holds

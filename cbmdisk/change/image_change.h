@@ -10,6 +10,7 @@
 // and each map sector is only ever written whole. Each write is put on the medium
 // before the next goes out, so the order holds against a power loss too.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "cbmdisk/access/memory_disk.h"
 #include "cbmdisk/fs/directory.h"
 #include "cbmdisk/fs/holdings.h"
+#include "cbmdisk/fs/subdirectory.h"
 #include "host/files.h"
 
 namespace cbm {
@@ -48,6 +50,8 @@ class ImageFileChange : public MemoryDisk {
   void Close();
   // The image's error bytes, one per block, when it has them.
   const std::vector<uint8_t>& Errors() const { return errors_; }
+  // True when a file opened since is this image's own, whatever name or link led to it.
+  bool IsOwnFile(const host::File& other) const { return host::SameFile(file_, other); }
 
  private:
   ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file);
@@ -61,6 +65,20 @@ struct ChangeOpening {
   std::optional<ImageFileChange> image;
   std::string refusal;
 };
+
+// An image opened for a change with the sub-directories the partition names lead to
+// entered: the disk a run changes is Inside(). The image is held where the views onto
+// it can rely on it. No file, or a refusal, means nothing was written: the refusal is
+// the line that says why (an image refused, a partition not found).
+struct ChangeTarget {
+  std::unique_ptr<ImageFileChange> file;
+  PartitionPath path;
+  std::string refusal;
+  MemoryDisk& Inside() const { return path.Inside(*file); }
+};
+[[nodiscard]] ChangeTarget OpenChangeTarget(std::string_view name, bool whole,
+                                            const std::vector<std::string>& partitions,
+                                            const TextStyle& style);
 
 // What scratching one entry did.
 struct Scratched {
@@ -83,10 +101,11 @@ void RewriteEntry(MemoryDisk& image, SlotPlace place, const DirEntry& entry);
 
 // What a repair of the map did.
 struct MapRepair {
-  unsigned marked_in_use = 0;     // held blocks the map called free
-  unsigned freed_unheld = 0;      // blocks in use that nothing held, with free_unheld
-  unsigned counts_corrected = 0;  // tracks whose count differed from their map
-  bool free_withheld = false;     // free_unheld asked while a chain or the directory is broken
+  unsigned marked_in_use = 0;      // held blocks the map called free
+  unsigned freed_unheld = 0;       // blocks in use that nothing held, with free_unheld
+  unsigned counts_corrected = 0;   // tracks whose count differed from their map
+  bool free_withheld = false;      // free_unheld asked while a chain or the directory is broken
+  std::optional<Block> left_free;  // a held block left free, so a map of tracks 36 to 40 stays one
   bool Changed() const { return marked_in_use + freed_unheld + counts_corrected > 0; }
 };
 
@@ -95,6 +114,9 @@ struct MapRepair {
 // number of set bits in its map. Blocks in use that nothing holds stay in use (they may be a loader's data)
 // unless free_unheld; even then, while the directory chain or any chain is broken or runs into another's
 // blocks, since the blocks beyond a break only look unheld.
+// On a 40-track disk whose tracks 36 to 40 the repair would fill while blocks in use
+// there are held by nothing, one held block there stays free (left_free): twenty zero
+// bytes would be no map at all then, and the blocks lost with it.
 // Every sub-directory's maps are repaired after the disk's, in the same way, and counted
 // in with them.
 MapRepair RepairMap(MemoryDisk& image, bool free_unheld);

@@ -14,7 +14,7 @@ constexpr host::Site kSiteAllocateClose{0x0011, 0x0014};
 uint16_t FreeBlocksOf(const uint8_t* bam) {
   uint16_t sum = 0;
   for (uint8_t track = 1; track <= kBamTracks; ++track) {
-    if (track != kDirectoryTrack) sum = static_cast<uint16_t>(sum + bam[BamFreeCount(track)]);
+    if (track != kKindD64.directory_track) sum = static_cast<uint16_t>(sum + bam[BamFreeCount(track)]);
   }
   return sum;
 }

@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "cbmdisk/access/memory_disk.h"
+#include "cbmdisk/fs/c64_file.h"
 #include "cbmdisk/fs/chain.h"
+#include "cbmdisk/fs/holdings.h"
 #include "cbmdisk/layout/dir_entry.h"
 
 namespace cbm {
@@ -12,11 +14,9 @@ namespace {
 
 // D71: the counts of tracks 36 to 70 in 18/0, their bits in 53/0.
 constexpr unsigned kSecondSideCounts = 0xDD;
-constexpr Block kSecondSideMap{53, 0};
 constexpr uint8_t kSecondSideFirst = 36;
 // D81: a count and five map bytes a track from $10 of 40/1 (tracks 1-40) and 40/2; a
 // sub-directory's maps are the two sectors after its header in the same form.
-constexpr uint8_t kThreeAndHalfMapSectors[] = {1, 2};
 constexpr unsigned kThreeAndHalfEntries = 0x10;
 constexpr unsigned kThreeAndHalfEntrySize = 6;
 constexpr uint8_t kTracksPerThreeAndHalfMap = 40;
@@ -41,31 +41,10 @@ std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
   return std::nullopt;
 }
 
-std::vector<Block> BlockMap::SectorsOf(const Kind& kind) {
-  switch (kind.map) {
-    case MapLayout::kD64:
-    case MapLayout::kD64ExtraMap:
-      return {kind.header};
-    case MapLayout::kDoubleSided:
-      return {kSecondSideMap, kind.header};
-    case MapLayout::kThreeAndHalf: {
-      std::vector<Block> maps;
-      for (uint8_t sector : kThreeAndHalfMapSectors) maps.push_back({kind.header.track, sector});
-      return maps;
-    }
-    case MapLayout::kTrackRuns: {
-      std::vector<Block> maps;
-      for (const MapRun& run : kind.map_runs) maps.push_back(run.sector);
-      return maps;
-    }
-  }
-  return {kind.header};
-}
-
 BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vector<bool> present,
                    bool full_extra_map)
     : kind_(&kind),
-      blocks_(SectorsOf(kind)),
+      blocks_(MapSectors(kind)),
       sectors_(std::move(sectors)),
       changed_(blocks_.size(), false),
       present_(std::move(present)) {
@@ -75,14 +54,21 @@ BlockMap::BlockMap(const Kind& kind, std::vector<SectorBuffer> sectors, std::vec
     extra_offset_ = ExtraMapOffset(sectors_[0].data());
     if (!extra_offset_ && full_extra_map) extra_offset_ = kExtraMapOffsets[0];
   }
+  located_.resize(kind.geometry->Tracks() + 1u);
+  for (uint8_t track = 1; track <= kind.geometry->Tracks(); ++track) {
+    std::optional<TrackEntry> entry = LaidOut(track);
+    if (!entry) continue;
+    const size_t count_index = *IndexOf(entry->count_sector);
+    const size_t bits_index = *IndexOf(entry->bits_sector);
+    if (present_[count_index] && present_[bits_index])
+      located_[track] = Located{*entry, count_index, bits_index};
+  }
 }
 
 std::optional<TrackEntry> BlockMap::EntryOf(uint8_t track) const {
-  std::optional<TrackEntry> entry = LaidOut(track);
-  if (entry && (!present_[*IndexOf(entry->count_sector)] || !present_[*IndexOf(entry->bits_sector)])) {
-    return std::nullopt;
-  }
-  return entry;
+  const Located* located = LocatedOf(track);
+  if (located == nullptr) return std::nullopt;
+  return located->entry;
 }
 
 std::optional<TrackEntry> BlockMap::LaidOut(uint8_t track) const {
@@ -126,28 +112,28 @@ std::optional<size_t> BlockMap::IndexOf(Block block) const {
   return static_cast<size_t>(at - blocks_.begin());
 }
 
-uint8_t& BlockMap::CountByte(const TrackEntry& entry) {
-  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+uint8_t& BlockMap::CountByte(const Located& at) {
+  return sectors_[at.count_index][at.entry.count_offset];
 }
-uint8_t& BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) {
-  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+uint8_t& BlockMap::BitsByte(const Located& at, uint8_t sector) {
+  return sectors_[at.bits_index][at.entry.bits_offset + sector / 8u];
 }
-uint8_t BlockMap::CountByte(const TrackEntry& entry) const {
-  return sectors_[*IndexOf(entry.count_sector)][entry.count_offset];
+uint8_t BlockMap::CountByte(const Located& at) const {
+  return sectors_[at.count_index][at.entry.count_offset];
 }
-uint8_t BlockMap::BitsByte(const TrackEntry& entry, uint8_t sector) const {
-  return sectors_[*IndexOf(entry.bits_sector)][entry.bits_offset + sector / 8u];
+uint8_t BlockMap::BitsByte(const Located& at, uint8_t sector) const {
+  return sectors_[at.bits_index][at.entry.bits_offset + sector / 8u];
 }
 
 bool BlockMap::IsFree(Block block) const {
   if (!kind_->geometry->Exists(block)) return false;
-  std::optional<TrackEntry> entry = EntryOf(block.track);
-  return entry && (BitsByte(*entry, block.sector) & BamBit(block.sector)) != 0;
+  const Located* at = LocatedOf(block.track);
+  return at != nullptr && (BitsByte(*at, block.sector) & BamBit(block.sector)) != 0;
 }
 
 unsigned BlockMap::Count(uint8_t track) const {
-  std::optional<TrackEntry> entry = EntryOf(track);
-  return entry ? CountByte(*entry) : 0;
+  const Located* at = LocatedOf(track);
+  return at != nullptr ? CountByte(*at) : 0;
 }
 
 unsigned BlockMap::FreeBits(uint8_t track) const {
@@ -169,38 +155,44 @@ unsigned BlockMap::FreeBlocks() const {
 
 bool BlockMap::Take(Block block) {
   if (!IsFree(block)) return false;
-  const TrackEntry entry = *EntryOf(block.track);
-  uint8_t& bits = BitsByte(entry, block.sector);
+  const Located& at = *LocatedOf(block.track);
+  uint8_t& bits = BitsByte(at, block.sector);
   bits = static_cast<uint8_t>(bits & ~BamBit(block.sector));
-  changed_[*IndexOf(entry.bits_sector)] = true;
+  changed_[at.bits_index] = true;
   // A count already at 0 disagrees with its map; it stays 0 rather than wrapping to
   // 255, which would promise space the track does not have.
-  uint8_t& count = CountByte(entry);
+  uint8_t& count = CountByte(at);
   if (count > 0) {
     --count;
-    changed_[*IndexOf(entry.count_sector)] = true;
+    changed_[at.count_index] = true;
   }
   return true;
 }
 
 bool BlockMap::Give(Block block) {
-  std::optional<TrackEntry> entry = EntryOf(block.track);
-  if (!entry || !kind_->geometry->Exists(block) || IsFree(block)) return false;
-  BitsByte(*entry, block.sector) |= BamBit(block.sector);
-  changed_[*IndexOf(entry->bits_sector)] = true;
-  uint8_t& count = CountByte(*entry);
+  const Located* at = LocatedOf(block.track);
+  if (at == nullptr || !kind_->geometry->Exists(block) || IsFree(block)) return false;
+  BitsByte(*at, block.sector) |= BamBit(block.sector);
+  changed_[at->bits_index] = true;
+  uint8_t& count = CountByte(*at);
   if (count < 0xFF) {
     ++count;
-    changed_[*IndexOf(entry->count_sector)] = true;
+    changed_[at->count_index] = true;
   }
   return true;
 }
 
 void BlockMap::SetCount(uint8_t track, unsigned count) {
-  std::optional<TrackEntry> entry = EntryOf(track);
-  if (!entry || CountByte(*entry) == count) return;
-  CountByte(*entry) = static_cast<uint8_t>(count);
-  changed_[*IndexOf(entry->count_sector)] = true;
+  const Located* at = LocatedOf(track);
+  if (at == nullptr || CountByte(*at) == count) return;
+  CountByte(*at) = static_cast<uint8_t>(count);
+  changed_[at->count_index] = true;
+}
+
+bool BlockMap::ExtraTracksFull() const {
+  if (kind_->map != MapLayout::kD64ExtraMap || !extra_offset_ || !present_[0]) return false;
+  const uint8_t* at = sectors_[0].data() + *extra_offset_;
+  return std::all_of(at, at + 20, [](uint8_t b) { return b == 0; });
 }
 
 bool BlockMap::Changed() const {
@@ -209,50 +201,84 @@ bool BlockMap::Changed() const {
 
 namespace {
 
-// True when the chains of the directory's entries (their data; a REL file's side
-// sectors, a GEOS file's info block), walked with the readers' guards, hold every
-// block of tracks 36 to 40: the map there filled up, rather than never was.
-bool FilesHoldTheExtraTracks(const MemoryDisk& image) {
-  const Geometry& geometry = image.geometry();
-  std::vector<bool> held(geometry.Blocks(), false);
-  unsigned extra_held = 0;
-  (void)WalkChain(
-      image, image.kind().FirstDirectory(),
-      [&](Block, const uint8_t* bytes) {
-        for (unsigned slot = 0; slot < kSlotsPerSector; ++slot) {
-          const uint8_t* entry = bytes + size_t{slot} * kSlotSize;
-          if (entry[kEntryType] == 0) continue;
-          const bool side = (entry[kEntryType] & kTypeMask) == kTypeRel || entry[kEntryGeosType] != 0;
-          for (Block start : {Block{entry[kEntryFirstTrack], entry[kEntryFirstSector]},
-                              Block{side ? entry[kEntrySideTrack] : uint8_t{0}, entry[kEntrySideSector]}}) {
-            if (start.track == 0) continue;
-            (void)WalkChain(image, start, [&](Block block, const uint8_t*) {
-              const size_t number = *geometry.BlockNumber(block);
-              if (block.track >= kFirstExtraTrack && block.track <= kLastExtraTrack && !held[number]) {
-                held[number] = true;
-                ++extra_held;
-              }
-              return true;
-            });
-          }
-        }
-        return true;
-      },
-      ChainKind::kDirectory);
-  unsigned extra_blocks = 0;
-  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
-    extra_blocks += geometry.MaxSector(track) + 1u;
+// A scratched entry (type byte 0) keeps the rest of its bytes, its first block and its
+// block count, as the drive leaves them: the type it had is read back from them, so
+// its chains can be walked as the file's were (a GEOS file's by its GEOS bytes, a REL
+// file's side sectors by their link in bytes 21 and 22).
+DirEntry AsItWas(const uint8_t* scratched) {
+  DirEntry entry;
+  std::copy_n(scratched, kSlotSize, entry.begin());
+  entry[kEntryType] = kClosedBit | kTypePrg;
+  if (!IsGeosEntry(entry) && entry[kEntrySideTrack] != 0) entry[kEntryType] = kClosedBit | kTypeRel;
+  return entry;
+}
+
+// The blocks a scratched entry's chains still hold as the file it was: walked to their
+// ends, as many as its count says (one block either way), none that something else
+// holds. None when they are not that file any more.
+std::vector<Block> StillItsBlocks(const MemoryDisk& image, const Holdings& holdings, SlotPlace place,
+                                  const uint8_t* scratched) {
+  const DirEntry entry = AsItWas(scratched);
+  const DirSlot was{place, entry.data()};
+  std::vector<Block> blocks;
+  BlockSet its_own(image.geometry());
+  for (const HeldChain& chain : ChainsOf(image, was)) {
+    bool whole = true;
+    const ChainResult walk = WalkChain(image, chain.start, [&](Block block, const uint8_t*) {
+      whole = !holdings.Held(block) && !its_own.Has(block);
+      if (whole) {
+        blocks.push_back(block);
+        its_own.Add(block);
+      }
+      return whole;
+    });
+    if (!whole || walk.end != ChainEnd::kComplete) return {};
   }
-  return extra_held == extra_blocks;
+  const size_t counted = was.Blocks();
+  if (blocks.size() + 1 < counted || blocks.size() > counted + 1) return {};
+  return blocks;
 }
 
 }  // namespace
+
+// The directory's files hold every block of tracks 36 to 40 where the map there filled
+// up, rather than never was. So do the chains of a scratched entry that are still the
+// file it was (StillItsBlocks). A writer scratches an entry before it gives its blocks
+// back, and a kill between the two writes leaves the map full and the blocks held by
+// that entry alone; a map that was never there has no file's chain on those tracks to
+// be scratched. (Two scratched entries may both name a chain: a file scratched twice
+// over, or its blocks reused by one scratched since.)
+bool ExtraTracksHeld(const MemoryDisk& image) {
+  const Geometry& geometry = image.geometry();
+  const Holdings holdings(image);
+  BlockSet held(geometry);
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      const size_t holder = holdings.HolderOf({track, sector});
+      if (holder != Holdings::kNobody && !Holdings::IsTheDisks(holder)) held.Add({track, sector});
+    }
+  }
+  for (Block directory_sector : holdings.directory().sectors) {
+    for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      const uint8_t* scratched = image.Sector(directory_sector) + static_cast<size_t>(slot) * kSlotSize;
+      if (scratched[kEntryType] != 0 || scratched[kEntryFirstTrack] == 0) continue;
+      const SlotPlace place{directory_sector.sector, slot};
+      for (Block block : StillItsBlocks(image, holdings, place, scratched)) held.Add(block);
+    }
+  }
+  for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack; ++track) {
+    for (uint8_t sector = 0; sector <= geometry.MaxSector(track); ++sector) {
+      if (!held.Has({track, sector})) return false;
+    }
+  }
+  return true;
+}
 
 BlockMap ReadMap(const MemoryDisk& image) {
   const Kind& kind = image.kind();
   std::vector<SectorBuffer> sectors;
   std::vector<bool> present;
-  for (Block block : BlockMap::SectorsOf(kind)) {
+  for (Block block : MapSectors(kind)) {
     SectorBuffer buffer{};
     const uint8_t* bytes = image.Sector(block);
     if (bytes != nullptr) std::copy_n(bytes, kSectorSize, buffer.begin());
@@ -262,8 +288,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
   bool full_extra_map = false;
   if (kind.map == MapLayout::kD64ExtraMap && present[0] && !ExtraMapOffset(sectors[0].data())) {
     const uint8_t* at = sectors[0].data() + kExtraMapOffsets[0];
-    full_extra_map =
-        std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && FilesHoldTheExtraTracks(image);
+    full_extra_map = std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && ExtraTracksHeld(image);
   }
   return {kind, std::move(sectors), std::move(present), full_extra_map};
 }
@@ -271,7 +296,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
 BlockMap ReadMap(Disk& disk, const host::Site* held) {
   const Kind& kind = disk.kind();
   std::vector<SectorBuffer> sectors;
-  for (Block block : BlockMap::SectorsOf(kind)) {
+  for (Block block : MapSectors(kind)) {
     SectorBuffer buffer;
     if (held != nullptr) {
       disk.ReadHeld(block, buffer, *held);

@@ -46,10 +46,7 @@ struct TrackEntry {
 
 class BlockMap {
  public:
-  // The map sectors of a kind, in the order they are written.
-  static std::vector<Block> SectorsOf(const Kind& kind);
-
-  // The map over copies of its sectors, given in SectorsOf order. A sector marked
+  // The map over copies of its sectors, given in MapSectors order. A sector marked
   // absent (past the end of a short image) maps none of its tracks. With
   // full_extra_map, a 40-track disk's 20 zero bytes at $C0 are its map of tracks 36 to
   // 40 with every block in use, not the absence of one.
@@ -59,7 +56,7 @@ class BlockMap {
   const Kind& kind() const { return *kind_; }
   // The entry of a track, or none for a track without a map.
   std::optional<TrackEntry> EntryOf(uint8_t track) const;
-  bool Mapped(uint8_t track) const { return EntryOf(track).has_value(); }
+  bool Mapped(uint8_t track) const { return LocatedOf(track) != nullptr; }
 
   bool IsFree(Block block) const;
   unsigned Count(uint8_t track) const;
@@ -83,15 +80,31 @@ class BlockMap {
   SectorBuffer& SectorAt(size_t i) { return sectors_[i]; }
   bool ChangedAt(size_t i) const { return changed_[i]; }
   bool Changed() const;
+  // After the changed sectors were written: none changed. The map keeps what it was
+  // read as (a full map of a 40-track disk's tracks 36 to 40 stays one).
+  void MarkWritten() { changed_.assign(changed_.size(), false); }
+  // True on a 40-track disk whose tracks 36 to 40 have a map with every block in use:
+  // twenty zero bytes, which are that map only while files hold every block there.
+  bool ExtraTracksFull() const;
   // The index of a map sector, or none.
   std::optional<size_t> IndexOf(Block block) const;
 
  private:
+  // A mapped track's entry with the indices of its sectors, worked out once: the
+  // placing code asks for them at every block it looks at.
+  struct Located {
+    TrackEntry entry;
+    size_t count_index = 0;
+    size_t bits_index = 0;
+  };
+  const Located* LocatedOf(uint8_t track) const {
+    return track < located_.size() && located_[track] ? &*located_[track] : nullptr;
+  }
   std::optional<TrackEntry> LaidOut(uint8_t track) const;
-  uint8_t& CountByte(const TrackEntry& entry);
-  uint8_t& BitsByte(const TrackEntry& entry, uint8_t sector);
-  uint8_t CountByte(const TrackEntry& entry) const;
-  uint8_t BitsByte(const TrackEntry& entry, uint8_t sector) const;
+  uint8_t& CountByte(const Located& at);
+  uint8_t& BitsByte(const Located& at, uint8_t sector);
+  uint8_t CountByte(const Located& at) const;
+  uint8_t BitsByte(const Located& at, uint8_t sector) const;
 
   const Kind* kind_;
   std::vector<Block> blocks_;
@@ -99,14 +112,22 @@ class BlockMap {
   std::vector<bool> changed_;
   std::vector<bool> present_;
   std::optional<unsigned> extra_offset_;
+  std::vector<std::optional<Located>> located_;  // by track; none for a track without a map
 };
 
 // The map of an image held in memory (a map sector past the end of a short image maps
 // nothing). On a 40-track disk, twenty zero bytes at $C0 (and no map at $AC) are a
 // full map of tracks 36 to 40 where the directory's files hold every block there, and
 // no map otherwise: a map that filled up keeps its tracks, so they come back when the
-// files are scratched.
+// files are scratched. A scratched entry whose chains are still whole and its own holds
+// its blocks for this as a file does: a writer scratches an entry before it gives the
+// blocks back (and the placing library writes entries scratched before the map takes
+// their blocks), so a kill in between leaves the map full and its blocks held by that
+// entry alone, where they would otherwise be lost with the map.
 BlockMap ReadMap(const MemoryDisk& image);
+// True when the entries of an image (its files, and scratched entries as above) hold
+// every block of tracks 36 to 40: where twenty zero bytes there are a full map.
+bool ExtraTracksHeld(const MemoryDisk& image);
 // The map of an image read sector by sector, each sector its own transfer; with held
 // the reads go through the open that the caller holds.
 BlockMap ReadMap(Disk& disk, const host::Site* held = nullptr);

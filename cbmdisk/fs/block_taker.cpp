@@ -44,17 +44,21 @@ std::optional<Block> BlockTaker::Next(const Placement& placement, std::optional<
   const Kind& kind = map_->kind();
   const Geometry& geometry = *kind.geometry;
   const unsigned step = placement.interleave;
-  // The kind's order of tracks, from the last down.
-  std::vector<uint8_t> order;
-  for (int t = geometry.Tracks(); t >= 1; --t) {
-    if (UsableTrack(static_cast<uint8_t>(t), placement)) order.push_back(static_cast<uint8_t>(t));
-  }
+  // The kind's order of tracks, from the last down; made only when the search leaves
+  // the track it is on.
+  auto order_of_tracks = [&] {
+    std::vector<uint8_t> order;
+    for (int t = geometry.Tracks(); t >= 1; --t) {
+      if (UsableTrack(static_cast<uint8_t>(t), placement)) order.push_back(static_cast<uint8_t>(t));
+    }
+    return order;
+  };
   if (!previous) {
     if (placement.track) {
       if (!UsableTrack(*placement.track, placement)) return std::nullopt;
       return OnTrack(*placement.track, 0, step);
     }
-    for (uint8_t track : order) {
+    for (uint8_t track : order_of_tracks()) {
       if (placement.new_track) {
         bool empty = true;
         for (uint8_t s = 0; s <= geometry.MaxSector(track) && empty; ++s) empty = Usable({track, s});
@@ -70,6 +74,7 @@ std::optional<Block> BlockTaker::Next(const Placement& placement, std::optional<
   if (UsableTrack(previous->track, placement)) {
     if (std::optional<Block> block = OnTrack(previous->track, from, step)) return block;
   }
+  const std::vector<uint8_t> order = order_of_tracks();
   auto at = std::find(order.begin(), order.end(), previous->track);
   std::vector<uint8_t> rest;
   if (step == 0 || at == order.end()) {

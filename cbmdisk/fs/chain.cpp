@@ -1,7 +1,5 @@
 #include "cbmdisk/fs/chain.h"
 
-#include "cbmdisk/fs/block_map.h"
-
 namespace cbm {
 
 std::string DescribeBreak(const ChainResult& result) {
@@ -22,7 +20,7 @@ std::string DescribeBreak(const ChainResult& result) {
 }
 
 void MarkHeaderAndMapsSeen(const MemoryDisk& image, std::vector<bool>& seen) {
-  std::vector<Block> own = BlockMap::SectorsOf(image.kind());
+  std::vector<Block> own = MapSectors(image.kind());
   own.push_back(image.kind().header);
   for (Block block : own) {
     if (std::optional<uint16_t> number = image.geometry().BlockNumber(block)) seen[*number] = true;

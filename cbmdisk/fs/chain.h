@@ -23,9 +23,9 @@ enum class ChainEnd {
 
 struct ChainResult {
   ChainEnd end = ChainEnd::kComplete;
-  Block stop;                            // where it stopped: the link that could not be followed
-  unsigned blocks = 0;                   // the blocks visited
-  uint8_t home_track = kDirectoryTrack;  // (kOffTrack18) the track the directory keeps to
+  Block stop;                                     // where it stopped: the link that could not be followed
+  unsigned blocks = 0;                            // the blocks visited
+  uint8_t home_track = kKindD64.directory_track;  // (kOffTrack18) the track the directory keeps to
 };
 
 // Why a chain broke, with the block: "loops back to block 35/12".

@@ -1,8 +1,7 @@
 #pragma once
 // The directory: on a 5.25" disk track 18, sectors 1 to 18; on a 3.5" disk track 40,
-// sectors 3 to 39 (the Kind's place and order). IMGPUT adds entries: into the first
-// free slot along the kind's order, with the sector linked from the one before it in
-// that order. The readers follow the directory chain from its first sector instead.
+// sectors 3 to 39 (the Kind's place and order). The readers follow the directory chain
+// from its first sector; IMGPUT's way of adding entries is in dir_store.h.
 
 #include <cstdint>
 #include <optional>
@@ -21,28 +20,6 @@ struct SlotPlace {
   uint8_t sector = 0;
   uint8_t slot = 0;
 };
-
-// The first free slot along the kind's order, searched with one open of the image; none
-// when every slot is in use (144 on a 5.25" disk, 296 on a 3.5" one). A sector in passed_by (a file's block
-// on track 18, an unreadable one) is never taken.
-[[nodiscard]] std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by = nullptr);
-
-// The sector whose link brings a directory sector into the directory, given the chain
-// as the readers walk it: for a sector of the chain, the one before it (the kind's
-// DirectoryLinker before the first); for any other, the sector before it in the kind's order, unless that
-// would cut the chain (a sector of the chain but its last) or write into a sector in
-// passed_by, where the chain's last sector links it instead. On a directory whose
-// chain follows the kind's order this is always the sector before it in that order.
-[[nodiscard]] Block LinkingSector(const Kind& kind, uint8_t sector, const std::vector<Block>& chain,
-                                  const BlockSet& passed_by);
-
-// Writes bytes 2 to 31 of the entry into the slot and sets the link of the sector
-// before it in the kind's order (the DirectoryLinker for the first), or of link_from, to this
-// sector; with ends_chain the sector's own link becomes 0/$FF. An entry in slot 0 also
-// marks its sector in use in the map (and lowers the track's free count) when the map
-// still calls it free.
-void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry);
-void StoreDirEntry(Disk& disk, SlotPlace place, const DirEntry& entry, Block link_from, bool ends_chain);
 
 // Puts bytes 2 to 31 of an entry into a slot of a directory sector's bytes (0 and 1 of
 // the slot are the sector's link in slot 0, and stay).

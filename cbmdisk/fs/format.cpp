@@ -73,7 +73,7 @@ std::vector<uint8_t> FormattedImage(const Kind& kind, std::string_view disk_name
   image.WriteSector(kind.header, header);
   if (kind.map == MapLayout::kThreeAndHalf) {
     // The two map sectors: the first links to the second, which ends the chain.
-    const std::vector<Block> maps = BlockMap::SectorsOf(kind);
+    const std::vector<Block> maps = MapSectors(kind);
     for (size_t i = 0; i < maps.size(); ++i) {
       SectorBuffer map{};
       map[kLinkTrack] = i + 1 < maps.size() ? maps[i + 1].track : 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cbmdisk/fs/block_map.h"
 #include "cbmdisk/fs/c64_file.h"
 
 namespace cbm {
@@ -73,7 +72,7 @@ std::vector<Block> BlocksOf(const MemoryDisk& image, const DirSlot& entry) {
 }
 
 std::vector<Block> OwnBlocks(const Kind& kind) {
-  std::vector<Block> blocks = BlockMap::SectorsOf(kind);
+  std::vector<Block> blocks = MapSectors(kind);
   blocks.push_back(kind.header);
   if (kind.kept_track != 0) {
     for (uint8_t sector = 0; sector <= kind.geometry->MaxSector(kind.kept_track); ++sector) {

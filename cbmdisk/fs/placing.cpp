@@ -169,13 +169,20 @@ Placer::Placer(MemoryDisk& image, std::span<const uint8_t> errors)
     : image_(image),
       unreadable_(UnreadableBlocks(image.geometry(), errors)),
       map_(ReadMap(image)),
+      medium_map_(map_),
       taker_(map_, PassedByBlocks(image, errors)) {}
 
 std::optional<Placer::EntryPlace> Placer::FreeSlot(const Directory& directory) {
+  auto kept = [&](SlotPlace place) {
+    return std::any_of(kept_.begin(), kept_.end(),
+                       [&](SlotPlace k) { return k.sector == place.sector && k.slot == place.slot; });
+  };
   for (Block sector : directory.sectors) {
     const uint8_t* bytes = image_.Sector(sector);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
-      if (bytes[size_t{slot} * kSlotSize + kEntryType] == 0) return EntryPlace{{sector.sector, slot}, {}};
+      if (bytes[size_t{slot} * kSlotSize + kEntryType] == 0 && !kept({sector.sector, slot})) {
+        return EntryPlace{{sector.sector, slot}, {}};
+      }
     }
   }
   const Kind& kind = image_.kind();
@@ -254,6 +261,9 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
   if (file.structure == Structure::kRelative && file.data.blocks > MostRelBlocks(image_.kind())) {
     return Outcome::kTooLarge;
   }
+  if (file.structure == Structure::kRelative && file.entry[kEntryRecordLength] == 0) {
+    return Outcome::kNoRecordLength;
+  }
   const uint32_t blocks = BlocksOf(file);
   if (blocks > taker_.Left()) return Outcome::kNoSpace;
   std::optional<EntryPlace> place;
@@ -278,8 +288,11 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     taker_ = taker_before;
     return Outcome::kNoPlace;
   }
+  std::optional<DirEntry> replaced;
   if (old) {
     for (Block block : cbm::BlocksOf(image_, *old)) replaced_.push_back(block);
+    replaced.emplace();
+    std::copy_n(old->bytes, kSlotSize, replaced->begin());
   }
 
   // The file's blocks, reachable from nothing yet, are written at Commit before the
@@ -289,7 +302,7 @@ Outcome Placer::Place(const C64File& file, const FilePlacing& placing) {
     unwritten_.push_back(block);
     placing.block_written();
   }
-  Enter(entry, *place);
+  Enter(entry, *place, replaced);
   return Outcome::kCopied;
 }
 
@@ -303,7 +316,18 @@ Outcome Placer::AddEntry(const DirEntry& entry) {
   return Outcome::kCopied;
 }
 
-void Placer::Enter(const DirEntry& entry, const EntryPlace& at) {
+void Placer::RecordEntered(SlotPlace slot, const std::optional<DirEntry>& replaced) {
+  // A slot entered twice in a run held on the medium what it held before the first.
+  if (std::any_of(entered_.begin(), entered_.end(), [&](const Entered& entered) {
+        return entered.slot.sector == slot.sector && entered.slot.slot == slot.slot;
+      })) {
+    return;
+  }
+  entered_.push_back({slot, replaced});
+}
+
+void Placer::Enter(const DirEntry& entry, const EntryPlace& at, const std::optional<DirEntry>& replaced) {
+  RecordEntered(at.slot, replaced);
   const EntryPlace* place = &at;
   // A new directory sector is written with the blocks at Commit; the entry, or the link
   // that brings the new sector in, waits for the map.
@@ -322,34 +346,129 @@ void Placer::Enter(const DirEntry& entry, const EntryPlace& at) {
   StageDirectory(entry_sector, sector);
 }
 
+namespace {
+
+bool OnTheExtraTracks(Block block) {
+  return block.track >= kFirstExtraTrack && block.track <= kLastExtraTrack;
+}
+
+}  // namespace
+
+bool Placer::LeavesTheFullExtraMapUnnamed() const {
+  if (!map_.ExtraTracksFull()) return false;
+  if (std::any_of(unwritten_.begin(), unwritten_.end(), OnTheExtraTracks)) return true;
+  return std::any_of(entered_.begin(), entered_.end(), [&](const Entered& entered) {
+    if (!entered.replaced) return false;
+    const std::vector<Block> blocks = cbm::BlocksOf(image_, DirSlot{entered.slot, entered.replaced->data()});
+    return std::any_of(blocks.begin(), blocks.end(), OnTheExtraTracks);
+  });
+}
+
+void Placer::KeepReplacedAsScratched() {
+  const std::vector<Entered> entered = entered_;
+  for (const Entered& one : entered) {
+    if (!one.replaced) continue;
+    // The blocks as the old entry held them on the medium: the run has written
+    // nothing over them.
+    const std::vector<Block> blocks = cbm::BlocksOf(image_, DirSlot{one.slot, one.replaced->data()});
+    if (std::none_of(blocks.begin(), blocks.end(), OnTheExtraTracks)) continue;
+    const std::optional<EntryPlace> place = FreeSlot(ReadDirectory(image_));
+    if (!place) continue;
+    if (place->grown_from) taker_.Take({image_.kind().directory_track, place->slot.sector});
+    DirEntry scratched = *one.replaced;
+    scratched[kEntryType] = 0;
+    Enter(scratched, *place);
+    kept_.push_back(place->slot);
+  }
+}
+
+void Placer::StageBeforeTheMap(std::span<const Block> sectors) {
+  for (Block sector : sectors) {
+    SectorBuffer before = SectorCopy(image_.Sector(sector));
+    for (const Entered& entered : entered_) {
+      if (entered.slot.sector != sector.sector) continue;
+      const size_t at = size_t{entered.slot.slot} * kSlotSize;
+      if (entered.replaced) {
+        std::copy(entered.replaced->begin() + kEntryType, entered.replaced->end(),
+                  before.begin() + static_cast<std::ptrdiff_t>(at + kEntryType));
+      } else {
+        before[at + kEntryType] = 0;
+      }
+    }
+    image_.Stage(sector, before);
+  }
+}
+
+void Placer::WriteMapGroup(BlockMap& map) {
+  std::vector<Block> sectors;
+  for (size_t i = 0; i < map.Sectors().size(); ++i) {
+    if (!map.ChangedAt(i)) continue;
+    sectors.push_back(map.Sectors()[i]);
+    image_.Stage(map.Sectors()[i], map.SectorAt(i));
+  }
+  image_.WriteStaged(sectors);
+  // The map goes on as it was read, not read again from the image with the run's
+  // entries staged in it: there a replaced file's blocks would be held by nothing, and a
+  // full map of a 40-track disk's tracks 36 to 40 would read as none, so that the blocks
+  // given back there went nowhere.
+  map.MarkWritten();
+  medium_map_ = map;
+}
+
 void Placer::Commit() {
+  const bool scratched_first = LeavesTheFullExtraMapUnnamed();
+  if (scratched_first) KeepReplacedAsScratched();
+  // The directory sectors as the run leaves them, to stage again after the map.
+  std::vector<std::pair<Block, SectorBuffer>> directory;
+  for (const std::vector<Block>* sectors : {&new_sectors_, &entries_}) {
+    for (Block block : *sectors) directory.emplace_back(block, SectorCopy(image_.Sector(block)));
+  }
+  // The directory sectors whose bytes the map comes between: with the entries scratched
+  // first, those the scratching changed; else every one.
+  std::vector<Block> after_the_map = entries_;
+  if (scratched_first) {
+    StageBeforeTheMap(new_sectors_);
+    StageBeforeTheMap(entries_);
+    after_the_map.clear();
+    for (const auto& [block, bytes] : directory) {
+      if (!std::equal(bytes.begin(), bytes.end(), image_.Sector(block))) after_the_map.push_back(block);
+    }
+  }
   // The new blocks and directory sectors in image order, so that those next to each
   // other go in one write; then the map, its sectors that hold bits before those that
   // hold only counts; one sync for both.
   std::vector<Block> blocks = std::move(unwritten_);
   blocks.insert(blocks.end(), new_sectors_.begin(), new_sectors_.end());
   unwritten_.clear();
-  new_sectors_.clear();
-  const Geometry& geometry = image_.geometry();
+  // Image order is track order, and sector order within a track.
   std::sort(blocks.begin(), blocks.end(),
-            [&](Block a, Block b) { return *geometry.BlockNumber(a) < *geometry.BlockNumber(b); });
+            [](Block a, Block b) { return a.track != b.track ? a.track < b.track : a.sector < b.sector; });
   image_.WriteStaged(blocks);
-  auto write_map = [&](bool synced_with_blocks) {
-    std::vector<Block> sectors;
-    for (size_t i = 0; i < map_.Sectors().size(); ++i) {
-      if (!map_.ChangedAt(i)) continue;
-      sectors.push_back(map_.Sectors()[i]);
-      image_.Stage(map_.Sectors()[i], map_.SectorAt(i));
+  if (scratched_first) {
+    // The entries scratched, on the medium before the map: with the directory's own
+    // sectors first taken in a map of their own where it grows.
+    if (!new_sectors_.empty()) {
+      image_.Sync();
+      BlockMap grown = medium_map_;
+      for (Block sector : new_sectors_) (void)grown.Take(sector);
+      WriteMapGroup(grown);
+      image_.Sync();
     }
-    image_.WriteStaged(sectors);
-    if (!sectors.empty() || synced_with_blocks) image_.Sync();
-    map_ = ReadMap(image_);
-  };
-  write_map(!blocks.empty());
-  if (!entries_.empty()) {
     image_.WriteStaged(entries_);
     image_.Sync();
-    entries_.clear();
+    blocks.clear();
+  }
+  const bool map_changed = map_.Changed();
+  WriteMapGroup(map_);
+  if (map_changed || !blocks.empty()) image_.Sync();
+  for (const auto& [block, bytes] : directory) image_.Stage(block, bytes);
+  new_sectors_.clear();
+  entries_.clear();
+  entered_.clear();
+  kept_.clear();
+  if (!after_the_map.empty()) {
+    image_.WriteStaged(after_the_map);
+    image_.Sync();
   }
   if (!replaced_.empty()) {
     // The old files' blocks that nothing holds now go back to the map, and to the run.
@@ -359,7 +478,10 @@ void Placer::Commit() {
       if (!unreadable_.Has(block)) taker_.Release(block);
     }
     replaced_.clear();
-    write_map(false);
+    if (map_.Changed()) {
+      WriteMapGroup(map_);
+      image_.Sync();
+    }
   }
 }
 

@@ -20,6 +20,20 @@
 // entries, one sync. A file that replaces another takes the old one's slot among the
 // entries; only then are the old file's blocks given back, in one more write of the
 // map and a third sync.
+//
+// A 40-track disk whose tracks 36 to 40 fill up keeps twenty zero bytes there, which
+// are their map only while the directory holds every block of them (see ReadMap): a
+// run that fills them, or that replaces a file holding blocks there on a disk they
+// already fill, would leave those bytes reading as no map at all between its map and
+// its entries (or its entries and the blocks given back), and the space lost for good.
+// Such a run first writes every entry it adds as a scratched one (type byte 0, which
+// every reader passes by), and a scratched copy of each replaced file's entry into a
+// free slot (or a sector the directory grows by, which then comes in before the map
+// of the files' blocks, with a map write of its own), each group put on the medium
+// before the map; the entries then get their type bytes. Between any two writes a
+// scratched entry holds what no file holds yet or any more, so the bytes read as the
+// full map they are. The replaced file's scratched copy stays, as a scratch leaves an
+// entry. On a directory with no slot left for the copy the run goes on without it.
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +71,7 @@ enum class Outcome {
   kDirectoryFull,    // no free slot, and no free sector for the directory to grow by
   kNameExists,       // an entry of that name, and no replacing
   kTooLarge,         // a relative file of more data blocks than its side sectors can list
+  kNoRecordLength,   // a relative file of record length 0, which has no records to list
   kBrokenDirectory,  // the directory chain breaks: nothing is added to it
   kNoPlace,          // the placement cannot be met (its track has no free block)
 };
@@ -103,24 +118,44 @@ class Placer {
     SlotPlace slot;
     std::optional<Block> grown_from;  // the last directory sector, when the directory grows
   };
+  // A slot the run entered, and the entry it held on the medium when that was a file's.
+  struct Entered {
+    SlotPlace slot;
+    std::optional<DirEntry> replaced;
+  };
   std::optional<EntryPlace> FreeSlot(const Directory& directory);
+  // True when the run's writes would leave a 40-track disk's full map of tracks 36 to
+  // 40 between two of them with blocks there that no entry names (see above).
+  bool LeavesTheFullExtraMapUnnamed() const;
+  // Stages a scratched copy of every replaced entry that holds a block of tracks 36 to
+  // 40, each in a free slot of its own.
+  void KeepReplacedAsScratched();
+  // Stages the directory sectors as they are to stand before the map: every entry the
+  // run added scratched, every replaced one as it was.
+  void StageBeforeTheMap(std::span<const Block> sectors);
+  void RecordEntered(SlotPlace slot, const std::optional<DirEntry>& replaced);
+  // Writes a map's changed sectors, leaving them for the Sync that follows.
+  void WriteMapGroup(BlockMap& map);
   std::vector<std::pair<Block, SectorBuffer>> LayOut(const C64File& file, const Placement& placement,
                                                      DirEntry& entry);
   // Stages the entry in its slot, or in the sector the directory grows by (already
   // taken) with the link to it.
-  void Enter(const DirEntry& entry, const EntryPlace& at);
+  void Enter(const DirEntry& entry, const EntryPlace& at, const std::optional<DirEntry>& replaced = {});
   // Stages a change of a directory sector, to be written with the new sectors or the
   // entries.
   void StageDirectory(Block block, const SectorBuffer& bytes);
 
   MemoryDisk& image_;  // in memory, the image as the run has changed it so far
   BlockSet unreadable_;
-  BlockMap map_;  // the run's map, written at Commit
+  BlockMap map_;         // the run's map, written at Commit
+  BlockMap medium_map_;  // the map as the image file holds it
   BlockTaker taker_;
   std::vector<Block> unwritten_;    // the placed files' blocks, staged in memory
   std::vector<Block> new_sectors_;  // directory sectors the directory grew by, reached by nothing yet
   std::vector<Block> entries_;      // the other directory sectors whose entries or links changed
   std::vector<Block> replaced_;     // the blocks of replaced files, to give back
+  std::vector<Entered> entered_;    // the slots entered since the last Commit
+  std::vector<SlotPlace> kept_;     // slots that hold a replaced entry's scratched copy
 };
 
 }  // namespace cbm

@@ -7,6 +7,7 @@
 
 #include "cbmdisk/gcr/gcr.h"
 #include "cbmdisk/layout/bam_layout.h"
+#include "cbmdisk/layout/kind.h"
 #include "cbmdisk/layout/little_endian.h"
 
 namespace cbm {
@@ -192,8 +193,8 @@ const FoundBlock* FirstHeader(const Track& track) {
 // The disk's id (first byte, second byte): the header of track 18 sector 0, else the
 // first header on track 18, else the first on the disk.
 std::array<uint8_t, 2> DiskId(const std::vector<Track>& tracks) {
-  const Track& directory_track = tracks[kDirectoryTrack - 1];
-  const uint16_t bam_header = directory_track.header[kBamSector];
+  const Track& directory_track = tracks[kKindD64.header.track - 1];
+  const uint16_t bam_header = directory_track.header[kKindD64.header.sector];
   const FoundBlock* found =
       bam_header != kNoHeaderFound ? &directory_track.blocks[bam_header] : FirstHeader(directory_track);
   for (size_t t = 0; !found && t < tracks.size(); ++t) found = FirstHeader(tracks[t]);
@@ -251,7 +252,7 @@ G64Decoding DecodeG64(std::span<const uint8_t> bytes) {
       any_error = any_error || error != kReadFine;
     }
   }
-  const uint8_t header_read = disk.errors[*geometry.BlockNumber(kBamBlock)];
+  const uint8_t header_read = disk.errors[*geometry.BlockNumber(kKindD64.header)];
   if (header_read == kReadNoHeader || header_read == kReadNoSync || header_read == kReadNoDataBlock) {
     return {std::nullopt, "its header block, track 18 sector 0, cannot be read (error " +
                               std::to_string(18 + header_read) + ")"};

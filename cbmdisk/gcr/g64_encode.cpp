@@ -6,6 +6,7 @@
 #include "cbmdisk/gcr/g64_layout.h"
 #include "cbmdisk/gcr/gcr.h"
 #include "cbmdisk/layout/disk_header.h"
+#include "cbmdisk/layout/kind.h"
 
 namespace cbm {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 enum class Fault { kNone, kNoHeader, kNoDataBlock, kDataChecksum, kHeaderChecksum, kOtherId, kNoForm };
 
 Fault FaultOf(uint8_t error_byte, Block block) {
-  bool gives_id = block == kBamBlock;
+  bool gives_id = block == kKindD64.header;
   switch (error_byte) {
     case 0:
     case 1:
@@ -98,7 +99,7 @@ EncodedG64 EncodeG64(const Geometry& geometry, std::span<const uint8_t> image,
   out[kG64TrackCount] = kG64Entries;
   PutLittle(out, kG64LargestTrack, kG64LargestTrackSize, 2);
 
-  const uint8_t* bam = image.data() + *geometry.SectorOffset(kBamBlock);
+  const uint8_t* bam = image.data() + *geometry.SectorOffset(kKindD64.header);
   const std::array<uint8_t, 2> id{bam[kHeaderDiskId], bam[kHeaderDiskId + 1]};
   for (uint8_t t = 1; t <= geometry.Tracks(); ++t) {
     const uint8_t zone = SpeedZone(t);

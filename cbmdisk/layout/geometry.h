@@ -1,8 +1,8 @@
 #pragma once
 // Geometry of a disk image as a value: tracks in zones of equal sector counts, every
 // sector numbered as a block in track order. The disks the image kinds hold (see
-// kind.h) are constants; nothing needs building before use. The directory track and
-// BAM names below are the 35-track disk's; the other kinds' places are their Kind's.
+// kind.h) are constants; nothing needs building before use. Where a disk keeps its
+// header, maps and directory is its Kind's, never a geometry's.
 
 #include <array>
 #include <compare>
@@ -26,12 +26,7 @@ struct Zone {
   uint8_t max_sector;
 };
 
-inline constexpr uint8_t kDirectoryTrack = 18;
-inline constexpr uint8_t kBamSector = 0;
-inline constexpr uint8_t kDirectorySectors = 18;    // sectors 1 to 18 of track 18
 inline constexpr uint8_t kMaxSectorsPerTrack = 21;  // on a 5.25" disk; a 3.5" track has 40
-inline constexpr Block kBamBlock{kDirectoryTrack, kBamSector};
-inline constexpr Block kFirstDirBlock{kDirectoryTrack, 1};
 
 class Geometry {
  public:

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cbmdisk/layout/geometry.h"
 
@@ -179,6 +180,15 @@ constexpr Kind SubdirectoryKind(const Kind& disk, uint8_t first_track, uint8_t l
   kind.area_last = last_track;
   return kind;
 }
+
+// The places of the map sectors that are not the header: a D71's map of tracks 36 to 70
+// (their counts are in the header), and a D81's two maps in the sectors after its
+// header (a sub-directory's likewise after its own).
+inline constexpr Block kSecondSideMap{53, 0};
+inline constexpr uint8_t kThreeAndHalfMapSectors[] = {1, 2};
+
+// The map sectors of a kind, in the order they are written.
+std::vector<Block> MapSectors(const Kind& kind);
 
 // The kind whose geometry has that many tracks; a geometry no kind has is taken as
 // the 35-track D64's layout.
