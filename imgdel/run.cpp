@@ -37,6 +37,10 @@ std::string ScratchedLine(const cbm::Scratched& scratched) {
             " kept: the directory chain is broken, so an entry beyond the break may hold " +
             them(scratched.kept_unseen);
   }
+  if (scratched.unmapped > 0) {
+    line += ", " + std::to_string(scratched.unmapped) + " kept: the free map has no bits for " +
+            them(scratched.unmapped);
+  }
   return line;
 }
 

@@ -234,6 +234,12 @@ TEST(Containers, GeosFilesGoIntoCvtAndBackIntoAnImageAsTheyWere) {
   ASSERT_TRUE(sequential);
   EXPECT_EQ(std::string(sequential.value->begin() + 0x1E, sequential.value->begin() + 0x21), "SEQ");
   EXPECT_EQ(sequential.value->size(), 2 * 254 + 400u);
+  // A record's pair counts its blocks in one byte: 255 at most.
+  C64File long_record = vlir;
+  long_record.records[0].chain = containers::AsChain(Bytes(255 * 254, 1));
+  EXPECT_TRUE(containers::WriteCvt(long_record));
+  long_record.records[0].chain = containers::AsChain(Bytes(256 * 254, 1));
+  EXPECT_FALSE(containers::WriteCvt(long_record));
   // A record of two blocks whose second holds nothing keeps them; one of a single byte
   // has it.
   Bytes odd_records = bytes;

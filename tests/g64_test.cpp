@@ -246,10 +246,10 @@ TEST(G64Decoding, ASpeedMapIsPassedByAndCutTablesAreRefused) {
   EXPECT_EQ(disk.image, image);
   EXPECT_TRUE(disk.errors.empty());
 
-  for (size_t length : {size_t{8}, size_t{11}, size_t{12 + 84 * 8 - 1}}) {
+  for (size_t length : {size_t{8}, size_t{11}, size_t{12 + 84 * 4}, size_t{12 + 84 * 8 - 1}}) {
     cbm::G64Decoding cut = cbm::DecodeG64(Bytes(g64.begin(), g64.begin() + static_cast<long>(length)));
     EXPECT_FALSE(cut.disk) << length;
-    EXPECT_FALSE(cut.fault.empty());
+    EXPECT_EQ(cut.fault, length < 12 ? "its header is cut off" : "its track table is cut off") << length;
   }
 }
 

@@ -246,6 +246,13 @@ TEST_F(KindTools, TheMapOfTracks36To40IsFreedByImgdelAndRepairedByFix) {
   after = ReadFile(dir / "disk.d64");
   EXPECT_EQ(Bytes(after.begin() + kBamOffset + 0xD0, after.begin() + kBamOffset + 0xD4),
             (Bytes{15, 0xFF, 0x7F, 0}));
+
+  // The same file where tracks 36 to 40 have no map, as many 40-track images come:
+  // there are no bits to free, and the line says why nothing was.
+  std::fill_n(image.begin() + kBamOffset + 0xC0, 20, 0);
+  WriteFile(dir / "disk.d64", image);
+  EXPECT_EQ(Run("IMGDEL", {"-q", "disk.d64", "HIGH"}).output,
+            "   HIGH - 0 blocks freed, 2 kept: the free map has no bits for them\r\n");
 }
 
 }  // namespace

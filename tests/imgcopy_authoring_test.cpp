@@ -169,6 +169,9 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
   // Tracks 36 to 40 without a map: twenty zero bytes at $C0 and no file there.
   KindImage forty(DiskKind::kD64Forty, "REFUSE", "01");
   std::fill_n(forty.Sector(18, 0) + 0xC0, 20, 0);
+  KindImage broken = d64;  // its directory chain links to 18/30
+  broken.Sector(18, 1)[0] = 18;
+  broken.Sector(18, 1)[1] = 30;
   KindImage twice = d64;
   twice.PutEntry(1, 1, 0x82, 18, 2, "HELD", 1);
   // A full first directory sector and a full track 17: the directory would grow by
@@ -216,6 +219,9 @@ TEST_F(CopyAuthoring, ARefusedRequestLeavesTheImageAsItWas) {
       {d64,
        {"--alias", "HELD=HELD"},
        "   HELD - alias of \"HELD\", 0 blocks...  A file of that name exists\r\n"},
+      {broken,
+       {"--separator", "----"},
+       "   ---- - separator, 0 blocks...  Not copied: the target's directory chain is broken\r\n"},
       {twice,
        {"--alias", "X=HELD"},
        "   X - alias of HELD, 0 blocks...  2 files on the disk are named HELD\r\n"},
@@ -286,25 +292,35 @@ std::vector<std::pair<int, int>> TrackRuns(KindImage& image, int dir_sector, int
 }
 
 // Past the track asked for, a file goes on in the kind's order: from the last track
-// down without an interleave; with one, on from the track after it and round. The
-// options before a pattern stand for its first match alone.
+// down without an interleave; with one, on from the track after it and round. A new
+// track is one no file's block is on, whatever the map says. The options before a
+// pattern stand for its first match alone.
 TEST_F(CopyAuthoring, AFileGoesOnInTheKindsOrderAndOptionsStandForTheFirstMatch) {
   WriteFile(dir / "long.bin", Data(254 * 25, 1));
   WriteFile(dir / "longer.bin", Data(254 * 46, 2));
   WriteFile(dir / "f1.bin", Data(100, 3));
   WriteFile(dir / "f2.bin", Data(100, 4));
+  // A file on 35/16, which a stale map calls free: track 35 is no new track.
+  KindImage stale(DiskKind::kD64);
+  stale.PutEntry(1, 0, 0x82, 35, 16, "HELD", 1);
+  stale.PutChain({{35, 16}}, Data(50, 5));
+  stale.MarkFree(35, 16);
+  const Bytes blank = KindImage(DiskKind::kD64).bytes;
   const struct {
     std::vector<std::string> args;
     std::vector<std::vector<std::pair<int, int>>> runs;  // of each entry in turn
     std::vector<uint8_t> types;
+    const Bytes& image;
   } cases[] = {
-      {{"--track", "2", "long.bin"}, {{{2, 21}, {35, 4}}}, {0x82}},
-      {{"--track", "2", "--interleave", "10", "longer.bin"}, {{{2, 21}, {1, 21}, {35, 4}}}, {0x82}},
-      {{"-t", "seq", "--track", "17", "f*.bin"}, {{{17, 1}}, {{35, 1}}}, {0x81, 0x82}},
+      {{"--track", "2", "long.bin"}, {{{2, 21}, {35, 4}}}, {0x82}, blank},
+      {{"--track", "2", "--interleave", "10", "longer.bin"}, {{{2, 21}, {1, 21}, {35, 4}}}, {0x82}, blank},
+      {{"-t", "seq", "--track", "17", "f*.bin"}, {{{17, 1}}, {{35, 1}}}, {0x81, 0x82}, blank},
+      {{"--new-track", "f1.bin"}, {{{35, 1}}, {{34, 1}}}, {0x82, 0x82}, stale.bytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
-    WriteFile(dir / "disk.d64", KindImage(DiskKind::kD64).bytes);
+    WriteFile(dir / "disk.d64", c.image);
+    const std::set<std::string> before = Problems("disk.d64");
     std::vector<std::string> args = {"-q", "disk.d64"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ToolRun run = Run("IMGCOPY", args);
@@ -314,7 +330,7 @@ TEST_F(CopyAuthoring, AFileGoesOnInTheKindsOrderAndOptionsStandForTheFirstMatch)
       EXPECT_EQ(TrackRuns(image, 1, static_cast<int>(n)), c.runs[n]) << n;
       EXPECT_EQ(image.Sector(18, 1)[32 * n + 2], c.types[n]) << n;
     }
-    EXPECT_EQ(Problems("disk.d64"), std::set<std::string>());
+    EXPECT_EQ(Problems("disk.d64"), before);
   }
 }
 

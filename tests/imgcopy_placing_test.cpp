@@ -108,6 +108,12 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
   KindImage sixteen(DiskKind::kD64);
   sixteen.PutEntry(1, 0, 0x82, 35, 16, "ABCDEFGHIJKLMNOP", 1);
   sixteen.PutChain({{35, 16}}, Pattern(100, 12));
+  // A directory chain that links to a sector track 18 does not have.
+  KindImage broken(DiskKind::kD64);
+  broken.PutEntry(1, 0, 0x82, 35, 16, "A", 1);
+  broken.PutChain({{35, 16}}, Pattern(100, 16));
+  broken.Sector(18, 1)[0] = 18;
+  broken.Sector(18, 1)[1] = 30;
   // A D81 source with a partition beside a file.
   KindImage partition(DiskKind::kD81);
   partition.PutEntry(3, 0, 0x85, 30, 0, "AREA", 80);
@@ -289,6 +295,13 @@ TEST_F(ImgcopyPlacing, EdgeCases) {
          EXPECT_EQ(image.Sector(18, 4)[1], 7);
          EXPECT_EQ(image.Sector(18, 7)[2], 0x82);
        }},
+      {"a broken directory chain takes no file",
+       "disk.d64",
+       broken.bytes,
+       {"three.txt"},
+       1,
+       "   THREE.TXT - 3 blocks...  Not copied: the target's directory chain is broken\n",
+       ""},
       {"a name that differs in its sixteenth byte is another",
        "disk.d64",
        sixteen.bytes,

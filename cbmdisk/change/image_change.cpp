@@ -112,8 +112,12 @@ Scratched ScratchEntry(MemoryDisk& image, SlotPlace place) {
   const bool unseen_entries = holdings.DirectoryCutShort();
   BlockSet counted(image.geometry());
   for (Block block : blocks) {
-    if (counted.Has(block) || !map.Mapped(block.track)) continue;
+    if (counted.Has(block)) continue;
     counted.Add(block);
+    if (!map.Mapped(block.track)) {
+      ++result.unmapped;
+      continue;
+    }
     if (size_t holder = holdings.HolderOf(block); Holdings::IsTheDisks(holder)) {
       ++result.kept_by_directory;
     } else if (holder != Holdings::kNobody) {

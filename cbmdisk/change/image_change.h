@@ -86,6 +86,7 @@ struct Scratched {
   unsigned kept = 0;               // blocks left in use because another entry also holds them
   unsigned kept_by_directory = 0;  // blocks left in use because the directory holds them
   unsigned kept_unseen = 0;        // blocks left in use because the directory chain is cut short
+  unsigned unmapped = 0;           // blocks on tracks with no free map, which nothing can free
 };
 
 // Scratches the entry in a slot: its type byte becomes 0 in one write of its

@@ -8,8 +8,9 @@
 // (a chain, the directory, the disk itself, also where a stale map calls it free),
 // never one whose error byte marks it unreadable, never a block of a track the disk
 // keeps for itself. The directory grows by the first sector in the kind's directory
-// order that the same rules leave free, linked from the chain's last sector (0/$FF as
-// its own link on a kind whose new sectors end so).
+// order that the same rules leave free, linked from the chain's last sector, with 0/$FF
+// as its own link on every kind, as a drive writes a new directory sector. (IMGPUT
+// keeps its own steps: the kind's ends_new_sector says where it writes 0/$FF.)
 //
 // The writes of a run keep one order: the new files' blocks (and new directory sectors,
 // which nothing reaches yet), then the map, then the entries (into their slots, and the
