@@ -16,6 +16,10 @@ namespace host::platform {
 // Closes an open file without a check: for a file left open by an early end.
 void CloseQuietly(const File& file);
 
+// Windows: undoes every lock still held, for the end of the process (on Linux a lock
+// goes with its descriptor at once).
+void UnlockAll();
+
 // Removes a file by name, ignoring failures; safe in a signal handler.
 void RemoveFile(const char* name);
 

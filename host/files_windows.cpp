@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/console.h"
 #include "host/files.h"
@@ -71,6 +72,36 @@ int OpenChecked(std::string_view name, DWORD access, File& file) {
   return 0;
 }
 
+constexpr Site kSiteLock{0x0002, 0x0031};
+// How long a run waits for another's lock before it says so: 10 tries 50 ms apart.
+constexpr int kQuietLockTries = 10;
+constexpr DWORD kLockTryMilliseconds = 50;
+
+// The lock is one byte far past the end of any image, as databases do it: the tool's
+// own handles for each transfer are never blocked by it.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.OffsetHigh = 0x40000000;
+  return place;
+}
+
+// The handles that hold a lock. The system lets go of a lock left on a handle that is
+// closed, or on a process that ends, only in its own time ("depending on available
+// system resources"), so the next run of a script could find the image still locked
+// and wait: each lock is undone before its handle is closed or the process ends. Only
+// the main thread takes and undoes locks.
+std::vector<HANDLE> g_locked;
+
+// Every lock the handle holds: a shared lock taken twice is two.
+void Unlock(HANDLE handle) {
+  for (auto held = std::find(g_locked.begin(), g_locked.end(), handle); held != g_locked.end();
+       held = std::find(g_locked.begin(), g_locked.end(), handle)) {
+    g_locked.erase(held);
+    OVERLAPPED place = LockPlace();
+    UnlockFileEx(handle, 0, 1, 0, &place);
+  }
+}
+
 OVERLAPPED At(uint64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
@@ -108,25 +139,34 @@ void CreateEmpty(std::string_view name, File& file, Site site) {
   if (!SetEndOfFile(handle)) FatalIoError(LastError(), site, name);
 }
 
-// The lock is a byte range far past the end of any image, as databases do it: the
-// tool's own handles for each transfer are never blocked by it.
 // At once when no other run holds the image; else a few tries over half a second, then
 // a notice on standard error, and the wait goes on until the other run lets go (Ctrl-C
-// ends it on the control thread). A file that takes no lock stays unlocked.
+// ends it on the control thread). A pipe, a device, a folder or a file system that
+// keeps no locks leaves the file unlocked; any other failure, the wait's too, ends the
+// run before anything is written, as a run that went on unlocked could write the image
+// together with another.
 void LockFile(const File& file, LockKind kind) {
   if (!file.IsOpen()) return;
   const DWORD flags = kind == kExclusiveLock ? LOCKFILE_EXCLUSIVE_LOCK : 0;
-  for (int tries = 0; tries < 10; ++tries) {
-    OVERLAPPED far_away{};
-    far_away.OffsetHigh = 0x40000000;
-    if (LockFileEx(Handle(file), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_away)) return;
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return;
-    Sleep(50);
+  for (int tries = 0;; ++tries) {
+    const bool waiting = tries > kQuietLockTries;
+    OVERLAPPED place = LockPlace();
+    if (LockFileEx(Handle(file), flags | (waiting ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, 1, 0, &place)) {
+      g_locked.push_back(Handle(file));
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION) {
+      if (tries < kQuietLockTries) {
+        Sleep(kLockTryMilliseconds);
+      } else if (tries == kQuietLockTries) {
+        WriteNotice(LockWaitNotice(file.name));
+      }
+      continue;
+    }
+    if (!file.regular || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return;
+    FatalIoError(ErrorNumberFor(static_cast<int>(error)), kSiteLock, file.name);
   }
-  WriteNotice(LockWaitNotice(file.name));
-  OVERLAPPED far_away{};
-  far_away.OffsetHigh = 0x40000000;
-  LockFileEx(Handle(file), flags, 0, 1, 0, &far_away);
 }
 
 // A folder opens too, as on Linux: the first transfer then refuses it (error 5).
@@ -167,6 +207,7 @@ void Close(File& file, Site site) {
   RequireOpen(file, site);
   HANDLE handle = Handle(file);
   file.handle = File::kNone;
+  Unlock(handle);
   if (!CloseHandle(handle)) FatalIoError(LastError(), site, file.name);
 }
 
@@ -242,7 +283,12 @@ void EndListRemoval() {
 }
 
 void CloseQuietly(const File& file) {
+  Unlock(Handle(file));
   CloseHandle(Handle(file));
+}
+
+void UnlockAll() {
+  while (!g_locked.empty()) Unlock(g_locked.back());
 }
 
 void RemoveFile(const char* name) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/files.h"
+#include "host/files_platform.h"
 #include "host/process.h"
 
 namespace host {
@@ -20,7 +21,10 @@ void InstallSignalHandling() {
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
+// The locks go first (see UnlockAll); a stop by Ctrl-C, on the control thread, leaves
+// them to the system, as the main thread may be closing a handle at that moment.
 void EndProcess(int status) {
+  platform::UnlockAll();
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -1,10 +1,12 @@
 // The host layer on Windows: the Win32 error table, the read-only attribute tested on
 // the open handle, what the search takes as ordinary files and how it matches names,
-// the parts of a path, and what the console does with reverse video.
+// the parts of a path, what the console does with reverse video, and the lock between
+// runs.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -171,6 +173,65 @@ TEST(ReverseVideo, AConsoleWithoutEscapeSequencesShowsTheGlyphsAlone) {
       {"\x1b[31mred\x1b[7", "\x1b[31mred\x1b[7"},  // only SGR 7 and 27 are the tools' own
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(host::windows::WithoutReverseVideo(text), shown) << text;
+}
+
+// Another run's lock on an image, on a handle of its own: the byte the tools lock.
+bool LockAsAnotherRun(HANDLE handle, bool exclusive) {
+  OVERLAPPED place{};
+  place.OffsetHigh = 0x40000000;
+  return LockFileEx(handle, (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &place) != 0;
+}
+
+HANDLE OpenAsAnotherRun(const std::string& name) {
+  return CreateFileW(std::filesystem::path(name).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A run's lock waits for another run's lock that conflicts with it, past the notice
+// when it must, and no longer than that run holds it; the lock is gone with the file's
+// close, so the next run of a script takes it at once.
+TEST(Locks, ALockWaitsForAConflictingOneAndGoesWithTheClose) {
+  ScratchDir dir;
+  const std::string image = dir / "disk.d64";
+  std::ofstream(image) << "image";
+  const struct {
+    host::LockKind held, wanted;
+    bool waits;
+  } cases[] = {
+      {host::kSharedLock, host::kSharedLock, false},
+      {host::kSharedLock, host::kExclusiveLock, true},
+      {host::kExclusiveLock, host::kSharedLock, true},
+      {host::kExclusiveLock, host::kExclusiveLock, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held) + " held, " + std::to_string(c.wanted) + " wanted");
+    static HANDLE other;
+    other = OpenAsAnotherRun(image);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(LockAsAnotherRun(other, c.held == host::kExclusiveLock));
+    // The other run ends after 0.8 s, past the half second of quiet tries.
+    auto ends = [](LPVOID) -> DWORD {
+      Sleep(800);
+      CloseHandle(other);
+      return 0;
+    };
+    HANDLE ending = CreateThread(nullptr, 0, ends, nullptr, 0, nullptr);
+    ASSERT_NE(ending, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    host::File file;
+    ASSERT_EQ(host::TryOpenExisting(image, file), 0);
+    host::LockFile(file, c.wanted);
+    EXPECT_EQ(std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(700), c.waits);
+    WaitForSingleObject(ending, INFINITE);
+    CloseHandle(ending);
+    HANDLE next = OpenAsAnotherRun(image);
+    EXPECT_EQ(LockAsAnotherRun(next, true), false) << "the lock is held until the close";
+    host::Close(file, host::Site{0, 0});
+    EXPECT_TRUE(LockAsAnotherRun(next, true)) << "the lock went with the close";
+    CloseHandle(next);
+  }
 }
 
 // Ctrl-C removes the unfinished files on the console's control thread, while the tool

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +53,37 @@ pid_t FirstChild(pid_t pid) {
   return 0;
 }
 
+// Reads what the tool writes to one of its pipes until the pipe's other end is closed
+// or the tool has ended (ended: its pidfd) and the pipe holds nothing more, since all
+// it wrote is in the pipe by then. A process it started may keep the other end for
+// longer: under wine, a program that finds no server running starts the server and
+// wine's services, and they keep its standard error as their own for as long as the
+// server runs, which is while any wine program runs, or for ever when it is kept.
+void ReadUntilEnded(int fd, int ended, std::string& into) {
+  char chunk[4096];
+  pollfd watched[] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+  for (;;) {
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (watched[0].revents != 0) {
+      ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      // A pty reports EIO once the child has closed its side: that is the end too.
+      if (got <= 0) return;
+      into.append(chunk, static_cast<size_t>(got));
+      continue;
+    }
+    if (watched[1].revents != 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ssize_t got;
+      while ((got = ::read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, static_cast<size_t>(got));
+      return;
+    }
+  }
+}
+
 void Interrupt(pid_t pid, int after_ms, bool group) {
   pid_t target = group ? FirstChild(pid) : pid;
   if (target > 0) WaitForInterruptHandler(target);
@@ -74,7 +109,8 @@ ToolOptions InjectedAt(const std::string& calls, int n, const std::string& injec
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& given) {
   ToolOptions options = given;
-  if (UnderWine() && options.wrapper.empty()) options.wrapper = {WineLoader()};
+  const bool by_wine = UnderWine() && options.wrapper.empty();
+  if (by_wine) options.wrapper = {WineLoader()};
   int pipe_fds[2];
   if (options.terminal) {
     // A pty in raw mode, so the bytes arrive as written (no CR added to LF).
@@ -127,6 +163,13 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
     // Wine maps file names through the locale: UTF-8, so that every name crosses.
     ::setenv("LC_ALL", UnderWine() ? "C.UTF-8" : options.locale.c_str(), 1);
     if (UnderWine()) ::setenv("WINEDEBUG", "-all", 1);
+    // Debian's wine has no preloader to keep the low addresses free for Windows, so the
+    // loader's heap, which address-space randomisation puts anywhere in the gigabyte
+    // above the loader (0x7d000000), now and then covers the page where every Windows
+    // program finds the system's shared data (0x7ffe0000): wine then ends with status 1
+    // before the program starts ("failed to map the shared user data"), about one
+    // start in 5,000. Without randomisation the heap starts right behind the loader.
+    if (by_wine) ::personality(ADDR_NO_RANDOMIZE);
     for (const auto& [name, value] : options.environment) {
       if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);
@@ -139,11 +182,12 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
   }
   ::close(pipe_fds[1]);
   ::close(err_fds[1]);
+  // Called by its number: the C library's declaration of it lacks C linkage.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (ended < 0) throw std::runtime_error("pidfd_open failed");
   ToolRun run;
-  std::thread error_reader([&run, fd = err_fds[0]] {
-    char chunk[4096];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) run.errors.append(chunk, static_cast<size_t>(got));
+  std::thread error_reader([&run, fd = err_fds[0], ended] {
+    ReadUntilEnded(fd, ended, run.errors);
     ::close(fd);
   });
   std::thread interrupter;
@@ -154,16 +198,15 @@ ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args,
       Interrupt(pid, ms, group);
     });
   }
-  char buffer[4096];
-  ssize_t n;
-  // A pty reports EIO once the child has closed its side: that is the end too.
-  while (pipe_fds[0] >= 0 && (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-    run.output.append(buffer, static_cast<size_t>(n));
-  if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
+  if (pipe_fds[0] >= 0) {
+    ReadUntilEnded(pipe_fds[0], ended, run.output);
+    ::close(pipe_fds[0]);
+  }
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   if (interrupter.joinable()) interrupter.join();
   error_reader.join();
+  ::close(ended);
   if (WIFEXITED(wstatus)) {
     run.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {

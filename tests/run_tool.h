@@ -35,7 +35,7 @@ struct ToolOptions {
 };
 
 ToolRun RunTool(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
-                const ToolOptions& options = {});
+                const ToolOptions& given = {});
 
 // Options under which strace meets a run's nth call of the system calls named (as
 // strace names them: "pwrite64", "openat,open") with what it injects there: by
