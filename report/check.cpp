@@ -394,8 +394,8 @@ std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
     lines.push_back("Freed " + Counted(repair.freed_unheld, "block", "blocks") + " that nothing held.");
   if (repair.free_withheld) {
     lines.emplace_back(
-        "Freed no block that nothing holds: while the directory or a chain is broken, the blocks "
-        "beyond the break only look unheld.");
+        "Freed no block that nothing holds: while the directory or a chain is broken or runs into "
+        "another, the blocks it lost only look unheld.");
   }
   if (repair.left_free) {
     lines.push_back("Left block " + Where(*repair.left_free) +

@@ -67,8 +67,8 @@ TEST_F(Imgcheck, FreeUnheldFreesNothingWhileTheDirectoryIsBroken) {
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("Marked 1 block in use.\r\n"
-                            "Freed no block that nothing holds: while the directory or a chain is broken, "
-                            "the blocks beyond the break only look unheld.\r\n"
+                            "Freed no block that nothing holds: while the directory or a chain is broken "
+                            "or runs into another, the blocks it lost only look unheld.\r\n"
                             "Corrected the counts of 1 track.\r\n"),
             std::string::npos)
       << run.output;
@@ -78,6 +78,27 @@ TEST_F(Imgcheck, FreeUnheldFreesNothingWhileTheDirectoryIsBroken) {
   EXPECT_EQ(fixed[kBamOffset + 4 * 34 + 3] & 0x01, 0);
   EXPECT_EQ(fixed[kBamOffset + 4 * 18 + 1] & 0x10, 0);  // and 18/4
   EXPECT_EQ(fixed[kBamOffset + 4 * 35 + 3] & 0x01, 0);  // 35/16 now in use
+}
+
+// A chain that runs into another file's is no break, and its own lost tail looks
+// unheld just the same: the line names both.
+TEST_F(Imgcheck, FreeUnheldFreesNothingWhileAChainRunsIntoAnother) {
+  Bytes image = BlankImage();
+  PutEntry(image, 1, 0, 0x82, 35, 16, "FIRST", 2);
+  PutChain(image, {{35, 16}, {35, 15}}, Data(300, 1));
+  PutEntry(image, 1, 1, 0x82, 34, 16, "SECOND", 2);
+  PutChain(image, {{34, 16}, {34, 15}}, Data(300, 2));
+  image[SectorOffset(34, 16)] = 35, image[SectorOffset(34, 16) + 1] = 15;  // 34/15 lost
+  WriteFile(dir / "disk.d64", image);
+  ToolRun run = Run("IMGCHECK", {"-q", "--fix", "--free-unheld", "disk.d64"});
+  EXPECT_NE(run.output.find("Block 35/15 is in both \"FIRST\" (entry 1) and \"SECOND\" (entry 2).\r\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Freed no block that nothing holds: while the directory or a chain is broken or "
+                            "runs into another, the blocks it lost only look unheld.\r\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "disk.d64")[kBamOffset + 4 * 34 + 2] & 0x80, 0);  // 34/15 still in use
 }
 
 TEST_F(Imgcheck, TheCheckAfterAFixIsTheCheckWithoutOne) {
