@@ -18,10 +18,6 @@ constexpr host::Site kSiteWriteSector{0x0070, 0x0013};
 constexpr host::Site kSiteCloseImage{0x0070, 0x0014};
 constexpr host::Site kSiteSyncSector{0x0070, 0x0015};
 
-size_t SlotOffset(uint8_t slot) {
-  return size_t{slot} * kSlotSize;
-}
-
 }  // namespace
 
 ImageFileChange::ImageFileChange(MemoryDisk image, std::vector<uint8_t> errors, host::File file)

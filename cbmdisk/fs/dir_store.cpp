@@ -11,10 +11,6 @@ constexpr host::Site kSiteSlotOpen{0x0012, 0x0011};
 constexpr host::Site kSiteSlotRead{0x0012, 0x0013};
 constexpr host::Site kSiteSlotClose{0x0012, 0x0014};
 
-size_t SlotOffset(uint8_t slot) {
-  return size_t{slot} * kSlotSize;
-}
-
 }  // namespace
 
 std::optional<SlotPlace> FindFreeDirSlot(Disk& disk, const BlockSet* passed_by) {

@@ -8,13 +8,6 @@
 #include "host/wildcard.h"
 
 namespace cbm {
-namespace {
-
-size_t SlotOffset(uint8_t slot) {
-  return size_t{slot} * kSlotSize;
-}
-
-}  // namespace
 
 std::string_view TypeName(uint8_t type) {
   static constexpr std::string_view kNames[8] = {"DEL", "SEQ", "PRG", "USR", "REL", "???", "???", "???"};

@@ -9,6 +9,7 @@
 //   30, 31 size in blocks, low byte first
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace cbm {
 
 inline constexpr unsigned kSlotsPerSector = 8;
 inline constexpr unsigned kSlotSize = 32;
+// Where a slot's 32 bytes start in its directory sector.
+constexpr size_t SlotOffset(uint8_t slot) {
+  return size_t{slot} * kSlotSize;
+}
 
 inline constexpr unsigned kEntryType = 2;
 inline constexpr unsigned kEntryFirstTrack = 3;
