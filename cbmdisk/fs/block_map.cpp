@@ -24,12 +24,19 @@ constexpr uint8_t kTracksPerThreeAndHalfMap = 40;
 constexpr unsigned kTrackRunEntries = 0x06;
 constexpr unsigned kTrackRunEntrySize = 5;
 
+// The twenty bytes of a map of tracks 36 to 40 all zero: what a BAM holds there when
+// nothing wrote a map, and a map with every block in use.
+bool ExtraMapBlank(const uint8_t* map) {
+  return std::all_of(map, map + kExtraMapBytes, [](uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 std::optional<unsigned> ExtraMapOffset(const uint8_t* bam) {
   for (unsigned offset : kExtraMapOffsets) {
-    // Twenty zero bytes are what a BAM holds there when nothing wrote a map.
-    bool well_formed = std::any_of(bam + offset, bam + offset + 20, [](uint8_t b) { return b != 0; });
+    // Twenty zero bytes are what a BAM holds there when nothing wrote a map (ExtraMapBlank).
+    bool well_formed =
+        std::any_of(bam + offset, bam + offset + kExtraMapBytes, [](uint8_t b) { return b != 0; });
     for (uint8_t track = kFirstExtraTrack; track <= kLastExtraTrack && well_formed; ++track) {
       const uint8_t* entry = bam + offset + size_t{4} * (track - kFirstExtraTrack);
       uint32_t bits = entry[1] | (entry[2] << 8) | (uint32_t{entry[3]} << 16);
@@ -191,8 +198,7 @@ void BlockMap::SetCount(uint8_t track, unsigned count) {
 
 bool BlockMap::ExtraTracksFull() const {
   if (kind_->map != MapLayout::kD64ExtraMap || !extra_offset_ || !present_[0]) return false;
-  const uint8_t* at = sectors_[0].data() + *extra_offset_;
-  return std::all_of(at, at + 20, [](uint8_t b) { return b == 0; });
+  return ExtraMapBlank(sectors_[0].data() + *extra_offset_);
 }
 
 bool BlockMap::Changed() const {
@@ -260,7 +266,7 @@ bool ExtraTracksHeld(const MemoryDisk& image) {
   }
   for (Block directory_sector : holdings.directory().sectors) {
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
-      const uint8_t* scratched = image.Sector(directory_sector) + static_cast<size_t>(slot) * kSlotSize;
+      const uint8_t* scratched = image.Sector(directory_sector) + SlotOffset(slot);
       if (scratched[kEntryType] != 0 || scratched[kEntryFirstTrack] == 0) continue;
       const SlotPlace place{directory_sector.sector, slot};
       for (Block block : StillItsBlocks(image, holdings, place, scratched)) held.Add(block);
@@ -287,8 +293,7 @@ BlockMap ReadMap(const MemoryDisk& image) {
   }
   bool full_extra_map = false;
   if (kind.map == MapLayout::kD64ExtraMap && present[0] && !ExtraMapOffset(sectors[0].data())) {
-    const uint8_t* at = sectors[0].data() + kExtraMapOffsets[0];
-    full_extra_map = std::all_of(at, at + 20, [](uint8_t b) { return b == 0; }) && ExtraTracksHeld(image);
+    full_extra_map = ExtraMapBlank(sectors[0].data() + kExtraMapOffsets[0]) && ExtraTracksHeld(image);
   }
   return {kind, std::move(sectors), std::move(present), full_extra_map};
 }

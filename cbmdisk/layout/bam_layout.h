@@ -24,6 +24,7 @@ inline constexpr uint8_t kBamTracks = 35;
 inline constexpr uint8_t kFirstExtraTrack = 36;
 inline constexpr uint8_t kLastExtraTrack = 40;
 inline constexpr unsigned kExtraMapOffsets[] = {0xC0, 0xAC};
+inline constexpr unsigned kExtraMapBytes = 4u * (kLastExtraTrack - kFirstExtraTrack + 1);
 
 constexpr unsigned BamFreeCount(uint8_t track) {
   return 4u * track;
