@@ -19,6 +19,7 @@ namespace cbm {
 struct SlotPlace {
   uint8_t sector = 0;
   uint8_t slot = 0;
+  friend constexpr bool operator==(const SlotPlace&, const SlotPlace&) = default;
 };
 
 // Puts bytes 2 to 31 of an entry into a slot of a directory sector's bytes (0 and 1 of

@@ -173,16 +173,12 @@ Placer::Placer(MemoryDisk& image, std::span<const uint8_t> errors)
       taker_(map_, PassedByBlocks(image, errors)) {}
 
 std::optional<Placer::EntryPlace> Placer::FreeSlot(const Directory& directory) {
-  auto kept = [&](SlotPlace place) {
-    return std::any_of(kept_.begin(), kept_.end(),
-                       [&](SlotPlace k) { return k.sector == place.sector && k.slot == place.slot; });
-  };
   for (Block sector : directory.sectors) {
     const uint8_t* bytes = image_.Sector(sector);
     for (uint8_t slot = 0; slot < kSlotsPerSector; ++slot) {
-      if (bytes[size_t{slot} * kSlotSize + kEntryType] == 0 && !kept({sector.sector, slot})) {
-        return EntryPlace{{sector.sector, slot}, {}};
-      }
+      const SlotPlace place{sector.sector, slot};
+      const bool keeps_a_copy = std::find(kept_.begin(), kept_.end(), place) != kept_.end();
+      if (bytes[SlotOffset(slot) + kEntryType] == 0 && !keeps_a_copy) return EntryPlace{place, {}};
     }
   }
   const Kind& kind = image_.kind();
@@ -318,9 +314,8 @@ Outcome Placer::AddEntry(const DirEntry& entry) {
 
 void Placer::RecordEntered(SlotPlace slot, const std::optional<DirEntry>& replaced) {
   // A slot entered twice in a run held on the medium what it held before the first.
-  if (std::any_of(entered_.begin(), entered_.end(), [&](const Entered& entered) {
-        return entered.slot.sector == slot.sector && entered.slot.slot == slot.slot;
-      })) {
+  if (std::any_of(entered_.begin(), entered_.end(),
+                  [&](const Entered& entered) { return entered.slot == slot; })) {
     return;
   }
   entered_.push_back({slot, replaced});
@@ -387,7 +382,7 @@ void Placer::StageBeforeTheMap(std::span<const Block> sectors) {
     SectorBuffer before = SectorCopy(image_.Sector(sector));
     for (const Entered& entered : entered_) {
       if (entered.slot.sector != sector.sector) continue;
-      const size_t at = size_t{entered.slot.slot} * kSlotSize;
+      const size_t at = SlotOffset(entered.slot.slot);
       if (entered.replaced) {
         std::copy(entered.replaced->begin() + kEntryType, entered.replaced->end(),
                   before.begin() + static_cast<std::ptrdiff_t>(at + kEntryType));
