@@ -182,12 +182,15 @@ MapRepair RepairMap(MemoryDisk& image, bool free_unheld) {
   // with blocks in use there that nothing holds, the last held block taken would
   // turn the map into none, and those blocks would be lost for good. That block stays
   // free, a problem as before, until --free-unheld frees the others first.
-  if (map.ExtraTracksFull() && !ReadMap(image).ExtraTracksFull() && !ExtraTracksHeld(image)) {
-    const bool free_withheld = repair.free_withheld;
-    repair = MapRepair{};
-    repair.free_withheld = free_withheld;
-    repair.left_free = LastHeldFreeBeyond35(image, holdings, ReadMap(image));
-    map = Repaired(image, holdings, free_unheld, repair, repair.left_free);
+  if (map.ExtraTracksFull()) {
+    const BlockMap read = ReadMap(image);
+    if (!read.ExtraTracksFull() && !ExtraTracksHeld(image)) {
+      const bool free_withheld = repair.free_withheld;
+      repair = MapRepair{};
+      repair.free_withheld = free_withheld;
+      repair.left_free = LastHeldFreeBeyond35(image, holdings, read);
+      map = Repaired(image, holdings, free_unheld, repair, repair.left_free);
+    }
   }
   WriteMap(image, map);
   // Then each sub-directory's maps, by the same rules over what its own directory holds
