@@ -69,6 +69,14 @@ constexpr KindsLengths LengthsOfKinds() {
 }
 constexpr KindsLengths kKindLengths = LengthsOfKinds();
 
+// The kind an image's sectors make of its shape's: a D71 whose header says single-sided
+// is one side. The shape's own where the sectors stop short of the header.
+const Kind& KindOfSectors(const ImageShape& shape, std::span<const uint8_t> sectors) {
+  const uint32_t header = *shape.geometry->SectorOffset(shape.kind->header);
+  if (sectors.size() < header + kSectorSize) return *shape.kind;
+  return KindByHeader(*shape.kind, sectors.data() + header);
+}
+
 }  // namespace
 
 std::optional<ImageShape> ShapeOfLength(uint64_t length) {
@@ -100,12 +108,8 @@ ResolvedImage ResolveImage(std::vector<uint8_t> bytes, uint64_t length) {
     resolved.errors.assign(bytes.begin() + shape->geometry->ImageSize(), bytes.end());
     bytes.resize(shape->geometry->ImageSize());
   }
-  MemoryDisk image(*shape->geometry, std::move(bytes));
-  if (const Kind& by_header = KindByHeader(*shape->kind, image.Sector(shape->kind->header));
-      &by_header != shape->kind) {
-    resolved.shape.kind = &by_header;
-    image = MemoryDisk(by_header, std::vector<uint8_t>(image.Bytes().begin(), image.Bytes().end()));
-  }
+  resolved.shape.kind = &KindOfSectors(*shape, bytes);
+  MemoryDisk image(*resolved.shape.kind, std::move(bytes));
   if (!image.HoldsDirectory()) {
     resolved.refusal = kImageTooShort;
     resolved.errors.clear();
@@ -215,9 +219,7 @@ PlainImage LoadImage(std::string_view name) {
   std::vector<uint8_t> errors;
   if (shape.error_bytes) errors.assign(bytes.begin() + shape.geometry->ImageSize(), bytes.end());
   bytes.resize(std::min<size_t>(bytes.size(), shape.geometry->ImageSize()));
-  const uint32_t header = *shape.geometry->SectorOffset(shape.kind->header);
-  const Kind& kind =
-      bytes.size() >= header + kSectorSize ? KindByHeader(*shape.kind, bytes.data() + header) : *shape.kind;
+  const Kind& kind = KindOfSectors(shape, bytes);
   return {MemoryDisk(kind, std::move(bytes)), std::move(errors)};
 }
 
