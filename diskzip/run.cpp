@@ -115,8 +115,8 @@ int Run(const host::Invocation& invocation) {
   }
   if (length < cbm::kD64.ImageSize()) host::FatalIoError(host::kReadPastEnd, kSiteReadImage, image_name);
   if (std::optional<cbm::Block> block = FirstBlockPastTrack35(bytes, *shape->geometry)) {
-    host::WriteErrorLine("ERROR: Block " + std::to_string(block->track) + "/" +
-                         std::to_string(block->sector) + " holds data, and a Zipcode disk has 35 tracks");
+    host::WriteErrorLine("ERROR: Block " + cbm::BlockText(*block) +
+                         " holds data, and a Zipcode disk has 35 tracks");
     return host::kRefusalStatus;
   }
   if (shape->error_bytes) host::WriteLine("The error bytes are not kept: a Zipcode disk has none.");

@@ -31,10 +31,6 @@ int Refuse(const std::string& line) {
   return host::kRefusalStatus;
 }
 
-std::string Where(cbm::Block block) {
-  return std::to_string(block.track) + "/" + std::to_string(block.sector);
-}
-
 // The decoded image and its report: a line per track, the sectors read with errors.
 std::vector<uint8_t> FromG64(cbm::ResolvedImage& disk) {
   const cbm::Geometry& geometry = *disk.shape.geometry;
@@ -75,8 +71,8 @@ std::vector<uint8_t> ToG64(const cbm::ImageShape& shape, std::vector<uint8_t> by
     const int error = *cbm::DriveError(errors[*shape.geometry->BlockNumber(first)]);
     host::WriteLine(std::to_string(fine.size()) + (fine.size() == 1 ? " sector is" : " sectors are") +
                     " written as reading fine, as a G64 image has no form for " +
-                    (fine.size() == 1 ? "its error" : "their errors") + " (the first, " + Where(first) +
-                    ", error " + std::to_string(error) + ")");
+                    (fine.size() == 1 ? "its error" : "their errors") + " (the first, " +
+                    cbm::BlockText(first) + ", error " + std::to_string(error) + ")");
   }
   return std::move(encoded.bytes);
 }

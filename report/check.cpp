@@ -15,10 +15,6 @@
 namespace report {
 namespace {
 
-std::string Where(cbm::Block block) {
-  return std::to_string(block.track) + "/" + std::to_string(block.sector);
-}
-
 std::string Hex(uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string{'$', kDigits[byte >> 4], kDigits[byte & 0xF]};
@@ -123,17 +119,17 @@ class Comparison {
       const cbm::Block expected = i + 1 < maps.size() ? maps[i + 1] : cbm::Block{0, 0xFF};
       if (link != expected) {
         findings_.problems.push_back({FindingCode::kMapSectorLink,
-                                      "The map sector " + Where(maps[i]) + " links to " + Where(link) +
-                                          ", not " + Where(expected) + ".",
+                                      "The map sector " + cbm::BlockText(maps[i]) + " links to " +
+                                          cbm::BlockText(link) + ", not " + cbm::BlockText(expected) + ".",
                                       maps[i], std::nullopt, std::nullopt});
       }
       const uint8_t* mark = sector + cbm::kThreeAndHalfMapFormat;
       if (mark[0] != cbm::kThreeAndHalfFormatMark || mark[1] != cbm::kThreeAndHalfMapMark) {
-        findings_.problems.push_back({FindingCode::kMapSectorMark,
-                                      "The map sector " + Where(maps[i]) + " is marked " + Hex(mark[0]) +
-                                          " " + Hex(mark[1]) + ", not " + Hex(cbm::kThreeAndHalfFormatMark) +
-                                          " " + Hex(cbm::kThreeAndHalfMapMark) + ".",
-                                      maps[i], std::nullopt, std::nullopt});
+        findings_.problems.push_back(
+            {FindingCode::kMapSectorMark,
+             "The map sector " + cbm::BlockText(maps[i]) + " is marked " + Hex(mark[0]) + " " + Hex(mark[1]) +
+                 ", not " + Hex(cbm::kThreeAndHalfFormatMark) + " " + Hex(cbm::kThreeAndHalfMapMark) + ".",
+             maps[i], std::nullopt, std::nullopt});
       }
     }
   }
@@ -146,13 +142,14 @@ class Comparison {
     cbm::Block from = kind.header;
     for (size_t i = 0; i <= kind.map_runs.size(); ++i) {
       const cbm::Block expected = i < kind.map_runs.size() ? kind.map_runs[i].sector : kind.FirstDirectory();
-      const std::string what = i == 0 ? "The header " : "The map sector " + Where(from) + " ";
+      const std::string what = i == 0 ? "The header " : "The map sector " + cbm::BlockText(from) + " ";
       if (const uint8_t* sector = image_.Sector(from); sector != nullptr) {
         const cbm::Block link{sector[cbm::kLinkTrack], sector[cbm::kLinkSector]};
         if (link != expected) {
-          findings_.notes.push_back({FindingCode::kMapSectorLink,
-                                     what + "links to " + Where(link) + ", not " + Where(expected) + ".",
-                                     from, std::nullopt, std::nullopt});
+          findings_.notes.push_back(
+              {FindingCode::kMapSectorLink,
+               what + "links to " + cbm::BlockText(link) + ", not " + cbm::BlockText(expected) + ".", from,
+               std::nullopt, std::nullopt});
         }
         const cbm::MapRun* run = i > 0 ? &kind.map_runs[i - 1] : nullptr;
         if (run != nullptr &&
@@ -186,11 +183,12 @@ class Comparison {
         std::string read = " was read with error " + std::to_string(*error) + ".";
         if (holder != cbm::Holdings::kNobody) {
           findings_.problems.push_back({FindingCode::kErrorInHeldBlock,
-                                        "Block " + Where(block) + " of " + NameOf(holder) + read, block,
-                                        std::nullopt, EntryNumberOf(holder)});
+                                        "Block " + cbm::BlockText(block) + " of " + NameOf(holder) + read,
+                                        block, std::nullopt, EntryNumberOf(holder)});
         } else {
-          findings_.notes.push_back({FindingCode::kErrorInUnheldBlock, "Block " + Where(block) + read, block,
-                                     std::nullopt, std::nullopt});
+          findings_.notes.push_back({FindingCode::kErrorInUnheldBlock,
+                                     "Block " + cbm::BlockText(block) + read, block, std::nullopt,
+                                     std::nullopt});
         }
       }
     }
@@ -204,7 +202,7 @@ class Comparison {
     if (free && holder != cbm::Holdings::kNobody) {
       findings_.problems.push_back(
           {FindingCode::kHeldButFree,
-           "Block " + Where(block) + " of " + NameOf(holder) + " is marked free in the map.", block,
+           "Block " + cbm::BlockText(block) + " of " + NameOf(holder) + " is marked free in the map.", block,
            std::nullopt, EntryNumberOf(holder)});
     }
     return !free && holder == cbm::Holdings::kNobody ? 1 : 0;
@@ -227,7 +225,7 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
   for (const cbm::ChainFault& fault : holding.faults) {
     if (fault.other != cbm::Holdings::kNobody) {
       findings.problems.push_back({FindingCode::kCrossLink,
-                                   "Block " + Where(fault.chain.stop) + " is in both " +
+                                   "Block " + cbm::BlockText(fault.chain.stop) + " is in both " +
                                        comparison.NameOf(fault.other) + " and " + name + ".",
                                    fault.chain.stop, std::nullopt, entry});
     } else {
@@ -254,8 +252,8 @@ void ReportWalk(const cbm::EntryHolding& holding, const Comparison& comparison, 
   if (outside != holding.taken.end()) {
     findings.problems.push_back(
         {FindingCode::kOutsideSubdirectory,
-         "Block " + Where(*outside) + " of " + name + " lies outside the sub-directory's tracks.", *outside,
-         std::nullopt, entry});
+         "Block " + cbm::BlockText(*outside) + " of " + name + " lies outside the sub-directory's tracks.",
+         *outside, std::nullopt, entry});
   }
   const uint8_t directory_track = comparison.DirectoryTrack();
   auto on_track = std::find_if(holding.taken.begin(), holding.taken.end(),
@@ -398,7 +396,7 @@ std::vector<std::string> RepairLines(const cbm::MapRepair& repair) {
         "another, the blocks it lost only look unheld.");
   }
   if (repair.left_free) {
-    lines.push_back("Left block " + Where(*repair.left_free) +
+    lines.push_back("Left block " + cbm::BlockText(*repair.left_free) +
                     " free, though a file holds it: taken, it would fill tracks 36 to 40 with blocks in use "
                     "that nothing holds, and a full map there is twenty zero bytes that read as none then "
                     "(--free-unheld frees those blocks first).");

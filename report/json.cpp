@@ -128,8 +128,7 @@ std::string CheckJson(std::string_view image, const CheckRun& run) {
     json.Key("counts_corrected").Number(repair.counts_corrected);
     json.Key("free_withheld").Bool(repair.free_withheld);
     if (repair.left_free) {
-      json.Key("left_free")
-          .String(std::to_string(repair.left_free->track) + "/" + std::to_string(repair.left_free->sector));
+      json.Key("left_free").String(cbm::BlockText(*repair.left_free));
     }
     json.Key("lines").BeginArray();
     for (const std::string& line : RepairLines(repair)) json.String(line);

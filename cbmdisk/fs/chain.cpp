@@ -3,7 +3,7 @@
 namespace cbm {
 
 std::string DescribeBreak(const ChainResult& result) {
-  std::string where = std::to_string(result.stop.track) + "/" + std::to_string(result.stop.sector);
+  std::string where = BlockText(result.stop);
   switch (result.end) {
     case ChainEnd::kComplete:
       return "complete";

@@ -33,7 +33,7 @@ ReadErrors ReadErrorsOf(const MemoryDisk& image, std::span<const uint8_t> errors
 
 std::string ReadErrorNote(const ReadErrors& errors) {
   if (errors.blocks == 0) return {};
-  std::string where = std::to_string(errors.first.track) + "/" + std::to_string(errors.first.sector);
+  std::string where = BlockText(errors.first);
   if (errors.blocks == 1)
     return ", but block " + where + " was read with error " + std::to_string(errors.first_error);
   return ", but " + std::to_string(errors.blocks) + " blocks were read with errors (the first, " + where +

@@ -7,10 +7,6 @@
 namespace cbm {
 namespace {
 
-std::string Where(Block block) {
-  return std::to_string(block.track) + "/" + std::to_string(block.sector);
-}
-
 // The blocks of a chain, or none when it does not end as a chain should.
 std::optional<std::vector<Block>> WholeChain(const MemoryDisk& image, Block start) {
   std::vector<Block> blocks;
@@ -27,7 +23,7 @@ Block PairAt(const uint8_t* bytes, unsigned at) {
 }
 
 SideSectorFault At(Block block, bool super, std::string detail) {
-  return {std::string(super ? "The super side sector " : "The side sector ") + Where(block), block,
+  return {std::string(super ? "The super side sector " : "The side sector ") + BlockText(block), block,
           std::move(detail)};
 }
 
@@ -74,8 +70,8 @@ std::optional<SideSectorFault> CheckSideSectors(const MemoryDisk& image, const D
       }
       if (!(listed == expected)) {
         return At(*super, true,
-                  "names " + Where(listed) + " as the first side sector of group " + std::to_string(g) +
-                      ", not " + Where(expected));
+                  "names " + BlockText(listed) + " as the first side sector of group " + std::to_string(g) +
+                      ", not " + BlockText(expected));
       }
     }
   }
@@ -100,8 +96,8 @@ std::optional<SideSectorFault> CheckSideSectors(const MemoryDisk& image, const D
       const Block listed = PairAt(bytes, kSideSectorList + 2 * static_cast<unsigned>(n));
       if (listed == expected || (expected.track == 0 && listed.track == 0)) continue;
       return At(sides[k], false,
-                "names " + Where(listed) + " as side sector " + std::to_string(n) + " of its group, not " +
-                    Where(expected));
+                "names " + BlockText(listed) + " as side sector " + std::to_string(n) +
+                    " of its group, not " + BlockText(expected));
     }
     for (size_t n = 0; n < kSideSectorBlocks; ++n) {
       const size_t index = k * kSideSectorBlocks + n;
@@ -109,13 +105,13 @@ std::optional<SideSectorFault> CheckSideSectors(const MemoryDisk& image, const D
       if (index >= data->size()) {
         if (listed.track == 0) break;
         return At(sides[k], false,
-                  "lists " + Where(listed) + " as data block " + std::to_string(index + 1) +
+                  "lists " + BlockText(listed) + " as data block " + std::to_string(index + 1) +
                       "; the chain has " + std::to_string(data->size()));
       }
       if (!(listed == (*data)[index])) {
         return At(sides[k], false,
-                  "lists " + Where(listed) + " as data block " + std::to_string(index + 1) +
-                      "; the chain has " + Where((*data)[index]));
+                  "lists " + BlockText(listed) + " as data block " + std::to_string(index + 1) +
+                      "; the chain has " + BlockText((*data)[index]));
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "cbmdisk/layout/block.h"
 
@@ -19,6 +20,11 @@ struct Block {
   uint8_t sector = 0;
   friend constexpr bool operator==(const Block&, const Block&) = default;
 };
+
+// A block as the tools name it in their lines: track and sector, "18/1".
+inline std::string BlockText(Block block) {
+  return std::to_string(block.track) + "/" + std::to_string(block.sector);
+}
 
 struct Zone {
   uint8_t first_track;
