@@ -103,9 +103,10 @@ class Comparison {
   void CompareOwnMarks() {
     const cbm::Kind& kind = image_.kind();
     // (Such a disk is read as the drive reads it, as tracks 1 to 35 of one side.) The
-    // drive tests the one bit, as KindByHeader does: $C0 is a double-sided disk.
-    if (&kind == &cbm::kKindD71OneSide || (kind.map == cbm::MapLayout::kDoubleSided &&
-                                           (image_.Header()[cbm::kHeaderSides] & cbm::kDoubleSided) == 0)) {
+    // drive tests the one bit, as KindByHeader does: $C0 is a double-sided disk. A disk
+    // laid out as two sides by its caller is told by its header the same way.
+    if (&kind == &cbm::kKindD71OneSide ||
+        &cbm::KindByHeader(kind, image_.Header()) == &cbm::kKindD71OneSide) {
       findings_.notes.push_back({FindingCode::kSingleSided, "The map says the disk is single-sided.",
                                  kind.header, std::nullopt, std::nullopt});
     }
