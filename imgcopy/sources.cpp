@@ -18,6 +18,9 @@
 namespace imgcopy {
 namespace {
 
+// The line of a file a disk or a container holds as never closed.
+constexpr std::string_view kNeverClosed = "skipped: the file was never closed";
+
 // True when a -m pattern (or none given) matches the entry's whole name, as every tool
 // that takes names matches them; each pattern that matches it is marked in the source.
 bool Wanted(const cbm::DirSlot& entry, const std::vector<std::string>& patterns, const cbm::TextStyle& style,
@@ -98,7 +101,7 @@ void ReadImage(const cbm::MemoryDisk& image, std::span<const uint8_t> errors,
       continue;
     }
     if (!entry.Closed()) {
-      incoming.passed_by = "skipped: the file was never closed";
+      incoming.passed_by = kNeverClosed;
       source.files.push_back(std::move(incoming));
       continue;
     }
@@ -156,6 +159,15 @@ void ReadContainer(containers::Parsed<containers::C64File> read, std::string_vie
     return;
   }
   Incoming incoming = FromFile(std::move(*read.value), style);
+  // A container keeps the entry as the disk held it, a file never closed too: it is
+  // passed by as on a disk, never written as one.
+  if (!incoming.file->Slot().Closed()) {
+    incoming.file.reset();
+    incoming.passed_by = kNeverClosed;
+    source.files.push_back(std::move(incoming));
+    source.one_file = true;
+    return;
+  }
   if (!read.missing.empty()) {
     incoming.note = ", but " + read.missing;
     incoming.fails = true;

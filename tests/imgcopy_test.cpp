@@ -351,6 +351,9 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
   Bytes cvt = Extracted("geos.d64").at("GEOS DOC.cvt");
   const Bytes whole_cvt = cvt;
   cvt.resize(2 * 254 + 100);
+  // The same container with its entry's type never closed ($01 in place of $81).
+  Bytes open_cvt = whole_cvt;
+  open_cvt[0] = static_cast<uint8_t>(open_cvt[0] & 0x7F);
   // GEOS APP's record 3 (35/12), beyond its record block, read with error 23; and its
   // info block (35/11) no info block.
   Bytes geos_errors = GeosImage();
@@ -385,6 +388,8 @@ TEST_F(Imgcopy, EachFilesLineSaysWhatItsSourceLacksOrHowItWasRead) {
        "   GEOS APP - skipped: a GEOS VLIR file with no valid info block or record block\n"
        "   GEOS DOC - 3 blocks...   Copied\n"},
       {"a CVT's extension in capitals", "WHOLE.CVT", whole_cvt, 0, "   GEOS DOC - 3 blocks...   Copied\n"},
+      {"a CVT of a file never closed", "open.cvt", open_cvt, 1,
+       "   GEOS DOC - skipped: the file was never closed\n"},
       {"a lower-case type extension", "note.seq", Pattern(300, 3), 0, "   NOTE - 2 blocks...   Copied\n"},
       {"an upper-case one is a name", "BETA.SEQ", Pattern(30, 4), 0, "   BETA.SEQ - 1 block...   Copied\n"},
       {"a name that begins with a dot", ".hidden", Pattern(30, 5), 0, "   .HIDDEN - 1 block...   Copied\n"},
